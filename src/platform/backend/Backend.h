@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace vaults {
+
+class Engine;
+struct AudioClip;
+
+// A pointer or touch pressed and released at a point of the logical table, or a request to quit.
+struct InputEvent {
+    enum class Kind { Tap, Quit };
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;
+};
+
+// The one interface a backend implements: input, presenting a frame and playing sound.
+// Audio sources are named by an opaque key (the source component's address).
+class Backend {
+public:
+    using SourceKey = std::uintptr_t;
+
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+    // Called at the start of every frame with the engine's clock.
+    virtual void BeginFrame(double /*now*/) {}
+    virtual void PollInput(std::vector<InputEvent>& out) = 0;
+    virtual void Present(Engine& engine) = 0;
+
+    virtual void PlayClip(SourceKey source, const AudioClip& clip, float volume, bool loop) = 0;
+    virtual void StopClip(SourceKey source) = 0;
+    virtual void SetVolume(SourceKey source, float volume) = 0;
+    virtual bool IsPlaying(SourceKey source) const = 0;
+};
+
+}  // namespace vaults

@@ -1,0 +1,90 @@
+#include "platform/backend/headless/HeadlessRunner.h"
+
+#include <memory>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiInput.h"
+
+namespace vaults {
+
+HeadlessRunner::HeadlessRunner(const SceneRegistration& registerScenes) : engine_(backend_) {
+    UiInput::Install(engine_);
+    if (registerScenes) registerScenes(engine_);
+}
+
+void HeadlessRunner::Step(float dt) {
+    engine_.Step(dt);
+    engine_.Render();
+}
+
+void HeadlessRunner::Frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) Step(dt);
+}
+
+void HeadlessRunner::RunFor(double seconds, float dt) {
+    double elapsed = 0;
+    while (elapsed + 1e-9 < seconds && !engine_.quitRequested()) {
+        Step(dt);
+        elapsed += dt;
+    }
+}
+
+bool HeadlessRunner::RunUntil(const std::function<bool()>& pred, double maxSeconds, float dt) {
+    double elapsed = 0;
+    while (!pred()) {
+        if (elapsed >= maxSeconds || engine_.quitRequested()) return false;
+        Step(dt);
+        elapsed += dt;
+    }
+    return true;
+}
+
+SceneObject* HeadlessRunner::Find(std::string_view name) const {
+    if (auto* s = engine_.activeScene())
+        if (auto* o = s->Find(name)) return o;
+    return const_cast<Engine&>(engine_).persistentScene().Find(name);
+}
+
+bool HeadlessRunner::Tap(std::string_view name, float dt) {
+    SceneObject* o = Find(name);
+    Button* b = o ? o->GetComponent<Button>() : nullptr;
+    if (!b) return false;
+    return TapButton(*b, dt);
+}
+
+bool HeadlessRunner::TapButton(Button& button, float dt) {
+    auto clicked = std::make_shared<bool>(false);
+    Button* target = &button;
+    SceneObject* object = &button.gameObject();
+    Scene* scene = &object->scene();
+    engine_.Post([this, clicked, target, object, scene] {
+        // The button may be gone by the next frame (a scene load); only tap it if it is still there.
+        bool alive = false;
+        for (Scene* s : {engine_.activeScene(), &engine_.persistentScene()})
+            if (s == scene)
+                for (const auto& o : s->objects())
+                    if (o.get() == object) alive = true;
+        if (alive) *clicked = target->Click();
+    });
+    Step(dt);
+    return *clicked;
+}
+
+std::string HeadlessRunner::LabelText(std::string_view name) const {
+    const Label* l = LabelOf(name);
+    return l ? l->text : std::string();
+}
+
+const Label* HeadlessRunner::LabelOf(std::string_view name) const {
+    SceneObject* o = Find(name);
+    return o ? o->GetComponent<Label>() : nullptr;
+}
+
+const Image* HeadlessRunner::ImageOf(std::string_view name) const {
+    SceneObject* o = Find(name);
+    return o ? o->GetComponent<Image>() : nullptr;
+}
+
+}  // namespace vaults

@@ -1,0 +1,78 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/Routine.h"
+
+namespace vaults {
+
+class Console;
+class Engine;
+class Scene;
+class SceneObject;
+class Time;
+
+// A behaviour on a scene object. The engine calls Awake when it is created, OnEnable when it
+// becomes active, Start on the first frame it runs, Update every frame and OnDestroy at the end.
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = default;  // objects are cloned with their components
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDestroy() {}
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+    SceneObject& gameObject() const { return *object_; }
+    Scene& scene() const;
+    Engine& engine() const;
+    Console& console() const;
+    const Time& time() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopAllRoutines();
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Engine;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable was called and OnDisable not since
+    bool destroyed_ = false;
+};
+
+// Gives a component its clone operation from its copy constructor.
+template <class Derived>
+class ComponentBase : public Component {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace vaults
+
+#include "platform/core/SceneObject.h"
+
+namespace vaults {
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+}  // namespace vaults

@@ -1,0 +1,201 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Component.h"
+
+namespace vaults {
+
+Engine::Engine(Backend& backend)
+    : backend_(backend),
+      resources_(console_),
+      routines_(console_, tweens_),
+      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)) {
+    persistent_->FinishLoading();
+}
+
+Engine::~Engine() {
+    if (active_) active_->DestroyAll();
+    persistent_->DestroyAll();
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    catalog_.push_back(CatalogEntry{std::move(name), std::move(builder)});
+}
+
+int Engine::BuildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < catalog_.size(); ++i)
+        if (catalog_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Engine::SceneNameAt(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) return {};
+    return catalog_[static_cast<std::size_t>(buildIndex)].name;
+}
+
+bool Engine::LoadScene(std::string_view name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        console_.Error("Scene '" + std::string(name) + "' is not in the build and cannot be loaded");
+        return false;
+    }
+    pendingLoad_ = index;
+    return true;
+}
+
+bool Engine::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) {
+        console_.Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build and cannot be loaded");
+        return false;
+    }
+    pendingLoad_ = buildIndex;
+    return true;
+}
+
+bool Engine::LoadSceneNow(std::string_view name) {
+    if (!LoadScene(name)) return false;
+    ApplyPendingLoad();
+    return true;
+}
+
+void Engine::DontDestroyOnLoad(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent()) root = root->parent();
+    if (&root->scene() == persistent_.get()) return;
+    if (std::find(keepOnLoad_.begin(), keepOnLoad_.end(), root) == keepOnLoad_.end()) keepOnLoad_.push_back(root);
+}
+
+int Engine::AddSceneLoadedListener(SceneLoadedListener listener) {
+    loadedListeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void Engine::RemoveSceneLoadedListener(int id) {
+    std::erase_if(loadedListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Engine::Post(std::function<void()> fn) {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Engine::RunPosted() {
+    {
+        std::lock_guard lock(postedMutex_);
+        running_.swap(posted_);
+    }
+    for (auto& fn : running_) fn();
+    running_.clear();
+}
+
+void Engine::RunInput() {
+    input_.clear();
+    backend_.PollInput(input_);
+    input_.insert(input_.end(), queuedInput_.begin(), queuedInput_.end());
+    queuedInput_.clear();
+    for (const auto& e : input_) {
+        if (e.kind == InputEvent::Kind::Quit) {
+            quit_ = true;
+            continue;
+        }
+        if (inputHandler_) inputHandler_(e);
+    }
+}
+
+void Engine::StartAndUpdate(Scene& scene, bool update) {
+    // Index loops: objects and components may be added while callbacks run.
+    for (std::size_t i = 0; i < scene.objects_.size(); ++i) {
+        SceneObject* o = scene.objects_[i].get();
+        if (!o->activeInHierarchy() || o->destroyRequested()) continue;
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            Component& c = *o->components_[k];
+            if (!c.enabled_ || c.destroyed_ || !c.awoken_) continue;
+            if (!update) {
+                if (!c.started_) {
+                    c.started_ = true;
+                    c.Start();
+                }
+            } else if (c.started_) {
+                c.Update();
+            }
+            if (!o->activeInHierarchy()) break;
+        }
+    }
+}
+
+void Engine::Step(float dt) {
+    time_.BeginFrame(dt);
+    routines_.BeginFrame(time_.frameCount(), dt);
+    tweens_.SetFrame(time_.frameCount());
+    backend_.BeginFrame(time_.time());
+    RunPosted();
+    RunInput();
+    StartAndUpdate(*persistent_, false);
+    if (active_) StartAndUpdate(*active_, false);
+    StartAndUpdate(*persistent_, true);
+    if (active_) StartAndUpdate(*active_, true);
+    routines_.ResumeReady();
+    tweens_.Advance(dt, time_.frameCount());
+    persistent_->FlushDestroyed();
+    if (active_) active_->FlushDestroyed();
+    ApplyPendingLoad();
+}
+
+void Engine::MoveTree(Scene& from, SceneObject& object) {
+    persistent_->Adopt(from.Take(object));
+    for (auto* child : object.children()) MoveTree(from, *child);
+}
+
+void Engine::KeepPersistent(Scene& from) {
+    for (SceneObject* root : keepOnLoad_)
+        if (&root->scene() == &from && !root->destroyRequested()) MoveTree(from, *root);
+    keepOnLoad_.clear();
+}
+
+void Engine::ApplyPendingLoad() {
+    if (!pendingLoad_) return;
+    const int index = *pendingLoad_;
+    pendingLoad_.reset();
+    if (active_) {
+        KeepPersistent(*active_);
+        active_->DestroyAll();
+        active_.reset();
+    }
+    selected_ = nullptr;
+    active_ = std::make_unique<Scene>(*this, catalog_[static_cast<std::size_t>(index)].name, index);
+    catalog_[static_cast<std::size_t>(index)].builder(*active_);
+    time_.MarkLevelLoaded();
+    active_->FinishLoading();
+    auto listeners = loadedListeners_;
+    for (auto& [id, fn] : listeners) fn(*active_);
+}
+
+void Engine::Activate(Component& c) {
+    if (c.destroyed_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    if (c.enabled_ && !c.enabledCalled_ && !c.destroyed_ && c.object_->activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    }
+}
+
+void Engine::Deactivate(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.OnDisable();
+}
+
+void Engine::Retire(Component& c) {
+    if (c.destroyed_) return;
+    Deactivate(c);
+    if (c.awoken_) c.OnDestroy();
+    c.destroyed_ = true;
+    routines_.StopAll(&c);
+    if (selected_ == c.object_) selected_ = nullptr;
+}
+
+}  // namespace vaults

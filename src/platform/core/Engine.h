@@ -1,0 +1,123 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
+
+namespace vaults {
+
+class Component;
+
+// The runtime: scenes in build order, the frame loop, routines, tweens, time, random numbers,
+// resources and the console. One frame: posted callbacks and input, Start and Update of every
+// active component, routines, tweens, destruction, then the scene load requested this frame.
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+    using SceneLoadedListener = std::function<void(Scene&)>;
+
+    explicit Engine(Backend& backend);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Backend& backend() { return backend_; }
+    Console& console() { return console_; }
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Resources& resources() { return resources_; }
+    RoutineScheduler& routines() { return routines_; }
+    TweenSystem& tweens() { return tweens_; }
+
+    const std::string& persistentDataPath() const { return dataPath_; }
+    void SetPersistentDataPath(std::string path) { dataPath_ = std::move(path); }
+
+    // Scenes take their build index from the order they are registered in.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    int sceneCountInBuildSettings() const { return static_cast<int>(catalog_.size()); }
+    int BuildIndexOf(std::string_view name) const;
+    std::string SceneNameAt(int buildIndex) const;
+    // Requests a load; it takes effect at the end of the frame. Unknown scenes are logged and ignored.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    // Loads at once (start-up and tests, between frames).
+    bool LoadSceneNow(std::string_view name);
+    bool loadPending() const { return pendingLoad_.has_value(); }
+    Scene* activeScene() const { return active_.get(); }
+    Scene& persistentScene() { return *persistent_; }
+    // The object (a root) survives every later scene load.
+    void DontDestroyOnLoad(SceneObject& object);
+    int AddSceneLoadedListener(SceneLoadedListener listener);
+    void RemoveSceneLoadedListener(int id);
+
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    // The UI object whose click handlers are running, or that was clicked last.
+    SceneObject* selectedObject() const { return selected_; }
+    void SetSelectedObject(SceneObject* object) { selected_ = object; }
+
+    // From any thread: runs fn on the main loop at the start of the next frame.
+    void Post(std::function<void()> fn);
+    void SetInputHandler(std::function<void(const InputEvent&)> handler) { inputHandler_ = std::move(handler); }
+    void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
+
+    void Step(float dt);
+    void Render() { backend_.Present(*this); }
+
+    // Component lifecycle, driven by objects and scenes.
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void Retire(Component& c);
+
+private:
+    void RunPosted();
+    void RunInput();
+    void StartAndUpdate(Scene& scene, bool update);
+    void ApplyPendingLoad();
+    void KeepPersistent(Scene& from);
+    void MoveTree(Scene& from, SceneObject& object);
+
+    struct CatalogEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+
+    Backend& backend_;
+    Console console_;
+    Time time_;
+    Random random_;
+    Resources resources_;
+    TweenSystem tweens_;
+    RoutineScheduler routines_;
+    std::string dataPath_;
+    std::vector<CatalogEntry> catalog_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::optional<int> pendingLoad_;
+    std::vector<std::pair<int, SceneLoadedListener>> loadedListeners_;
+    int nextListenerId_ = 1;
+    std::vector<SceneObject*> keepOnLoad_;
+    SceneObject* selected_ = nullptr;
+    bool quit_ = false;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> running_;
+    std::vector<InputEvent> queuedInput_;
+    std::vector<InputEvent> input_;
+    std::function<void(const InputEvent&)> inputHandler_;
+};
+
+}  // namespace vaults

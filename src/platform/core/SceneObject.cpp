@@ -1,0 +1,99 @@
+#include "platform/core/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+
+namespace vaults {
+
+Vec3 Transform::position() const {
+    Vec3 p = local_;
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) p = p + o->transform().local_;
+    return p;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    const SceneObject* parent = owner_->parent();
+    local_ = parent ? world - parent->transform().position() : world;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = scale_;
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) {
+        const Vec3 ps = o->transform().scale_;
+        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+    }
+    return s;
+}
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+    for (auto* c : children_)
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    if (!scene_->loading() && activeInHierarchy_) scene_->engine().Activate(ref);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void SceneObject::RefreshActive(bool parentActive) {
+    const bool now = activeSelf_ && parentActive;
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        if (!scene_->loading()) {
+            // Index loops: a callback may add components.
+            for (std::size_t i = 0; i < components_.size(); ++i) {
+                if (now)
+                    scene_->engine().Activate(*components_[i]);
+                else
+                    scene_->engine().Deactivate(*components_[i]);
+            }
+        }
+    }
+    for (auto* c : children_) c->RefreshActive(activeInHierarchy_);
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
+    if (parent == parent_ || parent == this) return;
+    const Vec3 world = transform_.position();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPosition) transform_.SetPosition(world);
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void SceneObject::SetAsLastSibling() {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        sib.push_back(this);
+    } else {
+        scene_->Adopt(scene_->Take(*this));
+    }
+}
+
+void SceneObject::MoveTo(Scene& scene) {
+    scene_ = &scene;
+    for (auto* c : children_) c->MoveTo(scene);
+}
+
+}  // namespace vaults

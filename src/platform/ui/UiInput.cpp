@@ -1,0 +1,49 @@
+#include "platform/ui/UiInput.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+
+namespace vaults {
+
+namespace {
+
+void Walk(SceneObject& o, float x, float y, Button*& hit) {
+    if (!o.activeInHierarchy() || o.destroyRequested()) return;
+    if (auto* b = o.GetComponent<Button>(); b && b->tappable() && UiInput::Contains(o, x, y)) hit = b;
+    for (auto* c : o.children()) Walk(*c, x, y, hit);
+}
+
+}  // namespace
+
+bool UiInput::Contains(const SceneObject& object, float x, float y) {
+    Vec3 size = object.transform().size();
+    if (size.x <= 0 || size.y <= 0) {
+        if (auto* img = object.GetComponent<Image>(); img && img->sprite)
+            size = {static_cast<float>(img->sprite->width), static_cast<float>(img->sprite->height), 0};
+    }
+    const Vec3 s = object.transform().lossyScale();
+    const Vec3 c = object.transform().position();
+    const float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
+    return x >= c.x - hw && x <= c.x + hw && y >= c.y - hh && y <= c.y + hh;
+}
+
+Button* UiInput::HitTest(Engine& engine, float x, float y) {
+    Button* hit = nullptr;
+    // Later objects are drawn on top, so the last match wins; the persistent scene draws last.
+    if (auto* scene = engine.activeScene())
+        for (auto* root : scene->Roots()) Walk(*root, x, y, hit);
+    for (auto* root : engine.persistentScene().Roots()) Walk(*root, x, y, hit);
+    return hit;
+}
+
+void UiInput::Install(Engine& engine) {
+    engine.SetInputHandler([&engine](const InputEvent& e) {
+        if (e.kind != InputEvent::Kind::Tap) return;
+        if (Button* b = HitTest(engine, e.x, e.y)) b->Click();
+    });
+}
+
+}  // namespace vaults

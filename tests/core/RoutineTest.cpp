@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/core/Component.h"
+
+namespace vaults {
+namespace {
+
+class Host : public ComponentBase<Host> {
+public:
+    std::vector<std::string>* journal = nullptr;
+
+    Routine Waits(std::string tag, double seconds) {
+        journal->push_back(tag + " begins");
+        co_await WaitSeconds(seconds);
+        journal->push_back(tag + " resumes at frame " + std::to_string(time().frameCount()));
+    }
+    Routine Frames(std::string tag, int n) {
+        for (int i = 0; i < n; ++i) {
+            co_await WaitFrame();
+            journal->push_back(tag + " frame " + std::to_string(time().frameCount()));
+        }
+    }
+    Routine Parent() {
+        co_await StartRoutine(Waits("child", 0.1));
+        journal->push_back("parent after child at frame " + std::to_string(time().frameCount()));
+    }
+    Routine MoveAndReport(SceneObject& target, Vec3 to, float seconds) {
+        co_await engine().tweens().Move(target, to, seconds, true);
+        journal->push_back("moved at frame " + std::to_string(time().frameCount()));
+    }
+};
+
+struct RoutineTest : ::testing::Test {
+    std::vector<std::string> journal;
+    HeadlessRunner run{[](Engine& e) {
+        e.RegisterScene("S", [](Scene& s) {
+            s.CreateObject("host").AddComponent<Host>();
+            s.CreateObject("other").AddComponent<Host>();
+        });
+        e.RegisterScene("T", [](Scene& s) { s.CreateObject("t"); });
+    }};
+    Host& host(const char* name = "host") {
+        auto* h = run.Find(name)->GetComponent<Host>();
+        h->journal = &journal;
+        return *h;
+    }
+    void SetUp() override { run.Start("S"); }
+};
+
+TEST_F(RoutineTest, FirstStepRunsAtOnceAndEqualWaitsResumeTogetherInStartOrder) {
+    Host& a = host("host");
+    Host& b = host("other");
+    b.StartRoutine(b.Waits("b", 0.3));
+    a.StartRoutine(a.Waits("a", 0.3));
+    EXPECT_EQ(journal, (std::vector<std::string>{"b begins", "a begins"}));
+    run.Frames(2, 0.1f);
+    EXPECT_EQ(journal.size(), 2u);
+    run.Step(0.1f);  // 0.1 × 3 reaches 0.3 in the third frame
+    EXPECT_EQ(journal, (std::vector<std::string>{"b begins", "a begins", "b resumes at frame 3", "a resumes at frame 3"}));
+}
+
+TEST_F(RoutineTest, WaitsOfZeroAndOneFrameResumeOnTheNextFrame) {
+    Host& h = host();
+    h.StartRoutine(h.Waits("zero", 0));
+    h.StartRoutine(h.Frames("f", 2));
+    run.Step();
+    run.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"zero begins", "zero resumes at frame 1", "f frame 1", "f frame 2"}));
+}
+
+TEST_F(RoutineTest, AwaitingAnotherRoutineResumesWhenItEnds) {
+    Host& h = host();
+    h.StartRoutine(h.Parent());
+    run.Frames(6, 0.05f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"child begins", "child resumes at frame 2", "parent after child at frame 2"}));
+}
+
+TEST_F(RoutineTest, StopAllEndsOnlyThatComponentsRoutinesForGood) {
+    Host& a = host("host");
+    Host& b = host("other");
+    a.StartRoutine(a.Frames("a", 10));
+    b.StartRoutine(b.Frames("b", 2));
+    run.Step();
+    a.StopAllRoutines();
+    run.Frames(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a frame 1", "b frame 1", "b frame 2"}));
+    EXPECT_EQ(run.engine().routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, RoutinesEndWithTheirComponentAndWithTheScene) {
+    Host& a = host("host");
+    Host& b = host("other");
+    a.StartRoutine(a.Waits("a", 0.5));
+    b.StartRoutine(b.Waits("b", 0.5));
+    run.scene()->Destroy(a.gameObject());
+    run.Step();
+    run.engine().LoadScene("T");  // b's scene goes at the end of this frame
+    run.Step();
+    run.RunFor(1.0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a begins", "b begins"}));
+    EXPECT_EQ(run.engine().routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineOnASurvivingObjectWaitsAcrossASceneLoad) {
+    Host& a = host("host");
+    run.engine().DontDestroyOnLoad(a.gameObject());
+    a.StartRoutine(a.Waits("a", 0.2));
+    run.engine().LoadScene("T");
+    run.Frames(3, 0.1f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a begins", "a resumes at frame 2"}));
+}
+
+TEST_F(RoutineTest, TweenSnapsMovesAndIsAwaitedThenRecycled) {
+    Host& h = host();
+    SceneObject& card = run.scene()->CreateObject("card");
+    card.transform().SetPosition({0, 0, 0});
+    h.StartRoutine(h.MoveAndReport(card, {101, 51, 0}, 0.5f));
+    run.Step(0.1f);
+    const Vec3 p = card.transform().position();
+    EXPECT_EQ(p, p.Rounded());
+    EXPECT_GT(p.x, 0);
+    EXPECT_LT(p.x, 101);
+    run.Frames(4, 0.1f);  // 0.5 s of moving ends in frame 5
+    EXPECT_EQ(card.transform().position(), (Vec3{101, 51, 0}));
+    EXPECT_EQ(run.engine().tweens().activeCount(), 0u);
+    EXPECT_TRUE(journal.empty());
+    run.Step(0.1f);  // the waiting routine sees it on the next frame
+    EXPECT_EQ(journal, (std::vector<std::string>{"moved at frame 6"}));
+    h.StartRoutine(h.MoveAndReport(card, {0, 0, 0}, 0.5f));
+    EXPECT_EQ(run.engine().tweens().capacity(), 1u);  // the finished tween was reused
+}
+
+TEST_F(RoutineTest, DestroyingATweensTargetKillsTheTween) {
+    Host& h = host();
+    SceneObject& card = run.scene()->CreateObject("card");
+    h.StartRoutine(h.MoveAndReport(card, {100, 0, 0}, 1.0f));
+    run.Step();
+    run.scene()->Destroy(card);
+    run.Step();
+    EXPECT_EQ(run.engine().tweens().activeCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vaults
