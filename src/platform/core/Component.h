@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <type_traits>
 
 #include "platform/core/Routine.h"
 
@@ -57,12 +58,16 @@ private:
     bool destroyed_ = false;
 };
 
-// Gives a component its clone operation from its copy constructor.
+// Gives a component its clone operation from its copy constructor. A component that owns
+// what cannot be copied is left out of clones.
 template <class Derived>
 class ComponentBase : public Component {
 public:
     std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        if constexpr (std::is_copy_constructible_v<Derived>)
+            return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        else
+            return nullptr;
     }
 };
 

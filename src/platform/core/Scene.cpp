@@ -34,6 +34,7 @@ SceneObject& Scene::CloneTree(const SceneObject& original, SceneObject* parent) 
     o.activeInHierarchy_ = o.activeSelf_ && (!parent || parent->activeInHierarchy_);
     for (const auto& c : original.components_) {
         auto copy = c->Clone();
+        if (!copy) continue;
         copy->object_ = &o;
         copy->awoken_ = copy->started_ = copy->enabledCalled_ = copy->destroyed_ = false;
         o.components_.push_back(std::move(copy));

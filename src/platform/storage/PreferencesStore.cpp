@@ -1,0 +1,386 @@
+#include "platform/storage/PreferencesStore.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <limits>
+
+#include "platform/core/Console.h"
+#include "platform/storage/TextFile.h"
+
+namespace vaults {
+
+namespace {
+
+// Marks the file as ours, so a database of some other program is never taken for it.
+constexpr int kApplicationId = 0x5641554C;  // "VAUL"
+
+const std::string kEmpty;
+
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_CANTOPEN;
+}
+
+}  // namespace
+
+void PreferencesStore::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void PreferencesStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+// ---- Transaction ------------------------------------------------------------------
+
+PreferencesStore::Transaction::Transaction(Transaction&& other) noexcept : store_(std::move(other.store_)) {
+    other.store_.reset();
+}
+
+PreferencesStore::Transaction& PreferencesStore::Transaction::operator=(Transaction&& other) noexcept {
+    if (this != &other) {
+        Commit();
+        store_ = std::move(other.store_);
+        other.store_.reset();
+    }
+    return *this;
+}
+
+PreferencesStore::Transaction::~Transaction() { Commit(); }
+
+bool PreferencesStore::Transaction::Commit() {
+    const auto store = store_.lock();
+    store_.reset();
+    return store ? (*store)->EndTransaction() : true;
+}
+
+// ---- Store ------------------------------------------------------------------------
+
+PreferencesStore::PreferencesStore() : self_(std::make_shared<PreferencesStore*>(this)) {}
+
+PreferencesStore::~PreferencesStore() { Close(); }
+
+void PreferencesStore::Error(const std::string& text) const {
+    if (console_) console_->Error(text);
+}
+
+void PreferencesStore::Warning(const std::string& text) const {
+    if (console_) console_->Warning(text);
+}
+
+bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
+    Close();
+    values_.clear();
+    console_ = &console;
+    path_ = dbPath;
+
+    std::string reason;
+    OpenResult result = TryOpen(dbPath, reason);
+    if (result == OpenResult::Damaged) {
+        MoveAsideDamaged(dbPath, reason);
+        values_.clear();
+        result = TryOpen(dbPath, reason);
+    }
+    if (result == OpenResult::Ok) return true;
+
+    values_.clear();
+    Error("Preferences cannot be saved to '" + dbPath + "' (" + reason +
+          "); changes will be lost when the game closes");
+    return false;
+}
+
+void PreferencesStore::OpenInMemory() {
+    Close();
+    values_.clear();
+    path_.clear();
+}
+
+PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath, std::string& reason) {
+    sqlite3* raw = nullptr;
+    const int openRc = sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Db db(raw);  // closed on every return below unless kept
+    auto failWith = [&](int rc, const std::string& what) {
+        reason = what + (db ? std::string(": ") + sqlite3_errmsg(db.get()) : std::string());
+        // A file we cannot open is damaged only when it is there; a missing folder is not.
+        if ((rc & 0xff) == SQLITE_CANTOPEN && !TextFile::Exists(dbPath)) return OpenResult::Failed;
+        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    };
+    if (openRc != SQLITE_OK) return failWith(openRc, "cannot open");
+    sqlite3_extended_result_codes(db.get(), 1);
+    // Another copy of the game may hold the file for a moment.
+    sqlite3_busy_timeout(db.get(), 2000);
+
+    auto query = [&](const char* sql, auto&& onRow) -> int {
+        sqlite3_stmt* rawStmt = nullptr;
+        int rc = sqlite3_prepare_v2(db.get(), sql, -1, &rawStmt, nullptr);
+        Stmt stmt(rawStmt);
+        if (rc != SQLITE_OK) return rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) onRow(stmt.get());
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    auto text = [](sqlite3_stmt* stmt, int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    };
+
+    std::string check;
+    if (int rc = query("PRAGMA quick_check", [&](sqlite3_stmt* s) { if (check.empty()) check = text(s, 0); });
+        rc != SQLITE_OK)
+        return failWith(rc, "cannot be read");
+    if (check != "ok") {
+        reason = "failed its check: " + check;
+        return OpenResult::Damaged;
+    }
+
+    int appId = 0;
+    bool hasPrefs = false;
+    std::string foreign;
+    std::string columns;
+    int rc = query("PRAGMA application_id", [&](sqlite3_stmt* s) { appId = sqlite3_column_int(s, 0); });
+    if (rc == SQLITE_OK)
+        rc = query("SELECT name FROM sqlite_master WHERE type IN ('table','view')", [&](sqlite3_stmt* s) {
+            const std::string name = text(s, 0);
+            if (name == "prefs")
+                hasPrefs = true;
+            else if (name.rfind("sqlite_", 0) != 0 && foreign.empty())
+                foreign = name;
+        });
+    if (rc == SQLITE_OK && hasPrefs)
+        rc = query("PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) { columns += text(s, 1) + ","; });
+    if (rc != SQLITE_OK) return failWith(rc, "cannot be read");
+    if ((appId != 0 && appId != kApplicationId) || !foreign.empty() ||
+        (hasPrefs && columns != "key,type,ival,fval,sval,")) {
+        reason = foreign.empty() ? "not a preferences file" : "not a preferences file: it has a table '" + foreign + "'";
+        return OpenResult::Damaged;
+    }
+
+    // WAL with FULL sync: each commit is on disk before the call returns, even across a
+    // power cut, and readers never see half a batch.
+    std::string mode;
+    rc = query("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = text(s, 0); });
+    if (rc == SQLITE_OK) rc = query("PRAGMA synchronous=FULL", [](sqlite3_stmt*) {});
+    if (rc == SQLITE_OK && !hasPrefs) {
+        const std::string create =
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ival INTEGER, fval REAL, sval TEXT);"
+            "PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+        rc = sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) return failWith(rc, "cannot be set up");
+
+    int unreadable = 0;
+    rc = query("SELECT key, type, ival, fval, sval FROM prefs", [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) == SQLITE_NULL) {
+            ++unreadable;
+            return;
+        }
+        std::string key = text(s, 0);
+        switch (static_cast<Type>(sqlite3_column_int(s, 1))) {
+        case Type::Int: {
+            const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+                ++unreadable;
+                return;
+            }
+            values_.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(v)));
+            return;
+        }
+        case Type::Float:
+            // SQLite keeps NaN as NULL.
+            values_.insert_or_assign(std::move(key),
+                                     Value(sqlite3_column_type(s, 3) == SQLITE_NULL
+                                               ? std::numeric_limits<float>::quiet_NaN()
+                                               : static_cast<float>(sqlite3_column_double(s, 3))));
+            return;
+        case Type::String:
+            values_.insert_or_assign(std::move(key), Value(text(s, 4)));
+            return;
+        }
+        ++unreadable;
+    });
+    if (rc != SQLITE_OK) return failWith(rc, "cannot be read");
+
+    auto prepare = [&](const char* sql, Stmt& out) {
+        sqlite3_stmt* rawStmt = nullptr;
+        const int prc = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &rawStmt, nullptr);
+        out.reset(rawStmt);
+        return prc;
+    };
+    rc = prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)", upsert_);
+    if (rc == SQLITE_OK) rc = prepare("DELETE FROM prefs WHERE key = ?1", erase_);
+    if (rc == SQLITE_OK) rc = prepare("DELETE FROM prefs", eraseAll_);
+    if (rc != SQLITE_OK) {
+        upsert_.reset();
+        erase_.reset();
+        eraseAll_.reset();
+        return failWith(rc, "cannot be set up");
+    }
+
+    if (unreadable > 0)
+        Warning("Ignored " + std::to_string(unreadable) + " unreadable preference entries in '" + dbPath + "'");
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+        Warning("Preferences file '" + dbPath + "' is read-only; changes will not be saved");
+    else if (mode != "wal")
+        Warning("Preferences file '" + dbPath + "' runs without its write-ahead log (" + mode + ")");
+    db_ = std::move(db);
+    return OpenResult::Ok;
+}
+
+void PreferencesStore::MoveAsideDamaged(const std::string& dbPath, const std::string& reason) {
+    // One line for the whole move; MoveAside's own lines go to a scratch console.
+    Console scratch;
+    std::string moved;
+    if (!TextFile::MoveAside(dbPath, scratch, &moved)) {
+        Error("Preferences file '" + dbPath + "' is damaged (" + reason + ") and cannot be moved aside: " +
+              (scratch.Lines().empty() ? std::string("unknown reason") : scratch.Lines().back().text));
+        return;
+    }
+    // The log and index travel with the file, keeping the set openable for a look later.
+    // A log left behind would be replayed into the fresh file, so failing that, delete it.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string companion = dbPath + suffix;
+        if (TextFile::Exists(companion) && std::rename(companion.c_str(), (moved + suffix).c_str()) != 0)
+            std::remove(companion.c_str());
+    }
+    Warning("Preferences file '" + dbPath + "' was damaged (" + reason + "); moved it aside to '" + moved +
+            "' and started fresh preferences");
+}
+
+void PreferencesStore::Close() {
+    if (db_) {
+        if (depth_ > 0 && !sqlite3_get_autocommit(db_.get())) {
+            Exec("ROLLBACK");
+            Warning("Preferences closed in the middle of a batch of changes; the batch was not saved");
+        }
+        upsert_.reset();
+        erase_.reset();
+        eraseAll_.reset();
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        db_.reset();
+    }
+    depth_ = 0;
+    batchFailed_ = false;
+    self_ = std::make_shared<PreferencesStore*>(this);
+}
+
+// ---- Reads ------------------------------------------------------------------------
+
+int PreferencesStore::GetInt(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    const auto* v = std::get_if<std::int32_t>(&it->second);
+    return v ? *v : 0;
+}
+
+float PreferencesStore::GetFloat(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return 0.0f;
+    const auto* v = std::get_if<float>(&it->second);
+    return v ? *v : 0.0f;
+}
+
+std::string PreferencesStore::GetString(std::string_view key) const { return GetStringRef(key); }
+
+const std::string& PreferencesStore::GetStringRef(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return kEmpty;
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : kEmpty;
+}
+
+bool PreferencesStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+// ---- Writes -----------------------------------------------------------------------
+
+void PreferencesStore::SetInt(std::string_view key, int value) { Store(key, Value(std::int32_t{value})); }
+
+void PreferencesStore::SetFloat(std::string_view key, float value) { Store(key, Value(value)); }
+
+void PreferencesStore::SetString(std::string_view key, std::string_view value) {
+    Store(key, Value(std::string(value)));
+}
+
+void PreferencesStore::DeleteKey(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    Persist(key, nullptr);
+}
+
+void PreferencesStore::DeleteAll() {
+    values_.clear();
+    if (!db_ || (depth_ > 0 && batchFailed_)) return;
+    const int rc = sqlite3_step(eraseAll_.get());
+    sqlite3_reset(eraseAll_.get());
+    if (rc != SQLITE_DONE) {
+        Error(std::string("Cannot delete all preferences: ") + sqlite3_errmsg(db_.get()));
+        if (depth_ > 0) batchFailed_ = true;
+    }
+}
+
+void PreferencesStore::Store(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        it = values_.emplace(std::string(key), std::move(value)).first;
+    else
+        it->second = std::move(value);
+    Persist(it->first, &it->second);
+}
+
+void PreferencesStore::Persist(std::string_view key, const Value* value) {
+    // Once a write of a batch fails the batch is rolled back, so its later writes must not
+    // land on their own either.
+    if (!db_ || (depth_ > 0 && batchFailed_)) return;
+
+    sqlite3_stmt* stmt = value ? upsert_.get() : erase_.get();
+    // An empty view may have no data pointer, which SQLite would bind as NULL.
+    sqlite3_bind_text(stmt, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) {
+        sqlite3_bind_null(stmt, 3);
+        sqlite3_bind_null(stmt, 4);
+        sqlite3_bind_null(stmt, 5);
+        if (const auto* i = std::get_if<std::int32_t>(value)) {
+            sqlite3_bind_int(stmt, 2, static_cast<int>(Type::Int));
+            sqlite3_bind_int(stmt, 3, *i);
+        } else if (const auto* f = std::get_if<float>(value)) {
+            sqlite3_bind_int(stmt, 2, static_cast<int>(Type::Float));
+            sqlite3_bind_double(stmt, 4, static_cast<double>(*f));
+        } else {
+            const auto& s = std::get<std::string>(*value);
+            sqlite3_bind_int(stmt, 2, static_cast<int>(Type::String));
+            sqlite3_bind_text(stmt, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        }
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        Error("Cannot save preference '" + std::string(key) + "': " + sqlite3_errmsg(db_.get()));
+        if (depth_ > 0) batchFailed_ = true;
+    }
+}
+
+bool PreferencesStore::Exec(const char* sql) {
+    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+PreferencesStore::Transaction PreferencesStore::BeginTransaction() {
+    if (depth_++ == 0) {
+        batchFailed_ = false;
+        // IMMEDIATE takes the write lock now, so no write of the batch can find it busy.
+        if (db_ && !Exec("BEGIN IMMEDIATE")) {
+            Error(std::string("Cannot start a batch of preference changes: ") + sqlite3_errmsg(db_.get()));
+            batchFailed_ = true;
+        }
+    }
+    return Transaction(self_);
+}
+
+bool PreferencesStore::EndTransaction() {
+    if (depth_ == 0 || --depth_ > 0) return true;
+    const bool failed = batchFailed_;
+    batchFailed_ = false;
+    if (!db_) return true;
+
+    if (!failed && Exec("COMMIT")) return true;
+    if (!failed) Error(std::string("Cannot save a batch of preference changes: ") + sqlite3_errmsg(db_.get()));
+    else Error("A batch of preference changes was not saved");
+    if (!sqlite3_get_autocommit(db_.get())) Exec("ROLLBACK");
+    return false;
+}
+
+}  // namespace vaults

@@ -1,0 +1,180 @@
+#include "platform/storage/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/core/Console.h"
+
+namespace vaults {
+
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Closes the descriptor when the scope ends, so every early return is clean.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Close(); }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    int Close() {
+        if (fd_ < 0) return 0;
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteFully(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TextFile::AtomicWrite(const std::string& path, std::string_view content, Console& console) {
+    std::string temp = path + ".tmp-XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.ok()) {
+        console.Error("Cannot save '" + path + "': cannot create a temporary file (" + Reason() + ")");
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        const std::string reason = Reason();
+        fd.Close();
+        ::unlink(temp.c_str());
+        console.Error("Cannot save '" + path + "': " + what + " (" + reason + ")");
+        return false;
+    };
+
+    // mkstemp makes 0600; keep the mode of the file being replaced, else the usual 0644.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd.get(), mode) != 0) return fail("cannot set the file mode");
+    if (!WriteFully(fd.get(), content)) return fail("write failed");
+    if (::fsync(fd.get()) != 0) return fail("sync failed");
+    if (fd.Close() != 0) return fail("close failed");
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace the file");
+
+    // The rename is durable only once the folder is synced. The new content is already
+    // in place, so a folder that cannot be synced is a warning, not a failed save.
+    Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok() || ::fsync(dir.get()) != 0)
+        console.Warning("Saved '" + path + "' but could not sync its folder (" + Reason() + ")");
+    return true;
+}
+
+std::optional<std::string> TextFile::ReadAll(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string& path) {
+    auto bytes = ReadAll(path);
+    if (!bytes) return std::nullopt;
+
+    std::string_view rest = *bytes;
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+
+    std::vector<std::string> lines;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+bool TextFile::AppendLine(const std::string& path, std::string_view line, Console& console) {
+    Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd.ok()) {
+        console.Error("Cannot append to '" + path + "' (" + Reason() + ")");
+        return false;
+    }
+    std::string text;
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0 && ::pread(fd.get(), &last, 1, st.st_size - 1) == 1 &&
+        last != '\n')
+        text += '\n';
+    text.append(line);
+    text += '\n';
+    if (!WriteFully(fd.get(), text) || ::fsync(fd.get()) != 0) {
+        console.Error("Cannot append to '" + path + "' (" + Reason() + ")");
+        return false;
+    }
+    return true;
+}
+
+bool TextFile::Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool TextFile::MoveAside(const std::string& path, Console& console, std::string* newPath) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+
+    const std::string base = path + ".damaged-" + stamp;
+    std::string target = base;
+    struct stat st {};
+    for (int n = 1; ::lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
+
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+        console.Error("Cannot move damaged file '" + path + "' aside (" + Reason() + ")");
+        return false;
+    }
+    console.Warning("Moved damaged file '" + path + "' aside to '" + target + "'");
+    if (newPath) *newPath = target;
+    return true;
+}
+
+}  // namespace vaults
+

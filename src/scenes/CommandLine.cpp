@@ -1,0 +1,91 @@
+#include "scenes/CommandLine.h"
+
+#include <charconv>
+
+namespace vaults {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "Usage:\n"
+           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE]\n"
+           "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR]\n"
+           "  vaults --help\n"
+           "\n"
+           "Options:\n"
+           "  --scene NAME       start at this scene (\"00 Splash\", \"01 Start\", \"02 Match\", \"03 End\")\n"
+           "  --data DIR         keep the player's data in DIR (default: VAULTS_DATA, else the per-user folder)\n"
+           "  --headless         run without a window\n"
+           "  --script FILE      play a script of taps, waits, screenshots and checks, then exit\n"
+           "  --help             show this text\n"
+           "\n"
+           "simulate plays whole matches through the real match scene, fast-forwarded:\n"
+           "  --matches N        number of matches (default 1)\n"
+           "  --seed S           make every shuffle, first turn and random choice reproducible\n"
+           "  --player P         the player's side: dealer (the dealer's rule, mirrored) or random\n"
+           "  --transcript FILE  write every deal, draw, move and end as JSON Lines\n";
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine cl;
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "simulate") {
+        cl.mode = Mode::Simulate;
+        i = 1;
+    }
+    auto value = [&](const std::string& flag) -> std::optional<std::string> {
+        if (i + 1 >= args.size()) {
+            cl.error = flag + " needs a value";
+            return std::nullopt;
+        }
+        return args[++i];
+    };
+    for (; i < args.size() && cl.error.empty(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            cl.mode = Mode::Help;
+            return cl;
+        }
+        if (a == "--data") {
+            if (auto v = value(a)) cl.dataDir = *v;
+        } else if (cl.mode == Mode::Play && a == "--scene") {
+            if (auto v = value(a)) cl.scene = *v;
+        } else if (cl.mode == Mode::Play && a == "--headless") {
+            cl.headless = true;
+        } else if (cl.mode == Mode::Play && a == "--script") {
+            if (auto v = value(a)) cl.scriptPath = *v;
+        } else if (cl.mode == Mode::Simulate && a == "--matches") {
+            if (auto v = value(a); v && (!ParseNumber(*v, cl.matches) || cl.matches < 1))
+                cl.error = "--matches needs a whole number of at least 1, not \"" + *v + "\"";
+        } else if (cl.mode == Mode::Simulate && a == "--seed") {
+            std::uint64_t s = 0;
+            if (auto v = value(a)) {
+                if (ParseNumber(*v, s))
+                    cl.seed = s;
+                else
+                    cl.error = "--seed needs a whole number, not \"" + *v + "\"";
+            }
+        } else if (cl.mode == Mode::Simulate && a == "--player") {
+            if (auto v = value(a)) {
+                cl.player = *v;
+                if (cl.player != "dealer" && cl.player != "random") cl.error = "--player is dealer or random, not \"" + *v + "\"";
+            }
+        } else if (cl.mode == Mode::Simulate && a == "--transcript") {
+            if (auto v = value(a)) cl.transcript = *v;
+        } else {
+            cl.error = "unknown argument \"" + a + "\"";
+        }
+    }
+    return cl;
+}
+
+}  // namespace vaults

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vaults {
+
+// What the command line asks for. Bad arguments give an error text and exit code 2.
+struct CommandLine {
+    enum class Mode { Play, Simulate, Help };
+
+    Mode mode = Mode::Play;
+    std::string scene;       // first scene; empty for the default
+    std::string dataDir;     // empty: VAULTS_DATA or the per-user folder
+    std::string scriptPath;  // --script
+    bool headless = false;
+    // simulate
+    int matches = 1;
+    std::optional<std::uint64_t> seed;
+    std::string player = "dealer";
+    std::string transcript;
+
+    std::string error;  // set when parsing failed
+
+    static CommandLine Parse(const std::vector<std::string>& args);
+    static const char* Usage();
+};
+
+}  // namespace vaults

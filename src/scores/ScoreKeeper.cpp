@@ -1,0 +1,89 @@
+#include "scores/ScoreKeeper.h"
+
+#include "platform/core/Engine.h"
+#include "platform/storage/TextFile.h"
+#include "profile/PlayerPrefsManager.h"
+
+namespace vaults {
+
+ScoreKeeper* ScoreKeeper::sk = nullptr;
+
+void ScoreKeeper::Awake() {
+    destination = engine().persistentDataPath() + "/score.dat";
+    sk = this;  // the scene holds one keeper; the static match-end call reaches it here
+}
+
+void ScoreKeeper::OnDestroy() {
+    if (sk == this) sk = nullptr;
+}
+
+void ScoreKeeper::Synchronize(std::vector<std::string> currScores) {
+    if (!sk) return;
+    sk->Sync(std::move(currScores));
+}
+
+void ScoreKeeper::Sync(std::vector<std::string> scores) {
+    currScores = std::move(scores);
+    const auto margin = ScoreData::Margin(currScores);
+    currScore = margin.value_or(0);
+    if (!Load()) return;
+    Evaluate();
+    RemoveRedundant();
+    Save();
+}
+
+std::optional<ScoreData> ScoreKeeper::ReadHistory(const std::string& path, Console& console) {
+    if (!TextFile::Exists(path)) {
+        console.Error("File not found");
+        return std::nullopt;
+    }
+    auto bytes = TextFile::ReadAll(path);
+    auto parsed = bytes ? ScoreData::Deserialize(*bytes) : std::nullopt;
+    if (parsed) return parsed;
+    console.Error("Score history " + path + " cannot be read; it is kept aside and the history starts afresh");
+    TextFile::MoveAside(path, console);
+    return ScoreData::FirstRun();
+}
+
+bool ScoreKeeper::Load() {
+    auto read = ReadHistory(destination, console());
+    if (!read) return false;
+    data = std::move(*read);
+    return true;
+}
+
+int ScoreKeeper::GetPosition() const {
+    int i = 0;
+    for (const auto& entry : data.Scores) {
+        const int m = ScoreData::Margin(entry).value_or(0);
+        if (currScore > m) return i;
+        if (i == 4) return -1;
+        ++i;
+    }
+    return i;
+}
+
+void ScoreKeeper::Evaluate() {
+    const int i = GetPosition();
+    if (i == -1) return;
+    data.InsertAt(i, currScores);
+    if (i == 0) SetHigh();
+}
+
+void ScoreKeeper::SetHigh() {
+    const int margin = ScoreData::Margin(data.Scores.front()).value_or(0);
+    PlayerPrefsManager::SetHighestScore(std::to_string(margin));
+    PlayerPrefsManager::SetPosted(0);
+}
+
+void ScoreKeeper::RemoveRedundant() {
+    while (data.Scores.size() > 5) data.RemoveAt(static_cast<int>(data.Scores.size()) - 1);
+}
+
+void ScoreKeeper::Save() { PopulateFile(); }
+
+void ScoreKeeper::PopulateFile() {
+    if (TextFile::AtomicWrite(destination, data.Serialize(), console())) console().Log("File Modified at " + destination);
+}
+
+}  // namespace vaults

@@ -1,0 +1,148 @@
+#include "table/Animations.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "rules/Game.h"
+#include "rules/Hands.h"
+#include "table/GameSounds.h"
+#include "table/Manager.h"
+#include "table/Undo.h"
+
+namespace vaults {
+
+namespace {
+
+Vec3 SlotPosition(const std::vector<Button*>& slots, int index, Console& console) {
+    if (slots.empty()) return {};
+    if (index < 0 || index >= static_cast<int>(slots.size())) {
+        console.Error("No table slot " + std::to_string(index) + " (" + std::to_string(slots.size()) + " laid out)");
+        index = std::clamp(index, 0, static_cast<int>(slots.size()) - 1);
+    }
+    return slots[static_cast<std::size_t>(index)]->gameObject().transform().position();
+}
+
+}  // namespace
+
+void Animations::Awake() {
+    // Our tweens are always recycled and die with their target, so nothing to set up here.
+    sounds = scene().FindObjectOfType<GameSounds>();
+    manager = scene().FindObjectOfType<Manager>();
+    Hand = scene().FindObjectOfType<Hands>();
+    undo = scene().FindObjectOfType<Undo>();
+}
+
+void Animations::Distribute() { StartRoutine(AnimateDistribution()); }
+
+void Animations::Pop(int identifier, Card* card) {
+    if (sounds) sounds->PlayPopSound();
+    StartRoutine(AnimatePop(identifier, card));
+}
+
+void Animations::Transfer(Card* card, Vec3 dest, int flag) {
+    if (sounds) sounds->PlayDealingSound();
+    StartRoutine(AnimateTransfer(card, dest, flag, GetAnimationTime(), manager->game->moveSerial()));
+}
+
+void Animations::Reposition() { StartRoutine(AnimateReposition()); }
+
+Vec3 Animations::GetNextPlayerPos(int index) const { return SlotPosition(manager->PC, index, console()); }
+Vec3 Animations::GetNextDealerPos(int index) const { return SlotPosition(manager->DC, index, console()); }
+Vec3 Animations::GetNextBoardPos(int index) const { return SlotPosition(manager->OB, index, console()); }
+
+void Animations::SetSprite(Card* card) {
+    if (auto* img = card->_button->image()) img->sprite = card->_sprite;
+}
+
+void Animations::SetDealerVaultSprites() {
+    for (Card* c : Hand->g_dealerVault) SetSprite(c);
+}
+
+void Animations::SetActive() {
+    manager->SetActive(0);
+    manager->SetActive(1);
+}
+
+float Animations::GetAnimationTime() const {
+    const Game& g = *manager->game;
+    if (g.g_state == GameStates::DealerTurn && g.c_state == CardStates::Discard) return 0.4f;
+    if (g.g_state == GameStates::DealerTurn && g.c_state == CardStates::Pick) return 1.0f;
+    return 0.8f;
+}
+
+void Animations::NotPopable() { manager->GameLoop(); }
+
+Routine Animations::Animate(Card* card, Vec3 dest, float time, int flag) {
+    SceneObject& button = card->_button->gameObject();
+    button.SetAsLastSibling();  // a moving card passes over the resting ones
+    co_await engine().tweens().Move(button, dest, time + this->time().deltaTime(), true);
+    // An undone draw went back under the deck face down while it was still landing.
+    const bool inDeck = std::find(Hand->g_Deck.begin(), Hand->g_Deck.end(), card) != Hand->g_Deck.end();
+    if (flag != 0 && !inDeck) SetSprite(card);
+    SetDealerVaultSprites();
+    Manager::Set2ndCard();
+}
+
+Routine Animations::AnimateDistribution() {
+    struct Row {
+        Pile* pile;
+        const std::vector<Button*>* slots;
+        int flag;
+    };
+    const Row rows[] = {{&Hand->g_playerCards, &manager->PC, 1}, {&Hand->g_dealerCards, &manager->DC, 0},
+                        {&Hand->g_onBoardCards, &manager->OB, 1}};
+    for (const Row& row : rows) {
+        for (int j = 0; j < 4; ++j) {
+            if (sounds) sounds->PlayPopSound();
+            if (j < static_cast<int>(row.pile->size()))
+                StartRoutine(Animate((*row.pile)[static_cast<std::size_t>(j)], SlotPosition(*row.slots, j, console()),
+                                     kDealTime, row.flag));
+            co_await WaitSeconds(kDealPause);
+        }
+    }
+    co_await WaitFrame();
+    manager->StartGame();
+}
+
+Routine Animations::AnimatePop(int identifier, Card* card) {
+    if (identifier == 0) {
+        StartRoutine(Animate(card, GetNextPlayerPos(4), 0.5f, 1));
+        co_await WaitSeconds(0.5);
+        if (undo) StartRoutine(undo->StartTimer());
+        manager->GameLoop();
+    } else if (identifier == 1) {
+        StartRoutine(Animate(card, GetNextDealerPos(4), 0.7f, 0));
+        co_await WaitSeconds(0.5);
+        manager->GameLoop();
+    } else {
+        manager->GameLoop();
+    }
+}
+
+Routine Animations::AnimateTransfer(Card* card, Vec3 dest, int flag, float t, int moveSerial) {
+    StartRoutine(Animate(card, dest, t, flag));
+    co_await WaitSeconds(t);
+    SetActive();
+    manager->Regulate(moveSerial);
+}
+
+Routine Animations::AnimateReposition() {
+    struct Row {
+        Pile* pile;
+        const std::vector<Button*>* slots;
+        int flag;
+    };
+    const Row rows[] = {{&Hand->g_playerCards, &manager->PC, 1}, {&Hand->g_dealerCards, &manager->DC, 0},
+                        {&Hand->g_onBoardCards, &manager->OB, 1}};
+    for (const Row& row : rows) {
+        for (std::size_t j = 0; j < row.pile->size(); ++j) {
+            StartRoutine(Animate((*row.pile)[j], SlotPosition(*row.slots, static_cast<int>(j), console()), kRelayoutTime,
+                                 row.flag));
+            co_await WaitSeconds(kRelayoutTime);
+        }
+    }
+}
+
+}  // namespace vaults

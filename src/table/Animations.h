@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Vec3.h"
+
+namespace vaults {
+
+class Card;
+class GameSounds;
+class Hands;
+class Manager;
+class Undo;
+
+// Moves the cards' buttons on the table and, when a phase has finished moving, calls the
+// match controller on: the deal ends in StartGame, a draw in GameLoop, a transfer in Regulate.
+class Animations : public ComponentBase<Animations> {
+public:
+    Undo* undo = nullptr;
+    Manager* manager = nullptr;
+    Hands* Hand = nullptr;
+    GameSounds* sounds = nullptr;
+
+    void Awake() override;
+
+    void Distribute();
+    void Pop(int identifier, Card* card);
+    void Transfer(Card* card, Vec3 dest, int flag);
+    void Reposition();
+    Vec3 GetNextPlayerPos(int index) const;
+    Vec3 GetNextDealerPos(int index) const;
+    Vec3 GetNextBoardPos(int index) const;
+    void SetSprite(Card* card);
+    void SetDealerVaultSprites();
+    void SetActive();
+    float GetAnimationTime() const;
+    void NotPopable();
+    Routine Animate(Card* card, Vec3 dest, float time, int flag);
+
+    static constexpr float kDealTime = 0.5f;
+    static constexpr float kDealPause = 0.3f;
+    static constexpr float kRelayoutTime = 0.1f;
+
+private:
+    Routine AnimateDistribution();
+    Routine AnimatePop(int identifier, Card* card);
+    Routine AnimateTransfer(Card* card, Vec3 dest, int flag, float t, int moveSerial);
+    Routine AnimateReposition();
+};
+
+}  // namespace vaults

@@ -1,0 +1,239 @@
+#include "table/Manager.h"
+
+#include <string>
+
+#include "menus/LevelManager.h"
+#include "menus/MusicManager.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "profile/PlayerPrefsManager.h"
+#include "rules/Deck.h"
+#include "rules/Game.h"
+#include "rules/Hands.h"
+#include "rules/ShuffleExtention.h"
+#include "table/Animations.h"
+#include "table/Undo.h"
+
+namespace vaults {
+
+Manager* Manager::manager = nullptr;
+Vec3 Manager::PV_POS;
+Vec3 Manager::DV_POS;
+Vec3 Manager::DECK_POS;
+int Manager::p_gameWons = 0;
+int Manager::d_gameWons = 0;
+
+void Manager::Awake() {
+    goldNeeded = 2;
+    manager = this;
+    animations = scene().FindObjectOfType<Animations>();
+    Hand = scene().FindObjectOfType<Hands>();
+    game = scene().FindObjectOfType<Game>();
+    levelManager = scene().FindObjectOfType<LevelManager>();
+    if (Hand) {
+        Hand->g_playerCards.clear();
+        Hand->g_dealerCards.clear();
+        Hand->g_onBoardCards.clear();
+        Hand->g_playerVault.clear();
+        Hand->g_dealerVault.clear();
+    }
+    pause = false;
+    p_gameWons = 0;
+    d_gameWons = 0;
+}
+
+void Manager::OnDestroy() {
+    if (manager == this) manager = nullptr;
+}
+
+void Manager::CopyAnchors() {
+    if (PV) PV_POS = PV->gameObject().transform().position();
+    if (DV) DV_POS = DV->gameObject().transform().position();
+    if (DECK) DECK_POS = DECK->gameObject().transform().position();
+}
+
+void Manager::Start() { CopyAnchors(); }
+
+void Manager::Update() {
+    CopyAnchors();
+    if (pause) SetActiveAll(false);
+}
+
+void Manager::PreStart() {
+    if (!manager) return;
+    manager->game->SetActive(manager->Hand->g_Deck, true);
+    manager->DistributeCards();
+}
+
+void Manager::DistributeCards() {
+    Pile& deck = Hand->g_Deck;
+    console().Log(std::to_string(deck.size()));
+    ShuffleExtention::Shuffle(deck, engine().random());
+    if (game->listener) {
+        std::vector<int> order;
+        for (const Card* c : deck) order.push_back(c->_index);
+        game->listener->OnShuffled(order);
+    }
+    for (Pile* pile : {&Hand->g_playerCards, &Hand->g_dealerCards, &Hand->g_onBoardCards}) {
+        const std::size_t n = std::min<std::size_t>(4, deck.size());
+        pile->insert(pile->end(), deck.begin(), deck.begin() + static_cast<long>(n));
+        deck.erase(deck.begin(), deck.begin() + static_cast<long>(n));
+    }
+    animations->Distribute();
+}
+
+void Manager::StartGame() { game->Begin(); }
+
+void Manager::GameLoop() { game->GameLoop(); }
+
+void Manager::Pop() { game->Pop(); }
+
+void Manager::Regulate(int moveSerial) {
+    // A card of an earlier, already closed move landing late must not close the next one.
+    if (moveSerial != game->moveSerial()) return;
+    Regulate();
+}
+
+void Manager::Regulate() {
+    switch (game->c_state) {
+        case CardStates::Discard:
+            TurnSettings();
+            game->Pop();
+            break;
+        case CardStates::Pick:
+            console().Log(std::string("OwnVault = ") + (game->OwnVault ? "True" : "False"));
+            TurnSettings();
+            game->Pop();
+            break;
+        case CardStates::NoState:
+            break;
+    }
+}
+
+void Manager::TurnSettings() {
+    game->OwnVault = false;
+    animations->Reposition();
+    game->RegulateTurns();
+}
+
+void Manager::SetActive(int flag) {
+    if (flag != 0 && flag != 1) return;
+    Pile& vault = flag == 0 ? Hand->g_dealerVault : Hand->g_playerVault;
+    if (vault.empty()) return;
+    game->SetActive(vault, false);
+    game->SetActive(game->GetTopCards(vault), true);
+    game->SetActive(Pile{game->GetLastCard(vault)}, true);
+}
+
+void Manager::SetActiveAll(bool flag) {
+    if (!manager || !manager->Hand) return;
+    Hands& h = *manager->Hand;
+    for (Pile* pile : {&h.g_dealerVault, &h.g_playerVault, &h.g_playerCards, &h.g_dealerCards, &h.g_onBoardCards, &h.g_Deck})
+        if (!pile->empty()) manager->game->SetActive(*pile, flag);
+    if (!flag) manager->SetActivePrevious();
+}
+
+void Manager::SetActivePrevious() {
+    for (Button* b : {pvp_btn, dvp_btn})
+        if (b && b->image()) b->image()->sprite = trans;
+}
+
+void Manager::Set2ndCard() {
+    if (!manager || !manager->Hand) return;
+    Manager& m = *manager;
+    const Card* p = m.game->Get2ndTop(m.Hand->g_playerVault);
+    const Card* d = m.game->Get2ndTop(m.Hand->g_dealerVault);
+    if (m.pvp_btn && m.pvp_btn->image()) m.pvp_btn->image()->sprite = p ? p->_sprite : m.trans;
+    if (m.dvp_btn && m.dvp_btn->image()) m.dvp_btn->image()->sprite = d ? d->_sprite : m.trans;
+}
+
+void Manager::Pause() {
+    pause = true;
+    SetActiveAll(false);
+}
+
+void Manager::Resume() {
+    pause = false;
+    SetActiveAll(true);
+}
+
+bool Manager::MatchOver() const { return leaving_ || game->g_state == GameStates::EOG; }
+
+void Manager::OnExit() {
+    if (MatchOver()) {
+        console().Log("Exit ignored: the match is already over");
+        return;
+    }
+    leaving_ = true;
+    game->OnLost();
+    if (levelManager) levelManager->LoadLevel("01 Start");
+}
+
+void Manager::Restart() {
+    if (MatchOver()) {
+        console().Log("Restart ignored: the match is already over");
+        return;
+    }
+    game->OnLost();
+    d_gameWons += 1;
+    pause = false;
+    if (PlayerPrefsManager::GetMoney() < PlayerPrefsManager::GetCurrentBet()) {
+        MusicManager::PlayErrorTone();
+        leaving_ = true;
+        if (levelManager) levelManager->LoadLevel("01 Start");
+        return;
+    }
+    PlayerPrefsManager::SubMoney(PlayerPrefsManager::GetCurrentBet());
+    OnReset();
+}
+
+void Manager::OnReset() {
+    goldNeeded = 2;
+    // Nothing of the abandoned match may reach the new table: its flights, draws and undo window end here.
+    if (animations) animations->StopAllRoutines();
+    if (auto* undo = scene().FindObjectOfType<Undo>()) undo->Cancel();
+    game->ResetMatchFlow();
+    SetActiveAll(true);
+    Clear();
+    ClearLists();
+    if (!Deck::Reset()) {
+        console().Error("Restart: the deck could not be rebuilt; no new deal");
+        return;
+    }
+    SetScore();
+    SetActivePrevious();
+    PreStart();
+}
+
+void Manager::Clear() {
+    console().Log("Deck.PrefabGarbage.Count : " + std::to_string(Deck::PrefabGarbage.size()));
+    for (Button* b : Deck::PrefabGarbage) {
+        engine().tweens().KillTweensOf(&b->gameObject());
+        scene().Destroy(b->gameObject());
+    }
+    Deck::PrefabGarbage.clear();
+}
+
+void Manager::ClearLists() {
+    Hand->g_playerCards.clear();
+    Hand->g_dealerCards.clear();
+    Hand->g_onBoardCards.clear();
+    Hand->g_playerVault.clear();
+    Hand->g_dealerVault.clear();
+    Hand->g_Throwable = nullptr;
+    game->Poped = nullptr;
+    game->OwnVault = false;
+    game->c_state = CardStates::NoState;
+}
+
+void Manager::SetScore() {
+    if (summary) summary->text = std::to_string(p_gameWons) + " - " + std::to_string(d_gameWons);
+}
+
+void Manager::StartManager() { DistributeCards(); }
+
+void Manager::PlayClick() { MusicManager::PlayClick(); }
+
+}  // namespace vaults

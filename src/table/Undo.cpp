@@ -1,0 +1,94 @@
+#include "table/Undo.h"
+
+#include <string>
+
+#include "menus/MusicManager.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "profile/PlayerPrefsManager.h"
+#include "rules/Game.h"
+#include "rules/Hands.h"
+#include "table/Manager.h"
+
+namespace vaults {
+
+void Undo::Awake() { manager = scene().FindObjectOfType<Manager>(); }
+
+void Undo::Update() {
+    if (gemsNeeded && manager) gemsNeeded->text = std::to_string(manager->goldNeeded);
+}
+
+void Undo::SetFill(float fill) {
+    if (loadingCircleImg) loadingCircleImg->fillAmount = fill;
+}
+
+Routine Undo::StartTimer() {
+    StopAllRoutines();
+    StartRoutine(UndoTimer());
+    co_await WaitFrame();
+}
+
+Routine Undo::UndoTimer() {
+    float i = 0;
+    do {
+        Timer_Elapsed(i);
+        co_await WaitSeconds(kStep);
+        i += 0.01f;
+    } while (i < 1.01f);
+}
+
+void Undo::Timer_Elapsed(float i) {
+    if (i < 1.0f) {
+        undoAvailable = true;
+        SetFill(i);
+    } else {
+        undoAvailable = false;
+        SetFill(0);
+    }
+}
+
+void Undo::UndoDraw() {
+    StopAllRoutines();
+    SetFill(0);
+    if (!undoAvailable) {
+        console().Log("CANT PRESS UNDO");
+        return;
+    }
+    console().Log("UNDO AVAILABLE");
+    if (PlayerPrefsManager::GetGold() < manager->goldNeeded) {
+        console().Log("NOT ENOGH GOLD");
+        MusicManager::PlayErrorTone();
+        return;
+    }
+    if (manager->Hand->g_playerCards.size() < 5) return;
+    UndoPop();
+    manager->game->Pop();
+    manager->goldNeeded *= 2;
+    MusicManager::PlaySuccessTone();
+}
+
+void Undo::UndoPop() {
+    Hands& h = *manager->Hand;
+    Card* card = h.g_playerCards[4];
+    h.g_Deck.push_back(card);
+    SetBack(card);
+    SceneObject& button = card->_button->gameObject();
+    engine().tweens().KillTweensOf(&button);  // it may still be landing in the hand
+    button.transform().SetPosition(Manager::DECK_POS);
+    h.g_playerCards.erase(h.g_playerCards.begin() + 4);
+    PlayerPrefsManager::SubGold(manager->goldNeeded);
+}
+
+void Undo::SetBack(Card* card) {
+    if (auto* img = card->_button->image()) img->sprite = cardBack;
+}
+
+void Undo::Cancel() {
+    StopAllRoutines();
+    undoAvailable = false;
+    SetFill(0);
+}
+
+}  // namespace vaults

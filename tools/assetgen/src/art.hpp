@@ -1,0 +1,37 @@
+// Every drawing and sound job of the generator.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas.hpp"
+
+namespace ag {
+
+// Where one job writes; collects the relative paths for the manifest.
+struct Out {
+  std::filesystem::path root;
+  std::vector<std::string> files;
+  void png(const Canvas& c, const std::string& rel);
+  void wav(const std::vector<float>& samples, int rate, const std::string& rel);
+  void copy(const std::filesystem::path& from, const std::string& rel);
+};
+
+// Suits: 0 spades, 1 hearts, 2 clubs, 3 diamonds. The unit shape is one unit tall, centred.
+const Shape& suitUnit(int suit);
+Shape pip(int suit, Vec2 c, float h, bool flipped = false);
+bool isRed(int suit);
+
+void drawCardFaces(Out& out, int firstSuit, int lastSuit);
+void drawCardBackAndSlot(Out& out);
+void drawAvatars(Out& out);
+void drawDealers(Out& out);
+void drawIcons(Out& out);
+void drawUiIcons(Out& out);
+void drawPanelsAndButtons(Out& out);
+void drawTable(Out& out);
+void synthEffects(Out& out);
+void synthMusic(Out& out, int first, int last);
+
+}  // namespace ag
