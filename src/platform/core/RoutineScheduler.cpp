@@ -109,7 +109,7 @@ bool RoutineScheduler::Ready(Entry& e) {
     switch (w.kind) {
         case WaitState::Kind::Seconds:
             w.waited += dt_;
-            return w.waited + 1e-9 >= w.seconds;
+            return w.waited + 1e-5 >= w.seconds;  // float frame times and waits: allow their rounding
         case WaitState::Kind::Frame:
             return true;
         case WaitState::Kind::Tween:

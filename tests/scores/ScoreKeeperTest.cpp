@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/storage/TextFile.h"
+#include "platform/ui/Label.h"
+#include "profile/PlayerPrefsManager.h"
+#include "scores/LoadScores.h"
+#include "scores/ScoreKeeper.h"
+#include "support/MatchFixture.h"
+
+namespace vaults {
+namespace {
+
+using P = PlayerPrefsManager;
+using History = std::vector<ScoreData::Entry>;
+
+struct ScoreKeeperTest : testing::MatchFixture {
+    void SetUp() override { StartTable(); }
+    std::string path() const { return dataDir.string() + "/score.dat"; }
+    void Write(const History& h) { TextFile::AtomicWrite(path(), ScoreData(h).Serialize(), run.console()); }
+    History Read() {
+        auto bytes = TextFile::ReadAll(path());
+        auto data = bytes ? ScoreData::Deserialize(*bytes) : std::nullopt;
+        return data ? data->Scores : History{};
+    }
+};
+
+TEST_F(ScoreKeeperTest, NewResultsTakeTheirPlaceByMargin) {
+    const History mixed = {{"250", "130"}, {"220", "160"}, {"190", "190"}, {"0", "0"}, {"0", "0"}};
+    const History firstRun(5, {"0", "0"});
+    struct Case {
+        const char* name;
+        History before;
+        ScoreData::Entry match;
+        History after;
+        std::string highest;  // "" when it must not change
+    };
+    const std::vector<Case> cases = {
+        {"equal margin goes behind", mixed, {"200", "140"},
+         {{"250", "130"}, {"220", "160"}, {"200", "140"}, {"190", "190"}, {"0", "0"}}, ""},
+        {"a new best goes first", mixed, {"300", "80"},
+         {{"300", "80"}, {"250", "130"}, {"220", "160"}, {"190", "190"}, {"0", "0"}}, "220"},
+        {"a tie does not enter the first-run history", firstRun, {"190", "190"}, firstRun, ""},
+        {"a loss does not either", firstRun, {"100", "280"}, firstRun, ""},
+        {"a win does", firstRun, {"235", "145"}, {{"235", "145"}, {"0", "0"}, {"0", "0"}, {"0", "0"}, {"0", "0"}}, "90"},
+        {"a short history takes the result at its end", {{"200", "100"}}, {"100", "200"}, {{"200", "100"}, {"100", "200"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SetHighestScore("unchanged");
+        P::SetPosted(1);
+        Write(c.before);
+        ScoreKeeper::Synchronize(c.match);
+        EXPECT_EQ(Read(), c.after);
+        EXPECT_EQ(P::GetHighestScore(), c.highest.empty() ? "unchanged" : c.highest);
+        EXPECT_EQ(P::GetPosted(), c.highest.empty() ? 1 : 0);
+        EXPECT_TRUE(run.console().Contains("File Modified at " + path()));
+    }
+}
+
+TEST_F(ScoreKeeperTest, MissingFileIsLeftAloneAndADamagedOneIsKeptAside) {
+    ScoreKeeper::Synchronize({"300", "0"});
+    EXPECT_TRUE(run.console().Contains("File not found"));
+    EXPECT_FALSE(TextFile::Exists(path()));
+    EXPECT_EQ(P::GetHighestScore(), "");
+
+    for (const char* damaged : {"not a record", "{\"class\":\"Other\",\"members\":{\"Scores\":[]}}",
+                                "{\"class\":\"ScoreData\",\"members\":{\"Scores\":[[\"x\",\"1\"]]}}"}) {
+        SCOPED_TRACE(damaged);
+        TextFile::AtomicWrite(path(), damaged, run.console());
+        run.console().Clear();
+        ScoreKeeper::Synchronize({"120", "100"});
+        EXPECT_TRUE(run.console().HasErrors());
+        EXPECT_EQ(Read(), (History{{"120", "100"}, {"0", "0"}, {"0", "0"}, {"0", "0"}, {"0", "0"}}));
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dataDir))
+            if (e.path().filename().string().rfind("score.dat.damaged", 0) == 0) ++aside;
+        EXPECT_GE(aside, 1);
+    }
+}
+
+TEST_F(ScoreKeeperTest, TheMenuTableListsTheHistory) {
+    Write(History(5, {"0", "0"}));
+    SceneObject& o = run.scene()->CreateObject("Table");
+    std::vector<Label*> rows;
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back(&run.scene()->CreateObject("Row" + std::to_string(i), &o).AddComponent<Label>());
+        rows.back()->text = "-";
+    }
+    o.AddComponent<LoadScores>().Scores = rows;
+    run.Step();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i]->text, "0 - 0");
+    EXPECT_EQ(rows[5]->text, "-");
+}
+
+}  // namespace
+}  // namespace vaults
