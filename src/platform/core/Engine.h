@@ -15,6 +15,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
+#include "platform/core/WallClock.h"
 
 namespace vaults {
 
@@ -40,6 +41,7 @@ public:
     Resources& resources() { return resources_; }
     RoutineScheduler& routines() { return routines_; }
     TweenSystem& tweens() { return tweens_; }
+    WallClock& clock() { return clock_; }
 
     const std::string& persistentDataPath() const { return dataPath_; }
     void SetPersistentDataPath(std::string path) { dataPath_ = std::move(path); }
@@ -99,6 +101,7 @@ private:
     Console console_;
     Time time_;
     Random random_;
+    WallClock clock_;
     Resources resources_;
     TweenSystem tweens_;
     RoutineScheduler routines_;
