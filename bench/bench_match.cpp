@@ -1,0 +1,56 @@
+// The match scene headless: one frame mid-match, and one whole fast-forwarded match.
+#include <benchmark/benchmark.h>
+
+#include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferencesStore.h"
+#include "rules/Game.h"
+#include "scenes/MatchSimulator.h"
+#include "scenes/SceneCatalog.h"
+
+#include <filesystem>
+
+namespace vaults {
+namespace {
+
+struct Setup {
+    PreferencesStore store;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vaults-bench";
+    Setup() {
+        store.OpenInMemory();
+        std::filesystem::create_directories(dir);
+    }
+};
+
+void BM_MatchFrame(benchmark::State& state) {
+    Setup setup;
+    PlayerPrefs::Install install(setup.store);
+    HeadlessRunner run(SceneCatalog::RegisterAll);
+    run.engine().SetPersistentDataPath(setup.dir.string());
+    run.console().SetCapacity(0);
+    run.backend().SetRecording(false);
+    run.engine().random().Seed(1);
+    run.Start(SceneCatalog::kMatch);
+    run.RunFor(8.0);  // past the deal, cards on the table and in flight
+    for (auto _ : state) run.engine().Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeMatch(benchmark::State& state) {
+    Setup setup;
+    PlayerPrefs::Install install(setup.store);
+    HeadlessRunner run(SceneCatalog::RegisterAll);
+    run.engine().SetPersistentDataPath(setup.dir.string());
+    run.console().SetCapacity(0);
+    MatchSimulator::Options options;
+    options.matches = 1;
+    options.seed = 1;
+    MatchSimulator sim(run, options);
+    for (auto _ : state) benchmark::DoNotOptimize(sim.Run());
+}
+BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vaults
+
+BENCHMARK_MAIN();
