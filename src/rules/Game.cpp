@@ -44,6 +44,7 @@ void Game::Awake() {
 // ---------------------------------------------------------------- turn engine
 
 void Game::Begin() {
+    playing_ = true;
     SetFirstTurn();
     if (listener) listener->OnFirstTurn(g_state);
     Pop();
@@ -89,6 +90,7 @@ void Game::GameLoop() {
 }
 
 void Game::ResetMatchFlow() {
+    playing_ = false;
     pendingLoops_ = 0;
     acceptingTaps_ = false;
     ++moveSerial_;
@@ -438,6 +440,7 @@ int Game::GetDealerScore() const { return GetScore(Hand->g_dealerVault); }
 void Game::OnStop() {
     g_state = GameStates::EOG;
     acceptingTaps_ = false;
+    playing_ = false;
     Hand->g_playerScore = GetPlayerScore();
     Hand->g_dealerScore = GetDealerScore();
     const std::string p = std::to_string(Hand->g_playerScore);

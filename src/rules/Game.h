@@ -61,6 +61,8 @@ public:
     bool AwaitingPlayer() const { return acceptingTaps_; }
     // Names the move in progress; a card transfer closes only the move it belongs to.
     int moveSerial() const { return moveSerial_; }
+    // From the first mover's draw until the match ends or is abandoned.
+    bool inPlay() const { return playing_; }
     // Forgets every move and draw in flight (a restart rebuilds the table).
     void ResetMatchFlow();
 
@@ -122,6 +124,7 @@ private:
     int pendingLoops_ = 0;
     int moveSerial_ = 0;
     bool acceptingTaps_ = false;
+    bool playing_ = false;
     MoveRecord move_;
 };
 

@@ -17,7 +17,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "Usage:\n"
-           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE]\n"
+           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR]\n"
            "  vaults --help\n"
            "\n"
@@ -26,6 +26,7 @@ const char* CommandLine::Usage() {
            "  --data DIR         keep the player's data in DIR (default: VAULTS_DATA, else the per-user folder)\n"
            "  --headless         run without a window\n"
            "  --script FILE      play a script of taps, waits, screenshots and checks, then exit\n"
+           "  --seed S           make shuffles and draws reproducible (scripted runs)\n"
            "  --help             show this text\n"
            "\n"
            "simulate plays whole matches through the real match scene, fast-forwarded:\n"
@@ -66,7 +67,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (cl.mode == Mode::Simulate && a == "--matches") {
             if (auto v = value(a); v && (!ParseNumber(*v, cl.matches) || cl.matches < 1))
                 cl.error = "--matches needs a whole number of at least 1, not \"" + *v + "\"";
-        } else if (cl.mode == Mode::Simulate && a == "--seed") {
+        } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (auto v = value(a)) {
                 if (ParseNumber(*v, s))

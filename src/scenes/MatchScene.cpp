@@ -20,6 +20,7 @@
 #include "table/GameWindowManager.h"
 #include "table/LastCardCounter.h"
 #include "table/Manager.h"
+#include "table/TurnIndicator.h"
 #include "table/Undo.h"
 
 namespace vaults {
@@ -73,6 +74,7 @@ void MatchScene::Build(Scene& scene) {
     Button& pauseButton = kit.ButtonAt("PauseButton", &canvas, {80, 60, 0}, 96, 96, kit.Art("Sprites/UI/icon_pause"));
     kit.LabelAt("SummaryCaption", &canvas, {540, 36, 0}, 400, 40, "RESTARTS  YOU - DEALER", 24, kCaption);
     Label& summary = kit.LabelAt("summary", &canvas, {540, 82, 0}, 400, 60, "0 - 0", 46, Color::White(), true);
+    Label& turn = kit.LabelAt("TurnLabel", &canvas, {540, 1470, 0}, 600, 60, "", 40, Color::FromBytes(255, 214, 92), true);
 
     // Anchors: dealer's hand, board, player's hand, deck and vaults.
     std::vector<Button*> dc, pc, ob;
@@ -169,6 +171,7 @@ void MatchScene::Build(Scene& scene) {
     last.secTopPC = &secTopPC;
     last.secTopDC = &secTopDC;
     counters.AddComponent<DeckLeftCount>().deckLeftCount = &deckLeft;
+    counters.AddComponent<TurnIndicator>().label = &turn;
 
     auto& windows = kit.Object("PauseController", nullptr, {0, 0, 0}).AddComponent<GameWindowManager>();
     windows.pauseWindow = &window;

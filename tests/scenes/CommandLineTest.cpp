@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "scenes/CommandLine.h"
+
+namespace vaults {
+namespace {
+
+TEST(CommandLineTest, FlagsAndTheirErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // "" when it parses
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"--scene", "01 Start", "--data", "/tmp/x", "--headless", "--seed", "4"}, ""},
+        {{"simulate", "--matches", "10", "--seed", "1", "--player", "random", "--transcript", "t.jsonl"}, ""},
+        {{"--bogus"}, "unknown argument \"--bogus\""},
+        {{"--scene"}, "--scene needs a value"},
+        {{"simulate", "--matches", "0"}, "--matches needs a whole number of at least 1, not \"0\""},
+        {{"simulate", "--matches", "x"}, "--matches needs a whole number of at least 1, not \"x\""},
+        {{"simulate", "--player", "cheater"}, "--player is dealer or random, not \"cheater\""},
+        {{"--matches", "3"}, "unknown argument \"--matches\""},
+        {{"simulate", "--headless"}, "unknown argument \"--headless\""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine cl = CommandLine::Parse(c.args);
+        EXPECT_EQ(cl.error, c.error) << ::testing::PrintToString(c.args);
+    }
+    const CommandLine sim = CommandLine::Parse({"simulate", "--matches", "10", "--seed", "1", "--player", "random"});
+    EXPECT_EQ(sim.mode, CommandLine::Mode::Simulate);
+    EXPECT_EQ(sim.matches, 10);
+    EXPECT_EQ(sim.seed, 1u);
+    EXPECT_EQ(CommandLine::Parse({"--data", "d", "--help"}).mode, CommandLine::Mode::Help);
+}
+
+}  // namespace
+}  // namespace vaults
