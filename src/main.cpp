@@ -1,1 +1,160 @@
-int main() { return 0; }
+// Vaults: flags, the data folder, the backend and the first scene.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend/ScriptRunner.h"
+#include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferencesStore.h"
+#include "platform/storage/TextFile.h"
+#include "platform/ui/UiInput.h"
+#include "scenes/CommandLine.h"
+#include "scenes/MatchSimulator.h"
+#include "scenes/SceneCatalog.h"
+#include "scores/ScoreData.h"
+#ifdef VAULTS_HAVE_SDL
+#include "platform/backend/sdl/DesktopLoop.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#endif
+
+namespace {
+
+using namespace vaults;
+
+std::string AssetsDir() {
+    if (const char* env = std::getenv("VAULTS_ASSETS"); env && *env) return env;
+    return VAULTS_ASSETS_DIR;
+}
+
+// The simulator keeps its data apart from the player's unless told otherwise.
+std::string FreshSimulationFolder() {
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto dir = std::filesystem::temp_directory_path() / ("vaults-sim-" + std::to_string(stamp));
+    return dir.string();
+}
+
+int Simulate(const CommandLine& cl, Console& bootLog) {
+    const std::string data = cl.dataDir.empty() ? FreshSimulationFolder() : cl.dataDir;
+    if (!DataFolder::Ensure(data, bootLog)) return 1;
+    HeadlessRunner runner(SceneCatalog::RegisterAll);
+    runner.engine().SetPersistentDataPath(data);
+    runner.console().SetCapacity(0);  // a long run keeps no log in memory
+    runner.console().SetListener([](const Console::Line& l) {
+        if (l.level == Console::Level::Error) std::fprintf(stderr, "error: %s\n", l.text.c_str());
+    });
+    PreferencesStore store;
+    store.Open(data + "/prefs.db", runner.console());
+    PlayerPrefs::Install install(store);
+    // A fresh folder gets the first-run score history, as a first launch would write it.
+    const std::string history = data + "/score.dat";
+    if (!TextFile::Exists(history)) TextFile::AtomicWrite(history, ScoreData::FirstRun().Serialize(), runner.console());
+    MatchSimulator::Options options;
+    options.matches = cl.matches;
+    options.seed = cl.seed;
+    options.player = cl.player == "random" ? MatchSimulator::PlayerStrategy::Random : MatchSimulator::PlayerStrategy::Dealer;
+    options.transcriptPath = cl.transcript;
+    MatchSimulator sim(runner, options);
+    const auto summary = sim.Run();
+    std::printf("%s", MatchSimulator::Describe(summary).c_str());
+    return summary.stuck == 0 ? 0 : 1;
+}
+
+int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl) {
+    if (!cl.scriptPath.empty()) {
+        auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
+        if (!script) return ScriptRunner::kBadScript;
+        return script->Run(engine, [&](float dt) { runner.Step(dt); }, [&](const std::string& path) {
+            engine.console().Warning("No screenshot in a headless run: " + path);
+            return true;
+        });
+    }
+    // Real time without a window, until asked to stop.
+    const auto frame = std::chrono::microseconds(16667);
+    while (!engine.quitRequested()) {
+        runner.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(frame);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
+    const CommandLine cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "vaults: %s\n\n%s", cl.error.c_str(), CommandLine::Usage());
+        return 2;
+    }
+    if (cl.mode == CommandLine::Mode::Help) {
+        std::printf("Vaults, a card game of captures and raids.\n\n%s", CommandLine::Usage());
+        return 0;
+    }
+    Console bootLog;
+    bootLog.SetEcho(true);
+    if (cl.mode == CommandLine::Mode::Simulate) return Simulate(cl, bootLog);
+
+    const std::string data = DataFolder::Resolve(cl.dataDir);
+    if (!DataFolder::Ensure(data, bootLog)) {
+        std::fprintf(stderr, "vaults: cannot use the data folder %s\n", data.c_str());
+        return 1;
+    }
+    const std::string firstScene = cl.scene.empty() ? SceneCatalog::kMatch : cl.scene;
+    PreferencesStore store;
+
+#ifdef VAULTS_HAVE_SDL
+    if (!cl.headless) {
+        SdlOptions options;
+        options.assetsDir = AssetsDir();
+        auto backend = SdlBackend::Create(options, bootLog);
+        if (!backend) {
+            std::fprintf(stderr, "vaults: no window could be opened; try --headless\n");
+            return 1;
+        }
+        Engine engine(*backend);
+        backend->Attach(engine);
+        engine.console().SetEcho(true);
+        engine.resources().SetRoot(AssetsDir());
+        engine.SetPersistentDataPath(data);
+        store.Open(data + "/prefs.db", engine.console());
+        PlayerPrefs::Install install(store);
+        UiInput::Install(engine);
+        SceneCatalog::RegisterAll(engine);
+        if (cl.seed) engine.random().Seed(*cl.seed);
+        if (!engine.LoadSceneNow(firstScene)) return 2;
+        int code = 0;
+        if (!cl.scriptPath.empty()) {
+            auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
+            if (!script) return ScriptRunner::kBadScript;
+            code = script->Run(engine, [&](float dt) {
+                engine.Step(dt);
+                engine.Render();
+            }, [&](const std::string& path) { return backend->SaveScreenshot(path); });
+        } else {
+            code = DesktopLoop(processStart).Run(engine, *backend);
+        }
+        store.Close();
+        return code;
+    }
+#endif
+    (void)processStart;
+    HeadlessRunner runner(SceneCatalog::RegisterAll);
+    Engine& engine = runner.engine();
+    engine.console().SetEcho(true);
+    engine.resources().SetRoot(AssetsDir());
+    engine.SetPersistentDataPath(data);
+    store.Open(data + "/prefs.db", engine.console());
+    PlayerPrefs::Install install(store);
+    if (cl.seed) engine.random().Seed(*cl.seed);
+    if (!engine.LoadSceneNow(firstScene)) return 2;
+    const int code = RunHeadless(engine, runner, cl);
+    store.Close();
+    return code;
+}

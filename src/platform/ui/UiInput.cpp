@@ -39,6 +39,21 @@ Button* UiInput::HitTest(Engine& engine, float x, float y) {
     return hit;
 }
 
+std::shared_ptr<bool> UiInput::PostClick(Engine& engine, Button& button) {
+    auto clicked = std::make_shared<bool>(false);
+    Button* target = &button;
+    SceneObject* object = &button.gameObject();
+    Scene* scene = &object->scene();
+    engine.Post([&engine, clicked, target, object, scene] {
+        // A scene load may have taken the button away meanwhile.
+        for (Scene* live : {engine.activeScene(), &engine.persistentScene()})
+            if (live == scene)
+                for (const auto& o : live->objects())
+                    if (o.get() == object) *clicked = target->Click();
+    });
+    return clicked;
+}
+
 void UiInput::Install(Engine& engine) {
     engine.SetInputHandler([&engine](const InputEvent& e) {
         if (e.kind != InputEvent::Kind::Tap) return;

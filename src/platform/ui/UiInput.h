@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 
 namespace vaults {
 
@@ -12,6 +13,9 @@ class UiInput {
 public:
     static void Install(Engine& engine);
     static Button* HitTest(Engine& engine, float x, float y);
+    // Clicks the button in the input phase of the next frame, as a player's tap would land, if
+    // it still exists then. The flag tells afterwards whether the click happened.
+    static std::shared_ptr<bool> PostClick(Engine& engine, Button& button);
     // The object's rectangle on the table: centre at its world position.
     static bool Contains(const SceneObject& object, float x, float y);
 };

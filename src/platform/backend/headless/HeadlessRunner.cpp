@@ -55,19 +55,7 @@ bool HeadlessRunner::Tap(std::string_view name, float dt) {
 }
 
 bool HeadlessRunner::TapButton(Button& button, float dt) {
-    auto clicked = std::make_shared<bool>(false);
-    Button* target = &button;
-    SceneObject* object = &button.gameObject();
-    Scene* scene = &object->scene();
-    engine_.Post([this, clicked, target, object, scene] {
-        // The button may be gone by the next frame (a scene load); only tap it if it is still there.
-        bool alive = false;
-        for (Scene* s : {engine_.activeScene(), &engine_.persistentScene()})
-            if (s == scene)
-                for (const auto& o : s->objects())
-                    if (o.get() == object) alive = true;
-        if (alive) *clicked = target->Click();
-    });
+    auto clicked = UiInput::PostClick(engine_, button);
     Step(dt);
     return *clicked;
 }

@@ -1,0 +1,245 @@
+#include "platform/backend/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/Label.h"
+
+namespace vaults {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s) {
+    s = TrimLeft(s);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The first word, and what follows it with the separating blanks dropped.
+std::pair<std::string_view, std::string_view> Split(std::string_view s) {
+    s = TrimLeft(s);
+    std::size_t end = 0;
+    while (end < s.size() && !IsSpace(s[end])) ++end;
+    return {s.substr(0, end), TrimLeft(s.substr(end))};
+}
+
+std::optional<int> ParseInt(std::string_view s) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseSeconds(std::string_view s) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || v < 0) return std::nullopt;
+    return v;
+}
+
+SceneObject* FindActive(Engine& engine, std::string_view name) {
+    if (Scene* s = engine.activeScene())
+        if (SceneObject* o = s->Find(name)) return o;
+    return engine.persistentScene().Find(name);
+}
+
+std::string Where(int line) { return "script:" + std::to_string(line) + ": "; }
+
+}  // namespace
+
+std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& path, Console& console) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        console.Error("script: cannot open '" + path + "'");
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseText(text.str(), console);
+}
+
+std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Console& console) {
+    ScriptRunner runner;
+    bool ok = true;
+    int lineNo = 0;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        std::string_view raw = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const std::string_view line = Trim(raw);
+        if (line.empty() || line.front() == '#') continue;
+
+        auto fail = [&](const std::string& why) {
+            console.Error(Where(lineNo) + why);
+            ok = false;
+        };
+        const auto [word, rest] = Split(line);
+        Step step{Step::Kind::Quit, lineNo, {}, {}, 0, 0};
+        const std::string command(word);
+        if (command == "tap" || command == "screenshot" || command == "log") {
+            if (rest.empty()) {
+                fail(command + ": missing " + (command == "tap" ? "object name" : "file name"));
+                continue;
+            }
+            step.kind = command == "tap" ? Step::Kind::Tap : command == "screenshot" ? Step::Kind::Screenshot : Step::Kind::Log;
+            step.name = rest;
+        } else if (command == "tap-card") {
+            const auto index = ParseInt(rest);
+            if (rest.empty()) {
+                fail("tap-card: missing card index");
+                continue;
+            }
+            if (!index) {
+                fail("tap-card: '" + std::string(rest) + "' is not a card index");
+                continue;
+            }
+            step.kind = Step::Kind::Tap;
+            step.name = "card_" + std::to_string(*index);
+        } else if (command == "wait") {
+            const auto seconds = ParseSeconds(rest);
+            if (rest.empty()) {
+                fail("wait: missing seconds");
+                continue;
+            }
+            if (!seconds) {
+                fail("wait: '" + std::string(rest) + "' is not a number of seconds");
+                continue;
+            }
+            step.kind = Step::Kind::Wait;
+            step.seconds = *seconds;
+        } else if (command == "frames") {
+            const auto count = ParseInt(rest);
+            if (rest.empty()) {
+                fail("frames: missing frame count");
+                continue;
+            }
+            if (!count) {
+                fail("frames: '" + std::string(rest) + "' is not a frame count");
+                continue;
+            }
+            step.kind = Step::Kind::Frames;
+            step.count = *count;
+        } else if (command == "expect-label") {
+            // The text is the rest of the line, as written after one run of blanks.
+            std::string_view after = TrimLeft(raw);
+            after.remove_prefix(word.size());
+            after = TrimLeft(after);
+            std::size_t end = 0;
+            while (end < after.size() && !IsSpace(after[end])) ++end;
+            if (end == 0) {
+                fail("expect-label: missing object name");
+                continue;
+            }
+            step.kind = Step::Kind::ExpectLabel;
+            step.name = after.substr(0, end);
+            std::string_view expected = after.substr(end);
+            if (!expected.empty()) expected.remove_prefix(1);
+            step.text = expected;
+        } else if (command == "quit") {
+            if (!rest.empty()) {
+                fail("quit: takes nothing, got '" + std::string(rest) + "'");
+                continue;
+            }
+            step.kind = Step::Kind::Quit;
+        } else {
+            fail("unknown step '" + command + "'");
+            continue;
+        }
+        runner.steps_.push_back(std::move(step));
+    }
+    if (!ok) return std::nullopt;
+    return runner;
+}
+
+bool ScriptRunner::Tap(Engine& engine, const StepFrame& step, const Step& s) {
+    SceneObject* object = FindActive(engine, s.name);
+    Button* button = object ? object->GetComponent<Button>() : nullptr;
+    if (!button || !button->tappable()) {
+        engine.console().Error(Where(s.line) + "tap " + s.name + ": " +
+                               (!object ? "no such active object" : !button ? "not a button" : "the button is not tappable"));
+        return false;
+    }
+    // The click lands in the input phase of the next frame, as a player's would.
+    auto clicked = UiInput::PostClick(engine, *button);
+    step(kFrame);
+    if (!*clicked) engine.console().Error(Where(s.line) + "tap " + s.name + ": the button could not be clicked on the next frame");
+    return *clicked;
+}
+
+bool ScriptRunner::ExpectLabel(Engine& engine, const Step& s) {
+    SceneObject* object = FindActive(engine, s.name);
+    const Label* label = object ? object->GetComponent<Label>() : nullptr;
+    if (!label) {
+        engine.console().Error(Where(s.line) + "expect-label " + s.name + ": " + (object ? "no label on it" : "no such active object"));
+        return false;
+    }
+    if (label->text == s.text) return true;
+    engine.console().Error(Where(s.line) + "expect-label " + s.name + ": expected \"" + s.text + "\", got \"" + label->text + "\"");
+    return false;
+}
+
+bool ScriptRunner::WriteLog(Engine& engine, const Step& s) {
+    std::ofstream out(s.name, std::ios::binary | std::ios::trunc);
+    for (const auto& line : engine.console().Lines()) out << line.text << '\n';
+    out.flush();
+    if (out) return true;
+    engine.console().Error(Where(s.line) + "log: cannot write '" + s.name + "'");
+    return false;
+}
+
+int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& screenshot) {
+    bool passed = true;
+    for (const Step& s : steps_) {
+        if (engine.quitRequested()) {
+            engine.console().Error(Where(s.line) + "the game quit before this step");
+            return kFailed;
+        }
+        switch (s.kind) {
+            case Step::Kind::Tap:
+                passed = Tap(engine, step, s) && passed;
+                break;
+            case Step::Kind::Wait: {
+                // Whole frames until that much game time has passed.
+                const int frames = static_cast<int>(std::ceil(s.seconds / kFrame - 1e-6));
+                for (int i = 0; i < frames && !engine.quitRequested(); ++i) step(kFrame);
+                break;
+            }
+            case Step::Kind::Frames:
+                for (int i = 0; i < s.count && !engine.quitRequested(); ++i) step(kFrame);
+                break;
+            case Step::Kind::Screenshot:
+                if (!screenshot || !screenshot(s.name)) {
+                    engine.console().Error(Where(s.line) + "screenshot: '" + s.name + "' was not saved");
+                    passed = false;
+                }
+                break;
+            case Step::Kind::ExpectLabel:
+                passed = ExpectLabel(engine, s) && passed;
+                break;
+            case Step::Kind::Log:
+                passed = WriteLog(engine, s) && passed;
+                break;
+            case Step::Kind::Quit:
+                engine.Quit();
+                return passed ? kPassed : kFailed;
+        }
+    }
+    return passed ? kPassed : kFailed;
+}
+
+}  // namespace vaults

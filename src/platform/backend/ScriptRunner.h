@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vaults {
+
+class Console;
+class Engine;
+
+// Plays a script of player actions and checks against the running game, one step a line:
+//   tap NAME            tap the active object of that name (active scene, then persistent)
+//   tap-card INDEX      tap the object "card_INDEX"
+//   wait SECONDS        run frames for that much game time
+//   frames N            run N frames
+//   screenshot FILE     save the frame shown
+//   expect-label NAME TEXT   the label on NAME reads TEXT (the rest of the line)
+//   log FILE            write the console so far, a line per line
+//   quit                end the game
+// Blank lines and lines starting with # are skipped. Frames are 1/60 s, so runs repeat exactly.
+class ScriptRunner {
+public:
+    struct Step {
+        enum class Kind { Tap, Wait, Frames, Screenshot, ExpectLabel, Log, Quit };
+        Kind kind;
+        int line;
+        std::string name;  // object, or file
+        std::string text;  // expected label text
+        double seconds = 0;
+        int count = 0;
+    };
+
+    using StepFrame = std::function<void(float dt)>;
+    using Screenshot = std::function<bool(const std::string& path)>;
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr int kPassed = 0;
+    static constexpr int kFailed = 1;
+    static constexpr int kBadScript = 2;
+
+    // Reads the whole script first; every bad line is logged as "script:LINE: ..." and none runs.
+    static std::optional<ScriptRunner> Parse(const std::string& path, Console& console);
+    static std::optional<ScriptRunner> ParseText(std::string_view text, Console& console);
+
+    // step(dt) runs and presents one frame. Returns kPassed when every step did what it said.
+    int Run(Engine& engine, const StepFrame& step, const Screenshot& screenshot);
+
+    const std::vector<Step>& steps() const { return steps_; }
+
+private:
+    bool Tap(Engine& engine, const StepFrame& step, const Step& s);
+    bool ExpectLabel(Engine& engine, const Step& s);
+    bool WriteLog(Engine& engine, const Step& s);
+
+    std::vector<Step> steps_;
+};
+
+}  // namespace vaults

@@ -1,0 +1,71 @@
+#include "platform/backend/sdl/DesktopLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/backend/sdl/FramePacer.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/core/Engine.h"
+
+namespace vaults {
+
+namespace {
+
+// A signal handler can reach nothing but this.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+double Seconds(DesktopLoop::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    stopSignal = 0;
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
+
+    backend.Attach(engine);
+    FramePacer pacer(backend.vsync());
+    const Clock::time_point begin = Clock::now();
+    Clock::time_point last = Clock::now();
+    while (!engine.quitRequested()) {
+        if (stopSignal) {
+            engine.console().Log(stopSignal == SIGINT ? "Interrupted: quitting" : "Terminated: quitting");
+            engine.Quit();
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        const float dt = std::clamp(static_cast<float>(Seconds(start - last)), 0.0f, kMaxFrame);
+        last = start;
+        engine.Step(dt);
+        if (engine.quitRequested()) break;
+        engine.Render();
+        if (!firstFrame_ && backend.presentedFrames() > 0) {
+            firstFrame_ = Seconds(Clock::now() - processStart_);
+            char line[64];
+            std::snprintf(line, sizeof line, "First frame presented after %.0f ms", *firstFrame_ * 1000);
+            engine.console().Log(line);
+        }
+        if (backend.lastPresentSkipped()) {
+            backend.WaitForEvent(kIdleWaitMs);
+            pacer.Idle();
+            continue;
+        }
+        const double sleep = pacer.SleepAfterFrame(Seconds(Clock::now() - begin));
+        if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000));
+    }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return 0;
+}
+
+}  // namespace vaults

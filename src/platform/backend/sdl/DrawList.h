@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend/sdl/DrawItem.h"
+
+namespace vaults {
+
+class Engine;
+class SceneObject;
+
+// What a frame shows, in drawing order: the active scene, then the persistent scene, roots in
+// order and children depth-first. Its hash tells the loop whether anything visible changed.
+class DrawList {
+public:
+    // Rebuilds the list from the engine's scenes and returns its hash.
+    std::uint64_t Build(Engine& engine);
+
+    const std::vector<DrawItem>& items() const { return items_; }
+    std::uint64_t hash() const { return hash_; }
+
+    static constexpr float kPressedScale = 0.96f;
+    static constexpr float kPressedShade = 0.8f;
+
+private:
+    // Drawing of a subtree is scaled about a point (pressed buttons, pulses) and shaded.
+    struct Look {
+        float k = 1, bx = 0, by = 0;
+        float shade = 1;
+    };
+
+    void Walk(const SceneObject& object, Look look, double time);
+    void Add(const DrawItem& item);
+
+    std::vector<DrawItem> items_;
+    std::uint64_t hash_ = 0;
+};
+
+}  // namespace vaults

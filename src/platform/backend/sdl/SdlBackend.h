@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+#include "platform/backend/sdl/DrawList.h"
+#include "platform/backend/sdl/PointerTracker.h"
+#include "platform/backend/sdl/SdlOptions.h"
+
+namespace vaults {
+
+class Console;
+class SdlContext;
+class SdlMixer;
+class SdlPainter;
+class SdlText;
+class SdlTextures;
+class SdlWindow;
+
+// The desktop (and later Android) backend on SDL2: a window showing the table letterboxed,
+// mouse and touch input, SDL_mixer sound. A frame that would look like the last one is not
+// drawn again, so an idle table costs next to nothing. One backend at a time per process.
+class SdlBackend : public Backend {
+public:
+    // Null, with the reason logged, when no window can be opened.
+    static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, Console& console);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    const char* name() const override { return "sdl"; }
+    void BeginFrame(double now) override;
+    void PollInput(std::vector<InputEvent>& out) override;
+    void Present(Engine& engine) override;
+
+    void PlayClip(SourceKey source, const AudioClip& clip, float volume, bool loop) override;
+    void StopClip(SourceKey source) override;
+    void SetVolume(SourceKey source, float volume) override;
+    bool IsPlaying(SourceKey source) const override;
+
+    // Logs go to the engine's console from now on and input is hit-tested against its scenes.
+    // Present and the desktop loop attach the engine they are given; the backend outlives it.
+    void Attach(Engine& engine);
+
+    // Draws the engine's current frame, shows it and writes it as a PNG of the window's pixels.
+    bool SaveScreenshot(Engine& engine, const std::string& path);
+    // The same for the engine last presented.
+    bool SaveScreenshot(const std::string& path);
+
+    // Sleeps until an event arrives or the time is up; the loop calls it while nothing changes.
+    void WaitForEvent(int timeoutMs);
+    void ToggleFullscreen();
+
+    // The last Present found nothing changed and did not draw.
+    bool lastPresentSkipped() const { return skipped_; }
+    std::size_t presentedFrames() const { return presented_; }
+    std::uint32_t windowId() const;
+    const std::string& rendererName() const;
+    bool vsync() const;
+    bool audioOpen() const;
+    const DrawList& drawList() const { return drawList_; }
+
+    static constexpr int kPollMs = 8;
+
+private:
+    explicit SdlBackend(Console& console);
+    void Draw();
+    void HandleWindowEvent(int event);
+
+    Console* console_;  // the creator's until an engine is attached
+    // Declared in the order they are made; destroyed the other way round.
+    std::unique_ptr<SdlContext> context_;
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<SdlText> text_;
+    std::unique_ptr<SdlTextures> textures_;
+    std::unique_ptr<SdlPainter> painter_;
+    std::unique_ptr<SdlMixer> mixer_;
+    DrawList drawList_;
+    PointerTracker pointer_;
+    Engine* engine_ = nullptr;  // the engine last presented: hit tests need its scenes
+    std::int64_t finger_ = -1;
+    std::uint64_t shownHash_ = 0;
+    bool stale_ = true;  // the window needs drawing whatever the scene holds
+    bool skipped_ = false;
+    bool nativeWait_ = false;
+    std::size_t presented_ = 0;
+};
+
+}  // namespace vaults

@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+
+namespace vaults {
+
+class Console;
+
+// SDL, SDL_image and SDL_ttf started for the life of one backend; shut down with it.
+class SdlContext {
+public:
+    static std::unique_ptr<SdlContext> Create(Console& console);
+    ~SdlContext();
+    SdlContext(const SdlContext&) = delete;
+    SdlContext& operator=(const SdlContext&) = delete;
+
+private:
+    SdlContext() = default;
+    bool image_ = false;
+    bool ttf_ = false;
+};
+
+}  // namespace vaults

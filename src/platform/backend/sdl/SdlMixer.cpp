@@ -1,0 +1,126 @@
+#include "platform/backend/sdl/SdlMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Console.h"
+
+namespace vaults {
+
+namespace {
+
+int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+SdlMixer::SdlMixer(Console& console, bool enabled) : console_(&console) {
+    if (!enabled) {
+        console_->Log("Sound is off");
+        return;
+    }
+    open_ = Open();
+    if (open_) {
+        ownerOf_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kChannels)), 0);
+    }
+}
+
+SdlMixer::~SdlMixer() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlMixer::Open() {
+    auto attempt = [] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    };
+    if (attempt()) return true;
+    const std::string first = SDL_GetError();
+    // No sound device: the dummy driver keeps the mixer's timing, so clips still end on time.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (attempt()) {
+        console_->Warning("No sound device (" + first + "): playing to the dummy audio driver");
+        return true;
+    }
+    console_->Error("Sound could not be opened (" + first + "; " + SDL_GetError() + "): playing nothing");
+    return false;
+}
+
+int SdlMixer::ChannelFor(SourceKey source) {
+    if (auto it = channelOf_.find(source); it != channelOf_.end()) return it->second;
+    auto take = [&](std::size_t channel) {
+        if (ownerOf_[channel]) channelOf_.erase(ownerOf_[channel]);
+        ownerOf_[channel] = source;
+        channelOf_[source] = static_cast<int>(channel);
+        return static_cast<int>(channel);
+    };
+    for (std::size_t c = 0; c < ownerOf_.size(); ++c)
+        if (!ownerOf_[c]) return take(c);
+    // Sources come and go with scenes: a silent channel is lent to the newcomer.
+    for (std::size_t c = 0; c < ownerOf_.size(); ++c)
+        if (!Mix_Playing(static_cast<int>(c))) return take(c);
+    const int wanted = std::min(static_cast<int>(ownerOf_.size()) * 2, kMaxChannels);
+    if (wanted > static_cast<int>(ownerOf_.size())) {
+        const int now = Mix_AllocateChannels(wanted);
+        const std::size_t first = ownerOf_.size();
+        ownerOf_.resize(static_cast<std::size_t>(now), 0);
+        if (ownerOf_.size() > first) return take(first);
+    }
+    console_->Warning("Every mixer channel is playing: a sound cuts off another");
+    return take(0);
+}
+
+Mix_Chunk* SdlMixer::ChunkFor(const AudioClip& clip) {
+    if (auto it = chunks_.find(&clip); it != chunks_.end()) return it->second.get();
+    SdlChunkPtr chunk;
+    if (!clip.path.empty()) {
+        chunk.reset(Mix_LoadWAV(clip.path.c_str()));
+        if (!chunk) console_->Warning("Sound '" + clip.path + "' could not be read: " + Mix_GetError());
+    }
+    Mix_Chunk* raw = chunk.get();
+    chunks_.emplace(&clip, std::move(chunk));
+    return raw;
+}
+
+void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool loop) {
+    silentUntil_.erase(source);
+    Mix_Chunk* chunk = open_ ? ChunkFor(clip) : nullptr;
+    if (!chunk) {
+        Stop(source);
+        silentUntil_[source] = loop ? std::numeric_limits<double>::infinity() : now_ + clip.length;
+        return;
+    }
+    const int channel = ChannelFor(source);
+    Mix_HaltChannel(channel);
+    Mix_Volume(channel, MixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
+        console_->Warning("Sound '" + clip.name + "' could not be played: " + Mix_GetError());
+}
+
+void SdlMixer::Stop(SourceKey source) {
+    silentUntil_.erase(source);
+    if (!open_) return;
+    if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_HaltChannel(it->second);
+}
+
+void SdlMixer::SetVolume(SourceKey source, float volume) {
+    if (!open_) return;
+    if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Volume(it->second, MixVolume(volume));
+}
+
+bool SdlMixer::IsPlaying(SourceKey source) const {
+    if (auto it = silentUntil_.find(source); it != silentUntil_.end()) return now_ < it->second;
+    if (!open_) return false;
+    auto it = channelOf_.find(source);
+    return it != channelOf_.end() && Mix_Playing(it->second) != 0;
+}
+
+}  // namespace vaults

@@ -1,0 +1,204 @@
+#include "platform/backend/sdl/SdlPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/backend/sdl/SdlText.h"
+#include "platform/backend/sdl/SdlTextures.h"
+
+namespace vaults {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+SDL_Color ToSdl(const Color& c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+SDL_RendererFlip Flip(const DrawItem& item) {
+    int f = SDL_FLIP_NONE;
+    if (item.flipX) f |= SDL_FLIP_HORIZONTAL;
+    if (item.flipY) f |= SDL_FLIP_VERTICAL;
+    return static_cast<SDL_RendererFlip>(f);
+}
+
+// Rotates p about c by the item's angle (degrees, clockwise on a y-down table).
+SDL_FPoint Rotate(SDL_FPoint p, SDL_FPoint c, float degrees) {
+    if (degrees == 0) return p;
+    const float a = degrees * kPi / 180, s = std::sin(a), k = std::cos(a);
+    const float dx = p.x - c.x, dy = p.y - c.y;
+    return {c.x + dx * k - dy * s, c.y + dx * s + dy * k};
+}
+
+// A texture on a quad turned about a pivot (offset from the quad's top left). Drawn as two
+// triangles: every renderer does those well, where turned copies are slow in software.
+void Quad(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, float degrees, SDL_FPoint pivot, SDL_RendererFlip flip,
+          SDL_Color color) {
+    const SDL_FPoint c{dst.x + pivot.x, dst.y + pivot.y};
+    const float u0 = (flip & SDL_FLIP_HORIZONTAL) ? 1.0f : 0.0f, u1 = 1 - u0;
+    const float v0 = (flip & SDL_FLIP_VERTICAL) ? 1.0f : 0.0f, v1 = 1 - v0;
+    const SDL_Vertex quad[4] = {
+        {Rotate({dst.x, dst.y}, c, degrees), color, {u0, v0}},
+        {Rotate({dst.x + dst.w, dst.y}, c, degrees), color, {u1, v0}},
+        {Rotate({dst.x + dst.w, dst.y + dst.h}, c, degrees), color, {u1, v1}},
+        {Rotate({dst.x, dst.y + dst.h}, c, degrees), color, {u0, v1}},
+    };
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    if (t) {
+        // The vertices carry the tint.
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
+    SDL_RenderGeometry(&r, t, quad, 4, order, 6);
+}
+
+// A tinted copy; the plain one where no turn or flip is asked for, the fast path everywhere.
+void Blit(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, float degrees, const SDL_FPoint* pivot, SDL_RendererFlip flip,
+          SDL_Color color) {
+    if (degrees == 0 && flip == SDL_FLIP_NONE) {
+        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(t, color.a);
+        SDL_RenderCopyF(&r, t, nullptr, &dst);
+        return;
+    }
+    Quad(r, t, dst, degrees, pivot ? *pivot : SDL_FPoint{dst.w / 2, dst.h / 2}, flip, color);
+}
+
+}  // namespace
+
+void SdlPainter::Draw(const std::vector<DrawItem>& items) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(&renderer_, &sx, &sy);
+    outputScale_ = sy > 0 ? sy : 1;
+    for (const DrawItem& item : items) {
+        if (item.kind == DrawItem::Kind::Text)
+            DrawText(item);
+        else
+            DrawPicture(item);
+    }
+}
+
+void SdlPainter::RadialFan(const DrawItem& item, float w, float h, SDL_Color color, std::vector<SDL_Vertex>& out,
+                           std::vector<int>& indices) {
+    out.clear();
+    indices.clear();
+    const float hw = w / 2, hh = h / 2;
+    if (hw <= 0 || hh <= 0) return;
+    const SDL_FPoint centre{item.x, item.y};
+    auto vertex = [&](float dx, float dy) {
+        const float u = 0.5f + dx / w, v = 0.5f + dy / h;
+        const SDL_FPoint p = Rotate({item.x + dx, item.y + dy}, centre, item.rotation);
+        out.push_back(SDL_Vertex{p, color, {item.flipX ? 1 - u : u, item.flipY ? 1 - v : v}});
+    };
+    // The point where a ray at angle a (clockwise from up) leaves the rectangle.
+    auto edge = [&](float a) {
+        const float dx = std::sin(a), dy = -std::cos(a);
+        const float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e30f, std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e30f);
+        vertex(dx * t, dy * t);
+    };
+    const float end = 2 * kPi * std::clamp(item.fill, 0.0f, 1.0f);
+    const float corner = std::atan2(hw, hh);  // angle of the top-right corner
+    const float corners[] = {corner, kPi - corner, kPi + corner, 2 * kPi - corner};
+    vertex(0, 0);
+    edge(0);
+    for (float c : corners)
+        if (c < end) edge(c);
+    edge(end);
+    for (int i = 1; i + 1 < static_cast<int>(out.size()); ++i) {
+        indices.push_back(0);
+        indices.push_back(i);
+        indices.push_back(i + 1);
+    }
+}
+
+float SdlPainter::Exact(int pixels) const {
+    // Renderers cut or round a scaled length to whole pixels; a quarter pixel over survives both.
+    return (static_cast<float>(pixels) + 0.25f) / outputScale_;
+}
+
+void SdlPainter::DrawPicture(const DrawItem& item) {
+    const SDL_Color color = ToSdl(item.color);
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;
+    float w = item.w, h = item.h;
+    if (item.sprite) {
+        SdlTextures::Texture t = textures_.Get(*item.sprite);
+        if (w <= 0 && h <= 0) {
+            w = static_cast<float>(t.w);
+            h = static_cast<float>(t.h);
+        }
+        if (t.texture && item.preserveAspect && t.w > 0 && t.h > 0) {
+            const float fit = std::min(w / static_cast<float>(t.w), h / static_cast<float>(t.h));
+            w = static_cast<float>(t.w) * fit;
+            h = static_cast<float>(t.h) * fit;
+        }
+        if (exactPixels_ && t.texture && !item.radial && !item.flipX && !item.flipY) {
+            const int pw = static_cast<int>(std::lround(w * outputScale_)), ph = static_cast<int>(std::lround(h * outputScale_));
+            if (pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact) {
+                const SdlTextures::Texture exact = textures_.GetSized(*item.sprite, pw, ph, item.rotation);
+                if (exact.texture != t.texture || (pw == t.w && ph == t.h && item.rotation == 0)) {
+                    // Already turned: copied straight, centred where the picture stands.
+                    const SDL_FRect dst{item.x - Exact(exact.w) / 2, item.y - Exact(exact.h) / 2, Exact(exact.w), Exact(exact.h)};
+                    SDL_SetTextureBlendMode(exact.texture, exact.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    Blit(renderer_, exact.texture, dst, 0, nullptr, SDL_FLIP_NONE, color);
+                    return;
+                }
+            }
+        }
+        texture = t.texture;
+        opaque = t.opaque;
+    }
+    if (w <= 0 || h <= 0) return;
+
+    if (item.radial && item.fill < 1) {
+        RadialFan(item, w, h, color, vertices_, indices_);
+        if (texture) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+        SDL_RenderGeometry(&renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+        return;
+    }
+    const SDL_FRect dst{item.x - w / 2, item.y - h / 2, w, h};
+    if (texture) {
+        // Blending a picture that hides what is under it anyway is wasted work.
+        SDL_SetTextureBlendMode(texture, opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        Blit(renderer_, texture, dst, item.rotation, nullptr, Flip(item), color);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(&renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(&renderer_, color.r, color.g, color.b, color.a);
+    if (item.rotation == 0) {
+        SDL_RenderFillRectF(&renderer_, &dst);
+        return;
+    }
+    Quad(renderer_, nullptr, dst, item.rotation, {w / 2, h / 2}, SDL_FLIP_NONE, color);
+}
+
+void SdlPainter::DrawText(const DrawItem& item) {
+    // Rendered at the window's pixel size, so text stays sharp at any window size.
+    const int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * outputScale_)), 1, 1024);
+    const int align = item.align == Label::Align::Left ? 0 : item.align == Label::Align::Center ? 1 : 2;
+    const SdlText::Texture t = text_.Get(item.text, pixels, item.bold, align);
+    if (!t.texture) return;
+    const float w = Exact(t.w), h = Exact(t.h);
+    float x = item.x - w / 2;
+    if (item.align == Label::Align::Left) x = item.x - item.w / 2;
+    if (item.align == Label::Align::Right) x = item.x + item.w / 2 - w;
+    const SDL_FRect dst{x, item.y - h / 2, w, h};
+    // The angle turns the text about the object's centre, not its own.
+    const SDL_FPoint pivot{item.x - dst.x, item.y - dst.y};
+    const SDL_Color color = ToSdl(item.color);
+    if (item.shadow) {
+        const float offset = 2 / outputScale_;
+        const SDL_FRect under{dst.x + offset, dst.y + offset, w, h};
+        Blit(renderer_, t.texture, under, item.rotation, &pivot, SDL_FLIP_NONE, SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.6f)});
+    }
+    Blit(renderer_, t.texture, dst, item.rotation, &pivot, SDL_FLIP_NONE, color);
+}
+
+}  // namespace vaults

@@ -1,0 +1,96 @@
+#include "platform/backend/sdl/SdlText.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/Console.h"
+
+namespace vaults {
+
+namespace {
+
+constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
+
+std::string FirstExisting(std::initializer_list<std::string> candidates) {
+    std::error_code ec;
+    for (const auto& c : candidates)
+        if (std::filesystem::is_regular_file(c, ec)) return c;
+    return {};
+}
+
+}  // namespace
+
+SdlText::SdlText(Console& console, SDL_Renderer& renderer, const std::string& assetsDir, std::size_t capacity)
+    : console_(&console), renderer_(renderer), capacity_(std::max<std::size_t>(capacity, 1)) {
+    const std::string own = assetsDir.empty() ? std::string() : assetsDir + "/Fonts/";
+    regularPath_ = FirstExisting({own + "DejaVuSans.ttf", std::string(kSystemFonts) + "DejaVuSans.ttf"});
+    boldPath_ = FirstExisting({own + "DejaVuSans-Bold.ttf", std::string(kSystemFonts) + "DejaVuSans-Bold.ttf"});
+    if (regularPath_.empty()) {
+        console_->Error("No DejaVu Sans font in " + own + " or " + kSystemFonts + ": labels are not drawn");
+    } else if (boldPath_.empty()) {
+        boldPath_ = regularPath_;
+        fakeBold_ = true;
+    }
+}
+
+TTF_Font* SdlText::Font(int pixelSize, bool bold) {
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+    // A scale animation asks for every size on its way; the sizes of a still table are few.
+    if (fonts_.size() >= kMaxFonts) fonts_.clear();
+    SdlFontPtr font(TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize));
+    if (!font) {
+        if (!warned_) console_->Error(std::string("Font could not be opened: ") + TTF_GetError());
+        warned_ = true;
+        return nullptr;
+    }
+    if (bold && fakeBold_) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+    TTF_Font* raw = font.get();
+    fonts_.emplace(key, std::move(font));
+    return raw;
+}
+
+SdlSurfacePtr SdlText::RenderSurface(std::string_view text, int pixelSize, bool bold, int align) {
+    if (!available() || text.empty()) return nullptr;
+    TTF_Font* font = Font(std::clamp(pixelSize, 1, 1024), bold);
+    if (!font) return nullptr;
+    const std::string s(text);
+    const SDL_Color white{255, 255, 255, 255};
+    if (s.find('\n') == std::string::npos) return SdlSurfacePtr(TTF_RenderUTF8_Blended(font, s.c_str(), white));
+    // Line breaks only; labels are laid out by the scenes.
+    TTF_SetFontWrappedAlign(font, align);
+    return SdlSurfacePtr(TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), white, 0));
+}
+
+SdlText::Texture SdlText::Get(std::string_view text, int pixelSize, bool bold, int align) {
+    key_.assign(text);
+    key_ += '\x1f';
+    key_ += std::to_string(pixelSize);
+    key_ += bold ? 'b' : 'r';
+    key_ += static_cast<char>('0' + align);
+    if (auto it = index_.find(key_); it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        const Entry& e = entries_.front();
+        return {e.texture.get(), e.w, e.h};
+    }
+    SdlSurfacePtr surface = RenderSurface(text, pixelSize, bold, align);
+    if (!surface) return {};
+    SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
+    if (!texture) return {};
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    entries_.push_front(Entry{key_, std::move(texture), surface->w, surface->h});
+    index_[key_] = entries_.begin();
+    while (entries_.size() > capacity_) {
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+    }
+    const Entry& e = entries_.front();
+    return {e.texture.get(), e.w, e.h};
+}
+
+void SdlText::Clear() {
+    index_.clear();
+    entries_.clear();
+}
+
+}  // namespace vaults

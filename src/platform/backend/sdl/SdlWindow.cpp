@@ -1,0 +1,75 @@
+#include "platform/backend/sdl/SdlWindow.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/Console.h"
+
+namespace vaults {
+
+namespace {
+
+bool SoftwareAskedFor(const SdlOptions& options) {
+    const char* env = std::getenv("VAULTS_SOFTWARE_RENDER");
+    return options.forceSoftware || (env && std::strcmp(env, "1") == 0);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console& console) {
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags));
+    if (!w->window_) {
+        console.Error(std::string("The window could not be opened: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Smooth scaling: the table is drawn at 1080 × 1920 and almost always shown smaller.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!SoftwareAskedFor(options)) {
+        w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
+        if (!w->renderer_)
+            console.Warning(std::string("No accelerated renderer (") + SDL_GetError() + "): drawing in software");
+    }
+    if (!w->renderer_) {
+        // Software drawing goes straight to the window's pixels, not through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_SOFTWARE | vsync));
+    }
+    if (!w->renderer_) {
+        console.Error(std::string("No renderer could be made: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w->renderer_.get(), &info);
+    w->rendererName_ = info.name ? info.name : "?";
+    w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (SDL_RenderSetLogicalSize(w->renderer_.get(), kTableWidth, kTableHeight) != 0) {
+        console.Error(std::string("The table could not be fitted to the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    console.Log("Renderer: " + w->rendererName_ + (w->software_ ? " (software" : " (accelerated") +
+                (w->vsync_ ? ", vsync)" : ")"));
+    return w;
+}
+
+void SdlWindow::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+SDL_FPoint SdlWindow::FingerToTable(float nx, float ny) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    SDL_FPoint p{};
+    SDL_RenderWindowToLogical(renderer_.get(), static_cast<int>(nx * static_cast<float>(w)),
+                              static_cast<int>(ny * static_cast<float>(h)), &p.x, &p.y);
+    return p;
+}
+
+}  // namespace vaults

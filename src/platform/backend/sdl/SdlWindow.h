@@ -1,0 +1,43 @@
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/sdl/SdlDeleter.h"
+#include "platform/backend/sdl/SdlOptions.h"
+
+namespace vaults {
+
+class Console;
+
+// The window and its renderer, set to draw the 1080 × 1920 table letterboxed in the window.
+class SdlWindow {
+public:
+    static constexpr int kTableWidth = 1080;
+    static constexpr int kTableHeight = 1920;
+
+    static std::unique_ptr<SdlWindow> Create(const SdlOptions& options, Console& console);
+
+    SDL_Window& window() const { return *window_; }
+    SDL_Renderer& renderer() const { return *renderer_; }
+    Uint32 id() const { return SDL_GetWindowID(window_.get()); }
+    const std::string& rendererName() const { return rendererName_; }
+    bool software() const { return software_; }
+    bool vsync() const { return vsync_; }
+
+    void ToggleFullscreen();
+    // A finger's position (0..1 across the window) on the table, past the letterbox bars.
+    SDL_FPoint FingerToTable(float nx, float ny) const;
+
+private:
+    SdlWindow() = default;
+
+    SdlWindowPtr window_;
+    SdlRendererPtr renderer_;
+    std::string rendererName_;
+    bool software_ = false;
+    bool vsync_ = false;
+};
+
+}  // namespace vaults

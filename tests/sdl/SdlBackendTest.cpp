@@ -1,0 +1,413 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/backend/sdl/DesktopLoop.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/sdl/SdlDeleter.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiInput.h"
+
+namespace vaults {
+namespace {
+
+// Runs without an X server on SDL's offscreen driver; VAULTS_TEST_VIDEODRIVER=x11 under Xvfb
+// runs the same tests on a real window.
+void UseTestDrivers() {
+    const char* driver = std::getenv("VAULTS_TEST_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+// A saved screenshot, read back; pixels are addressed in table units.
+struct Shot {
+    SdlSurfacePtr surface;
+    explicit Shot(const std::string& path) {
+        SdlSurfacePtr loaded(IMG_Load(path.c_str()));
+        if (loaded) surface.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    Rgb At(float x, float y) const {
+        const int px = static_cast<int>(x * static_cast<float>(surface->w) / 1080);
+        const int py = static_cast<int>(y * static_cast<float>(surface->h) / 1920);
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + py * surface->pitch;
+        const Uint32 p = reinterpret_cast<const Uint32*>(row)[px];
+        return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+    }
+    // Pixels of the region (table units) that are not the given colour.
+    int CountOther(Rgb colour, float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (float y = y0; y < y1; y += 2)
+            for (float x = x0; x < x1; x += 2) n += At(x, y) == colour ? 0 : 1;
+        return n;
+    }
+};
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+// A software-drawn window with an engine and one scene built by the test.
+class SdlBackendTest : public ::testing::Test {
+protected:
+    Console boot;
+    std::unique_ptr<SdlBackend> backend;  // declared first: it outlives the engine
+    std::unique_ptr<Engine> engine;
+
+    bool Open(const std::function<void(Scene&)>& build, int width = 540, int height = 960) {
+        UseTestDrivers();
+        SdlOptions options;
+        options.width = width;
+        options.height = height;
+        options.forceSoftware = true;
+        options.vsync = false;
+        options.assetsDir = VAULTS_ASSETS_DIR;
+        backend = SdlBackend::Create(options, boot);
+        if (!backend) return false;
+        engine = std::make_unique<Engine>(*backend);
+        backend->Attach(*engine);
+        UiInput::Install(*engine);
+        engine->RegisterScene("Test", build);
+        return engine->LoadSceneNow("Test");
+    }
+    std::string BootLog() const {
+        std::string all;
+        for (const auto& l : boot.Lines()) all += l.text + "\n";
+        return all;
+    }
+    void Frame() {
+        engine->Step(1.0f / 60);
+        engine->Render();
+    }
+    std::string ShotPath(const char* name) const { return ::testing::TempDir() + name; }
+    SceneObject& O(const char* name) { return *engine->activeScene()->FindIncludingInactive(name); }
+
+    static SceneObject& Rect(Scene& s, const char* name, float x, float y, float w, float h, Color c) {
+        SceneObject& o = s.CreateObject(name);
+        o.transform().SetPosition({x, y, 0});
+        o.transform().SetSize(w, h);
+        o.AddComponent<Image>().color = c;
+        return o;
+    }
+};
+
+#define OPEN_OR_SKIP(...)                                                            \
+    do {                                                                             \
+        if (!Open(__VA_ARGS__)) GTEST_SKIP() << "no SDL window here:\n" << BootLog(); \
+    } while (0)
+
+TEST_F(SdlBackendTest, ScreenshotShowsTheTableAndItsLabel) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{1, 0, 0, 1});
+        SceneObject& title = s.CreateObject("title");
+        title.transform().SetPosition({540, 300, 0});
+        title.transform().SetSize(800, 200);
+        auto& label = title.AddComponent<Label>();
+        label.text = "VAULTS";
+        label.fontSize = 120;
+        label.shadow = false;
+    });
+    Frame();
+    const std::string path = ShotPath("sdl_table.png");
+    ASSERT_TRUE(backend->SaveScreenshot(path)) << engine->console().Lines().back().text;
+    Shot shot(path);
+    ASSERT_TRUE(shot.surface);
+    EXPECT_EQ(shot.surface->w, 540);
+    EXPECT_EQ(shot.surface->h, 960);
+    EXPECT_EQ(shot.At(540, 960), kRed);
+    EXPECT_GT(shot.CountOther(kRed, 140, 200, 940, 400), 200);  // the letters
+    EXPECT_EQ(shot.CountOther(kRed, 0, 500, 1080, 1920), 0);
+
+    O("title").GetComponent<Label>()->text.clear();
+    ASSERT_TRUE(backend->SaveScreenshot(path));
+    EXPECT_EQ(Shot(path).CountOther(kRed, 140, 200, 940, 400), 0);
+}
+
+TEST_F(SdlBackendTest, RadialFillIsAClockwisePieFromTwelve) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "dial", 540, 960, 1080, 1920, Color::White()).GetComponent<Image>()->fillMethod = Image::FillMethod::Radial360;
+    });
+    struct Case {
+        float fill;
+        Rgb topRight, bottomRight, bottomLeft, topLeft;
+    };
+    for (const Case& c : {Case{0.25f, kWhite, kBlack, kBlack, kBlack}, Case{0.5f, kWhite, kWhite, kBlack, kBlack},
+                          Case{0.75f, kWhite, kWhite, kWhite, kBlack}, Case{1.0f, kWhite, kWhite, kWhite, kWhite}}) {
+        O("dial").GetComponent<Image>()->fillAmount = c.fill;
+        const std::string path = ShotPath("sdl_dial.png");
+        ASSERT_TRUE(backend->SaveScreenshot(*engine, path));
+        Shot shot(path);
+        ASSERT_TRUE(shot.surface);
+        EXPECT_EQ(shot.At(810, 480), c.topRight) << c.fill;
+        EXPECT_EQ(shot.At(810, 1440), c.bottomRight) << c.fill;
+        EXPECT_EQ(shot.At(270, 1440), c.bottomLeft) << c.fill;
+        EXPECT_EQ(shot.At(270, 480), c.topLeft) << c.fill;
+    }
+}
+
+TEST_F(SdlBackendTest, TurnedAndTintedSpritesLandWhereTheirObjectStands) {
+    // A plain white picture, so every pixel it covers shows its tint.
+    const std::string png = ShotPath("sdl_white.png");
+    {
+        SdlSurfacePtr white(SDL_CreateRGBSurfaceWithFormat(0, 80, 8, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_FillRect(white.get(), nullptr, 0xffffffff);
+        ASSERT_EQ(IMG_SavePNG(white.get(), png.c_str()), 0);
+    }
+    const Sprite bar{"white", png, 80, 8};
+    OPEN_OR_SKIP([&bar](Scene& s) {
+        SceneObject& o = s.CreateObject("bar");
+        o.transform().SetPosition({540, 960, 0});
+        o.transform().SetSize(800, 40);
+        auto& image = o.AddComponent<Image>();
+        image.sprite = &bar;
+        image.color = Color{1, 0, 0, 1};
+    });
+    struct Case {
+        float degrees;
+        float onX, onY, offX, offY;
+    };
+    // Clockwise on the table: at 30° the right end dips below the centre.
+    for (const Case& c : {Case{0, 880, 960, 540, 1100}, Case{90, 540, 1300, 880, 960}, Case{30, 800, 1110, 800, 810},
+                          Case{-30, 800, 810, 800, 1110}}) {
+        O("bar").transform().SetRotation(c.degrees);
+        const std::string path = ShotPath("sdl_bar.png");
+        ASSERT_TRUE(backend->SaveScreenshot(*engine, path));
+        Shot shot(path);
+        ASSERT_TRUE(shot.surface);
+        EXPECT_EQ(shot.At(c.onX, c.onY), kRed) << c.degrees;
+        EXPECT_EQ(shot.At(c.offX, c.offY), kBlack) << c.degrees;
+        EXPECT_EQ(shot.At(540, 960), kRed) << c.degrees;
+    }
+}
+
+// The window is wider than the table: 30-pixel bars left and right, half scale.
+struct Clicks {
+    int corner = 0, centre = 0;
+};
+
+TEST_F(SdlBackendTest, TapsInWindowPixelsHitButtonsOnTheLetterboxedTable) {
+    Clicks clicks;
+    OPEN_OR_SKIP(
+        [&clicks](Scene& s) {
+            Rect(s, "corner", 900, 300, 200, 200, Color::White()).AddComponent<Button>().AddListener([&clicks] { ++clicks.corner; });
+            Rect(s, "centre", 540, 960, 200, 200, Color::White()).AddComponent<Button>().AddListener([&clicks] { ++clicks.centre; });
+        },
+        600, 960);
+    Frame();
+    const Uint32 window = backend->windowId();
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+        Frame();
+    };
+    auto finger = [&](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.windowID = window;
+        e.tfinger.x = x / 600;
+        e.tfinger.y = y / 960;
+        SDL_PushEvent(&e);
+        Frame();
+    };
+    Button& corner = *O("corner").GetComponent<Button>();
+    // The corner button's centre, table (900, 300), is at window pixel (30 + 450, 150).
+    mouse(SDL_MOUSEBUTTONDOWN, 480, 150);
+    EXPECT_TRUE(corner.pressed);
+    EXPECT_EQ(clicks.corner, 0);
+    mouse(SDL_MOUSEBUTTONUP, 485, 155);
+    EXPECT_FALSE(corner.pressed);
+    EXPECT_EQ(clicks.corner, 1);
+
+    finger(SDL_FINGERDOWN, 480, 150);
+    EXPECT_TRUE(corner.pressed);
+    finger(SDL_FINGERUP, 480, 150);
+    EXPECT_EQ(clicks.corner, 2);
+
+    mouse(SDL_MOUSEBUTTONDOWN, 480, 150);  // down on one button, up on another: no tap
+    mouse(SDL_MOUSEBUTTONUP, 300, 480);
+    EXPECT_EQ(clicks.corner, 2);
+    EXPECT_EQ(clicks.centre, 0);
+    mouse(SDL_MOUSEBUTTONDOWN, 300, 480);
+    mouse(SDL_MOUSEBUTTONUP, 300, 480);
+    EXPECT_EQ(clicks.centre, 1);
+}
+
+TEST_F(SdlBackendTest, AStillFrameIsNotDrawnAgainUntilSomethingChanges) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+        SceneObject& score = s.CreateObject("score");
+        score.transform().SetSize(400, 100);
+        score.AddComponent<Label>().text = "Score 0";
+    });
+    Frame();
+    EXPECT_FALSE(backend->lastPresentSkipped());
+    Frame();
+    Frame();
+    EXPECT_TRUE(backend->lastPresentSkipped());
+    EXPECT_EQ(backend->presentedFrames(), 1u);
+
+    O("score").GetComponent<Label>()->text = "Score 10";
+    Frame();
+    EXPECT_FALSE(backend->lastPresentSkipped());
+
+    // Uncovering the window needs it drawn again, though the scene is the same.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = backend->windowId();
+    SDL_PushEvent(&exposed);
+    Frame();
+    EXPECT_FALSE(backend->lastPresentSkipped());
+    EXPECT_EQ(backend->presentedFrames(), 3u);
+}
+
+// 16-bit mono PCM of silence.
+void WriteWav(const std::string& path, double seconds) {
+    const std::uint32_t rate = 22050, samples = static_cast<std::uint32_t>(rate * seconds), bytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    const std::string zeros(bytes, '\0');
+    out.write(zeros.data(), bytes);
+}
+
+TEST_F(SdlBackendTest, EverySourcePlaysOnItsOwnChannelAndClipsEnd) {
+    OPEN_OR_SKIP([](Scene&) {});
+    if (!backend->audioOpen()) GTEST_SKIP() << "no audio, not even the dummy driver";
+    const std::string path = ShotPath("sdl_click.wav");
+    WriteWav(path, 0.1);
+    const AudioClip click{"click", path, 0.1f};
+    backend->PlayClip(1, click, 1, true);
+    backend->PlayClip(2, click, 0.5f, true);
+    EXPECT_TRUE(backend->IsPlaying(1));
+    EXPECT_TRUE(backend->IsPlaying(2));
+    backend->StopClip(1);
+    EXPECT_FALSE(backend->IsPlaying(1));
+    EXPECT_TRUE(backend->IsPlaying(2));
+    backend->StopClip(2);
+
+    backend->PlayClip(3, click, 1, false);
+    EXPECT_TRUE(backend->IsPlaying(3));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (backend->IsPlaying(3) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(backend->IsPlaying(3));
+}
+
+TEST_F(SdlBackendTest, AClipWithoutAFilePlaysForItsLength) {
+    OPEN_OR_SKIP([](Scene&) {});
+    const AudioClip named{"fanfare", "", 0.5f};
+    backend->BeginFrame(10);
+    backend->PlayClip(1, named, 1, false);
+    backend->BeginFrame(10.4);
+    EXPECT_TRUE(backend->IsPlaying(1));
+    backend->BeginFrame(10.6);
+    EXPECT_FALSE(backend->IsPlaying(1));
+}
+
+// Does something once, on the frame it is told to.
+class OnFrame : public ComponentBase<OnFrame> {
+public:
+    int frame = 3;
+    std::function<void()> action;
+    void Update() override {
+        if (--frame == 0) action();
+    }
+};
+
+TEST_F(SdlBackendTest, TheLoopEndsOnAClosedWindowOrAStopSignalAndPutsBackTheHandlers) {
+    struct Case {
+        const char* what;
+        std::function<void()> trigger;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }, "Terminated: quitting"},
+        {"SIGINT", [] { std::raise(SIGINT); }, "Interrupted: quitting"},
+        {"window closed", [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         }, nullptr},
+    };
+    OPEN_OR_SKIP([](Scene& s) { s.CreateObject("trigger").AddComponent<OnFrame>(); });
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    for (const Case& c : cases) {
+        engine->activeScene()->Find("trigger")->GetComponent<OnFrame>()->action = c.trigger;
+        engine->activeScene()->Find("trigger")->GetComponent<OnFrame>()->frame = 3;
+        engine->console().Clear();
+        DesktopLoop loop;
+        EXPECT_EQ(loop.Run(*engine, *backend), 0) << c.what;
+        EXPECT_TRUE(engine->quitRequested()) << c.what;
+        if (c.logged) {
+            EXPECT_TRUE(engine->console().Contains(c.logged)) << c.what;
+        }
+        ASSERT_TRUE(loop.firstFrameSeconds()) << c.what;
+        int firstFrameLines = 0;
+        for (const auto& line : engine->console().Lines())
+            firstFrameLines += line.text.starts_with("First frame presented after ") && line.text.ends_with(" ms");
+        EXPECT_EQ(firstFrameLines, 1) << c.what;
+        struct sigaction after {};
+        sigaction(SIGTERM, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << c.what;
+        // The next run starts afresh.
+        engine = std::make_unique<Engine>(*backend);
+        UiInput::Install(*engine);
+        engine->RegisterScene("Test", [](Scene& s) { s.CreateObject("trigger").AddComponent<OnFrame>(); });
+        ASSERT_TRUE(engine->LoadSceneNow("Test"));
+    }
+}
+
+TEST(SdlBackendCreate, NoWindowIsANullBackendAndALoggedReason) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    Console console;
+    EXPECT_EQ(SdlBackend::Create(SdlOptions{}, console), nullptr);
+    ASSERT_TRUE(console.HasErrors());
+    EXPECT_NE(console.Lines().back().text.find("SDL video could not start"), std::string::npos) << console.Lines().back().text;
+    UseTestDrivers();
+}
+
+}  // namespace
+}  // namespace vaults
