@@ -150,6 +150,22 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
             std::string_view expected = after.substr(end);
             if (!expected.empty()) expected.remove_prefix(1);
             step.text = expected;
+        } else if (command == "wait-label") {
+            const auto [name, afterName] = Split(rest);
+            const auto [secondsText, expected] = Split(afterName);
+            const auto seconds = ParseSeconds(secondsText);
+            if (name.empty() || secondsText.empty()) {
+                fail("wait-label: needs an object name, seconds and the text");
+                continue;
+            }
+            if (!seconds) {
+                fail("wait-label: '" + std::string(secondsText) + "' is not a number of seconds");
+                continue;
+            }
+            step.kind = Step::Kind::WaitLabel;
+            step.name = name;
+            step.seconds = *seconds;
+            step.text = expected;
         } else if (command == "quit") {
             if (!rest.empty()) {
                 fail("quit: takes nothing, got '" + std::string(rest) + "'");
@@ -195,10 +211,30 @@ bool ScriptRunner::ExpectLabel(Engine& engine, const Step& s) {
 
 bool ScriptRunner::WriteLog(Engine& engine, const Step& s) {
     std::ofstream out(s.name, std::ios::binary | std::ios::trunc);
-    for (const auto& line : engine.console().Lines()) out << line.text << '\n';
+    // Warnings and errors keep their tag, so a run can be checked for them.
+    for (const auto& line : engine.console().Lines()) {
+        if (line.level == Console::Level::Error) out << "error: ";
+        if (line.level == Console::Level::Warning) out << "warning: ";
+        out << line.text << '\n';
+    }
     out.flush();
     if (out) return true;
     engine.console().Error(Where(s.line) + "log: cannot write '" + s.name + "'");
+    return false;
+}
+
+bool ScriptRunner::WaitLabel(Engine& engine, const StepFrame& step, const Step& s) {
+    const int frames = static_cast<int>(std::ceil(s.seconds / kFrame - 1e-6));
+    for (int i = 0; i <= frames && !engine.quitRequested(); ++i) {
+        SceneObject* object = FindActive(engine, s.name);
+        const Label* label = object ? object->GetComponent<Label>() : nullptr;
+        if (label && label->text == s.text) return true;
+        if (i < frames) step(kFrame);
+    }
+    SceneObject* object = FindActive(engine, s.name);
+    const Label* label = object ? object->GetComponent<Label>() : nullptr;
+    engine.console().Error(Where(s.line) + "wait-label " + s.name + ": \"" + s.text + "\" did not show within " +
+                           std::to_string(s.seconds) + " s (last \"" + (label ? label->text : std::string("no label")) + "\")");
     return false;
 }
 
@@ -230,6 +266,9 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                 break;
             case Step::Kind::ExpectLabel:
                 passed = ExpectLabel(engine, s) && passed;
+                break;
+            case Step::Kind::WaitLabel:
+                passed = WaitLabel(engine, step, s) && passed;
                 break;
             case Step::Kind::Log:
                 passed = WriteLog(engine, s) && passed;

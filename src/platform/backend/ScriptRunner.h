@@ -17,13 +17,14 @@ class Engine;
 //   frames N            run N frames
 //   screenshot FILE     save the frame shown
 //   expect-label NAME TEXT   the label on NAME reads TEXT (the rest of the line)
+//   wait-label NAME SECONDS TEXT   run frames until the label on NAME reads TEXT, at most SECONDS
 //   log FILE            write the console so far, a line per line
 //   quit                end the game
 // Blank lines and lines starting with # are skipped. Frames are 1/60 s, so runs repeat exactly.
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { Tap, Wait, Frames, Screenshot, ExpectLabel, Log, Quit };
+        enum class Kind { Tap, Wait, Frames, Screenshot, ExpectLabel, WaitLabel, Log, Quit };
         Kind kind;
         int line;
         std::string name;  // object, or file
@@ -52,6 +53,7 @@ public:
 private:
     bool Tap(Engine& engine, const StepFrame& step, const Step& s);
     bool ExpectLabel(Engine& engine, const Step& s);
+    bool WaitLabel(Engine& engine, const StepFrame& step, const Step& s);
     bool WriteLog(Engine& engine, const Step& s);
 
     std::vector<Step> steps_;
