@@ -140,6 +140,15 @@ TEST_F(ScriptRun, FailuresAreReportedByLineAndTheScriptGoesOn) {
     EXPECT_EQ(run.LabelText("count"), "1");                            // line 6 still ran
 }
 
+TEST_F(ScriptRun, WaitLabelWaitsForTheTextOrFailsAtItsLimit) {
+    // card_3 appears after a second; tapping it adds one.
+    EXPECT_EQ(Play("frames 1\ntap add\nwait-label count 0.1 1\nwait 1\ntap-card 3\nwait-label count 2 2\n"), ScriptRunner::kPassed);
+    EXPECT_EQ(Play("wait-label count 0.5 9\n"), ScriptRunner::kFailed);
+    EXPECT_TRUE(Logged("script:1: wait-label count: \"9\" did not show within 0.500000 s (last \"2\")"));
+    EXPECT_EQ(Play("wait-label count\n"), ScriptRunner::kBadScript);
+    EXPECT_EQ(Play("wait-label count soon 2\n"), ScriptRunner::kBadScript);
+}
+
 TEST_F(ScriptRun, WaitAndFramesRunWholeFramesOfOneSixtieth) {
     struct Case {
         const char* script;
