@@ -1,0 +1,102 @@
+#include "profile/Init.h"
+
+#include "platform/core/Engine.h"
+#include "platform/storage/TextFile.h"
+#include "profile/PlayerPrefsManager.h"
+#include "profile/RewardClock.h"
+#include "scores/ScoreData.h"
+
+namespace vaults {
+
+using P = PlayerPrefsManager;
+
+// At load, before the scene-loaded callbacks: the splash music already reads the first-run volume.
+void Init::Awake() {
+    CheckInit();
+    P::SetAdFlag(0);
+}
+
+std::string Init::PathOf(std::string_view file) const {
+    std::string path = engine().persistentDataPath();
+    path += file;
+    return path;
+}
+
+void Init::CheckInit() {
+    const std::string scorePath = PathOf("/score.dat");
+    if (TextFile::Exists(scorePath)) return;
+    // "/score.dat" marks a finished first run, so it is written last: a launch cut short
+    // before it simply runs the first run again, never leaving files without a record.
+    CreateGlobalScores();
+    if (!SetPlayerPrefs()) {
+        console().Error("First run: the player record could not be saved; it is tried again at the next launch");
+        return;
+    }
+    PopulateFile(scorePath);
+}
+
+bool Init::PopulateFile(const std::string& destination) {
+    scores.assign(5, std::vector<std::string>{"0", "0"});
+    const ScoreData data(scores);
+    if (!TextFile::AtomicWrite(destination, data.Serialize(), console())) {
+        console().Error("First run: could not write " + destination);
+        return false;
+    }
+    console().Log("File Created at " + destination);
+    return true;
+}
+
+std::string Init::FirstRunGlobalScores() {
+    std::string content;
+    for (int i = 0; i < 10; ++i) {
+        content += std::to_string(i);
+        content += "-Not Found-0\n";
+    }
+    content += "Never";
+    return content;
+}
+
+bool Init::CreateGlobalScores() {
+    const std::string path = PathOf("/global.dat");
+    if (!TextFile::AtomicWrite(path, FirstRunGlobalScores(), console())) {
+        console().Error("First run: could not write " + path);
+        return false;
+    }
+    return true;
+}
+
+bool Init::SetPlayerPrefs() {
+    // All of the first-run record lands, or none of it.
+    auto transaction = P::BeginTransaction();
+    P::SetMasterVolume(1.0f);
+    P::SetSfxVolume(1.0f);
+    P::SetPosted(0);
+    P::SetCounter(0);
+    std::string name = "player";
+    name += std::to_string(GetRandomNumber(0, 9999));
+    P::SetName(name);
+    P::SetDealerName(GetRandomName());
+    P::SetPlayerLevel(1);
+    P::SetAvatar(0);
+    P::SetDealerAvatar(d_av);
+    P::SetGamesWon(0);
+    P::SetGamesLost(0);
+    P::SetGamesPlayed(0);
+    P::SetSuccessRate(100);
+    P::SetMoney(5000);
+    P::SetGold(80);
+    P::SetHighestScore("0");
+    const std::string date = RewardClock::Today(engine().clock().Now());
+    console().Log("DATE : " + date);
+    P::SetNextRewardDate(date);
+    return transaction.Commit();
+}
+
+std::string Init::GetRandomName() {
+    d_av = GetRandomNumber(0, 5);
+    return std::string(kDealerNames[d_av]);
+}
+
+int Init::GetRandomNumber(int min, int max) { return engine().random().Range(min, max); }
+
+}  // namespace vaults

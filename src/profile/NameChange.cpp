@@ -1,0 +1,48 @@
+#include "profile/NameChange.h"
+
+#include "menus/MusicManager.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Popup.h"
+#include "profile/PlayerPrefsManager.h"
+#include "profile/UnicodeText.h"
+
+namespace vaults {
+
+void NameChange::OnSave() {
+    const std::string name = text ? text->text : std::string();
+    if (IsValid(name)) {
+        MusicManager::PlaySuccessTone();
+        PlayerPrefsManager::SetName(name);
+        if (auto* popup = GetComponent<Popup>())
+            popup->Close();
+        else
+            gameObject().SetActive(false);
+        return;
+    }
+    MusicManager::PlayErrorTone();
+    if (errorText) errorText->text = error;
+    if (btnBorder) btnBorder->color = kWarningRed;
+}
+
+bool NameChange::IsValid(std::string_view name) {
+    const auto chars = UnicodeText::Decode(name);
+    if (UnicodeText::Utf16Length(chars) > kMaxLength) {
+        error = kTooLong;
+        return false;
+    }
+    for (char32_t c : chars) {
+        if (c == U'_') continue;
+        // A byte that is no character is refused like a special character.
+        if (c == UnicodeText::kInvalid || UnicodeText::IsWhiteSpace(c) || UnicodeText::IsPunctuation(c)) {
+            error = c == U' ' ? kSpace : kSpecial;
+            return false;
+        }
+    }
+    return true;
+}
+
+void NameChange::PlayClick() { MusicManager::PlayClick(); }
+
+}  // namespace vaults

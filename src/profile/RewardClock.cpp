@@ -1,0 +1,44 @@
+#include "profile/RewardClock.h"
+
+namespace vaults {
+
+std::string RewardClock::MomentOn(const Culture::LocalDateTime& day) {
+    std::string out = Culture::FormatShortDate(day);
+    out += " 10:00:00 AM";
+    return out;
+}
+
+std::string RewardClock::Today(TimePoint now) { return MomentOn(Culture::ToLocal(now)); }
+
+std::string RewardClock::Tomorrow(TimePoint now) { return MomentOn(Culture::NextDay(Culture::ToLocal(now))); }
+
+RewardClock::Left RewardClock::Until(std::string_view stored, TimePoint now) {
+    Left left;
+    const auto local = Culture::ParseGeneral(stored);
+    const auto moment = local ? Culture::FromLocal(*local) : std::nullopt;
+    if (!moment) {
+        left.text = "0:0:0";
+        return left;
+    }
+    const auto span = *moment - now;
+    left.readable = true;
+    left.seconds = std::chrono::duration<double>(span).count();
+    left.text = SpanText(span);
+    return left;
+}
+
+std::string RewardClock::SpanText(std::chrono::system_clock::duration span) {
+    using namespace std::chrono;
+    // Integer division truncates toward zero, so a past moment gives negative parts.
+    const auto h = duration_cast<hours>(span).count() % 24;
+    const auto m = duration_cast<minutes>(span).count() % 60;
+    const auto s = duration_cast<seconds>(span).count() % 60;
+    std::string out = std::to_string(h);
+    out += ':';
+    out += std::to_string(m);
+    out += ':';
+    out += std::to_string(s);
+    return out;
+}
+
+}  // namespace vaults

@@ -1,0 +1,32 @@
+#pragma once
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Culture.h"
+
+namespace vaults {
+
+// The stored moment of the next daily reward ("7/15/2020 10:00:00 AM", local time) and the
+// countdown to it, shared by the reward window and the menu header.
+class RewardClock {
+public:
+    using TimePoint = Culture::TimePoint;
+
+    struct Left {
+        bool readable = false;   // false: the stored text is not a moment; it counts as passed
+        double seconds = -1;     // until the moment, with fractions; negative once it has passed
+        std::string text;        // hours (0 to 23), minutes, seconds: "9:30:0"
+    };
+
+    // 10:00 in the morning of the given day.
+    static std::string MomentOn(const Culture::LocalDateTime& day);
+    static std::string Today(TimePoint now);
+    static std::string Tomorrow(TimePoint now);
+
+    static Left Until(std::string_view stored, TimePoint now);
+    // Whole days are left out: 33 h 30 min gives "9:30:0".
+    static std::string SpanText(std::chrono::system_clock::duration span);
+};
+
+}  // namespace vaults

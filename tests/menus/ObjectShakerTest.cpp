@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "menus/MenuFixture.h"
+
+namespace vaults {
+namespace {
+
+TEST(ObjectShakerText, FloatsReadAsTheRuntimeWritesThem) {
+    const std::vector<std::pair<float, std::string>> cases = {
+        {0.0f, "0"},           {0.1f, "0.1"},          {0.09944444f, "0.09944444"}, {1.0f / 3, "0.33333334"},
+        {0.0001f, "0.0001"},   {0.00001f, "1E-05"},    {1.5e-7f, "1.5E-07"},        {1234567.0f, "1234567"},
+        {12345678.0f, "12345678"}, {1e7f, "1E+07"},    {-0.05f, "-0.05"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(ObjectShaker::FloatText(value), text) << text;
+}
+
+struct ObjectShakerTest : testing::MenuFixture {
+    void SetUp() override { StartMenu(); }
+    Transform& menu() { return Obj("MainMenu").transform(); }
+    std::size_t LogCount(const std::string& prefix) {
+        const auto& lines = run.console().Lines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const Console::Line& l) { return l.text.rfind(prefix, 0) == 0; }));
+    }
+};
+
+TEST_F(ObjectShakerTest, ACloseShakesTheMenuFullyForThreeSecondsThenDiesAwayOverThreeMore) {
+    menu().SetRotation(5);
+    wm().OnExitSettings();
+    // The first displacement comes in the frame of the request.
+    EXPECT_TRUE(shaker().shaking);
+    EXPECT_NE(menu().position(), kCentre);
+    float maxOffset = 0, maxTurn = 0;
+    bool turned = false;
+    for (int f = 0; f < 174; ++f) {  // 2.9 s
+        const Vec3 d = menu().position() - kCentre;
+        maxOffset = std::max(maxOffset, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        maxTurn = std::max(maxTurn, std::abs(menu().rotation() - 5));
+        turned = turned || menu().rotation() != 5;
+        run.Step(kFrame);
+    }
+    EXPECT_LE(maxOffset, ObjectShaker::kShakeAmount + 1e-4f);
+    EXPECT_LE(maxTurn, ObjectShaker::kMaxAngle + 1e-4f);
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(LogCount("Decreasing shake"), 0u);
+    run.RunFor(0.2, kFrame);
+    EXPECT_EQ(LogCount("Decreasing shake"), 1u);
+
+    run.RunFor(2.7, kFrame);  // 5.8 s in: still dying away
+    EXPECT_TRUE(shaker().shaking);
+    EXPECT_FALSE(run.console().Contains("Done!"));
+    run.RunFor(0.4, kFrame);
+    EXPECT_FALSE(shaker().shaking);
+    EXPECT_EQ(run.console().Count("Done!"), 1u);
+    EXPECT_EQ(menu().position(), kCentre);
+    EXPECT_EQ(menu().rotation(), 5.0f);
+
+    // The dying shake reports a falling strength that ends at nothing.
+    std::vector<std::string> values;
+    for (const auto& l : run.console().Lines())
+        if (l.text.rfind("Decrease Value: ", 0) == 0) values.push_back(l.text.substr(16));
+    ASSERT_GE(values.size(), 179u);
+    ASSERT_LE(values.size(), 182u);
+    EXPECT_EQ(values.back(), "0");
+    EXPECT_GT(std::stof(values.front()), std::stof(values[values.size() / 2]));
+    EXPECT_LT(std::stof(values.front()), ObjectShaker::kShakeAmount);
+}
+
+TEST_F(ObjectShakerTest, ACloseDuringAShakeNeitherRestartsNorProlongsIt) {
+    wm().OnExitSettings();
+    run.RunFor(2.0, kFrame);
+    wm().OnExitProfile();
+    wm().ExitBetWindow();
+    run.RunFor(4.2, kFrame);
+    EXPECT_EQ(run.console().Count("Done!"), 1u);
+    EXPECT_EQ(LogCount("Decreasing shake"), 1u);
+    EXPECT_FALSE(shaker().shaking);
+    // Idle again: the next close shakes anew.
+    wm().OnExitScoreboard();
+    EXPECT_TRUE(shaker().shaking);
+}
+
+TEST_F(ObjectShakerTest, TheShakenObjectSettlesWhereItStoodWhateverMovedItMeanwhile) {
+    const Vec3 start{300, 400, 0};
+    menu().SetPosition(start);
+    wm().ExitDailyRewardWindow();
+    run.RunFor(1.0, kFrame);
+    menu().SetPosition({10, 10, 0});
+    menu().SetRotation(90);
+    run.RunFor(6.0, kFrame);
+    EXPECT_EQ(menu().position(), start);
+    EXPECT_EQ(menu().rotation(), 0.0f);
+}
+
+TEST_F(ObjectShakerTest, ASceneChangeEndsTheShakeWithoutSettling) {
+    wm().OnExitSettings();
+    run.RunFor(1.0, kFrame);
+    StartMenu();  // a fresh menu: the old shake is gone with its scene
+    run.RunFor(6.0, kFrame);
+    EXPECT_FALSE(run.console().Contains("Done!"));
+    EXPECT_FALSE(shaker().shaking);
+}
+
+struct NoShakerTest : testing::MenuFixture {
+    void SetUp() override {
+        withShaker = false;
+        StartMenu();
+    }
+};
+
+TEST_F(NoShakerTest, AMenuWithoutAShakerStillClosesItsWindows) {
+    wm().OnFocusSettings();
+    run.RunFor(0.5, kFrame);
+    wm().OnExitSettings();
+    run.RunFor(0.5, kFrame);
+    EXPECT_EQ(Pos("SettingsWindow"), kLeftPark);
+    EXPECT_EQ(Pos("MainMenu"), kCentre);
+    EXPECT_TRUE(run.console().Contains("ObjectShaker: the scene has no shaker; nothing shakes"));
+}
+
+}  // namespace
+}  // namespace vaults
