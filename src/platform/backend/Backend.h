@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vaults {
@@ -7,11 +8,13 @@ namespace vaults {
 class Engine;
 struct AudioClip;
 
-// A pointer or touch pressed and released at a point of the logical table, or a request to quit.
+// A pointer or touch pressed and released at a point of the logical table, typed text, a
+// backspace, or a request to quit.
 struct InputEvent {
-    enum class Kind { Tap, Quit };
+    enum class Kind { Tap, Quit, Text, Backspace };
     Kind kind = Kind::Tap;
     float x = 0, y = 0;
+    std::string text;  // UTF-8, for Text
 };
 
 // The one interface a backend implements: input, presenting a frame and playing sound.

@@ -5,6 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextField.h"
 
 namespace vaults {
 
@@ -56,8 +58,21 @@ std::shared_ptr<bool> UiInput::PostClick(Engine& engine, Button& button) {
 
 void UiInput::Install(Engine& engine) {
     engine.SetInputHandler([&engine](const InputEvent& e) {
+        if (e.kind == InputEvent::Kind::Text || e.kind == InputEvent::Kind::Backspace) {
+            SceneObject* selected = engine.selectedObject();
+            auto* field = selected ? selected->GetComponent<TextField>() : nullptr;
+            if (!field || !field->isActiveAndEnabled()) return;
+            if (e.kind == InputEvent::Kind::Text)
+                field->Insert(e.text);
+            else
+                field->Backspace();
+            return;
+        }
         if (e.kind != InputEvent::Kind::Tap) return;
-        if (Button* b = HitTest(engine, e.x, e.y)) b->Click();
+        Button* b = HitTest(engine, e.x, e.y);
+        if (!b) return;
+        if (auto* slider = b->GetComponent<Slider>()) slider->SetValue(slider->ValueAt(e.x));
+        b->Click();
     });
 }
 

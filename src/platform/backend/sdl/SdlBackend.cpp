@@ -79,10 +79,14 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-                out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0});
+                out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}});
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+                if (e.key.keysym.sym == SDLK_BACKSPACE) out.push_back(InputEvent{InputEvent::Kind::Backspace, 0, 0, {}});
+                break;
+            case SDL_TEXTINPUT:
+                out.push_back(InputEvent{InputEvent::Kind::Text, 0, 0, e.text.text});
                 break;
             case SDL_WINDOWEVENT:
                 HandleWindowEvent(e.window.event);
