@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vaults: cannot use the data folder %s\n", data.c_str());
         return 1;
     }
-    const std::string firstScene = cl.scene.empty() ? SceneCatalog::kMatch : cl.scene;
+    const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
     PreferencesStore store;
 
 #ifdef VAULTS_HAVE_SDL

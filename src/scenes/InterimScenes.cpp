@@ -21,23 +21,6 @@ SceneObject& Backdrop(SceneKit& kit) {
 
 }  // namespace
 
-void InterimScenes::BuildSplash(Scene& scene) {
-    SceneKit kit(scene);
-    SceneObject& canvas = Backdrop(kit);
-    kit.LabelAt("Title", &canvas, {540, 900, 0}, 1000, 200, "VAULTS", 160, Color::FromBytes(255, 214, 92), true);
-    kit.Object("LevelManager", nullptr, {0, 0, 0}).AddComponent<LevelManager>().autoLoadAfter = 2.0f;
-}
-
-void InterimScenes::BuildStart(Scene& scene) {
-    SceneKit kit(scene);
-    SceneObject& canvas = Backdrop(kit);
-    auto& level = kit.Object("LevelManager", nullptr, {0, 0, 0}).AddComponent<LevelManager>();
-    kit.LabelAt("Title", &canvas, {540, 600, 0}, 1000, 200, "VAULTS", 160, Color::FromBytes(255, 214, 92), true);
-    Button& play = kit.ButtonAt("PlayButton", &canvas, {540, 1100, 0}, 480, 150, kit.Art("Sprites/UI/button"), "PLAY");
-    LevelManager* l = &level;
-    play.AddListener([l] { l->LoadLevel("02 Match"); });
-}
-
 void InterimScenes::BuildEnd(Scene& scene) {
     SceneKit kit(scene);
     SceneObject& canvas = Backdrop(kit);

@@ -19,6 +19,7 @@
 #include "table/GameSounds.h"
 #include "table/GameWindowManager.h"
 #include "table/LastCardCounter.h"
+#include "profile/UpdateStats.h"
 #include "table/Manager.h"
 #include "table/TurnIndicator.h"
 #include "table/Undo.h"
@@ -74,6 +75,18 @@ void MatchScene::Build(Scene& scene) {
     Button& pauseButton = kit.ButtonAt("PauseButton", &canvas, {80, 60, 0}, 96, 96, kit.Art("Sprites/UI/icon_pause"));
     kit.LabelAt("SummaryCaption", &canvas, {540, 36, 0}, 400, 40, "RESTARTS  YOU - DEALER", 24, kCaption);
     Label& summary = kit.LabelAt("summary", &canvas, {540, 82, 0}, 400, 60, "0 - 0", 46, Color::White(), true);
+    // Both sides' names, avatars and match wins.
+    auto& stats = kit.Object("MatchHeader", &canvas, {540, 60, 0}).AddComponent<UpdateStats>();
+    stats.p_av_sprites = res.LoadAll("Sprites/Avatars");
+    stats.d_av_sprites = res.LoadAll("Sprites/DealerAvatars");
+    stats.d_avatar = &kit.ImageAt("DealerAvatar", &canvas, {1010, 60, 0}, 96, 96, nullptr);
+    stats.d_name = &kit.LabelAt("DealerName", &canvas, {820, 42, 0}, 260, 44, "", 34, Color::White(), true, Label::Align::Right);
+    stats.d_win = &kit.LabelAt("DealerWins", &canvas, {820, 88, 0}, 260, 36, "", 26, kCaption, false, Label::Align::Right);
+    kit.ImageAt("BottomBar", &canvas, {540, 1860, 0}, 1080, 120, nullptr, Color{0, 0, 0, 0.35f});
+    stats.p_avatar = &kit.ImageAt("PlayerAvatar", &canvas, {70, 1860, 0}, 96, 96, nullptr);
+    stats.p_name = &kit.LabelAt("PlayerName", &canvas, {270, 1840, 0}, 300, 44, "", 34, Color::White(), true, Label::Align::Left);
+    stats.p_win = &kit.LabelAt("PlayerWins", &canvas, {270, 1886, 0}, 300, 36, "", 26, kCaption, false, Label::Align::Left);
+
     Label& turn = kit.LabelAt("TurnLabel", &canvas, {540, 1470, 0}, 600, 60, "", 40, Color::FromBytes(255, 214, 92), true);
 
     // Anchors: dealer's hand, board, player's hand, deck and vaults.

@@ -3,12 +3,14 @@
 #include "platform/core/Engine.h"
 #include "scenes/InterimScenes.h"
 #include "scenes/MatchScene.h"
+#include "scenes/SplashScene.h"
+#include "scenes/StartScene.h"
 
 namespace vaults {
 
 void SceneCatalog::RegisterAll(Engine& engine) {
-    engine.RegisterScene(kSplash, InterimScenes::BuildSplash);
-    engine.RegisterScene(kStart, InterimScenes::BuildStart);
+    engine.RegisterScene(kSplash, SplashScene::Build);
+    engine.RegisterScene(kStart, StartScene::Build);
     engine.RegisterScene(kMatch, MatchScene::Build);
     engine.RegisterScene(kEnd, InterimScenes::BuildEnd);
 }
