@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Console.h"
+#include "platform/core/Resources.h"
+
+namespace vaults {
+namespace {
+
+TEST(ResourcesTest, AFolderOfImagesComesBackInNaturalOrderWithItsSizes) {
+    const auto root = std::filesystem::temp_directory_path() / ("vaults-res-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Sprites/Deck");
+    // A PNG header is enough for the size: signature, IHDR length and type, width, height.
+    const unsigned char head[24] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 150, 0, 0, 0, 210};
+    for (int i : {10, 2, 0, 51, 1, 22})
+        std::ofstream(root / "Sprites/Deck" / ("card_" + std::to_string(i) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(head), sizeof head);
+    std::ofstream(root / "Sprites/Deck/notes.txt") << "not an image";
+    Console console;
+    Resources res(console);
+    res.SetRoot(root.string());
+    const auto& faces = res.LoadAll("Sprites/Deck");
+    std::vector<std::string> names;
+    for (const Sprite* s : faces) names.push_back(s->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"card_0", "card_1", "card_2", "card_10", "card_22", "card_51"}));
+    EXPECT_EQ(faces[0]->width, 150);
+    EXPECT_EQ(faces[0]->height, 210);
+    EXPECT_EQ(&res.LoadAll("Sprites/Deck"), &faces);  // loaded once
+    EXPECT_TRUE(res.LoadAll("Sprites/None").empty());
+    EXPECT_EQ(res.Load("Sprites/missing")->path, "");
+    EXPECT_TRUE(console.Contains("Missing image resource: Sprites/missing"));
+    std::filesystem::remove_all(root);
+}
+
+TEST(ResourcesTest, NaturalOrderComparesDigitRunsAsNumbers) {
+    EXPECT_TRUE(Resources::NaturalLess("card_2", "card_10"));
+    EXPECT_FALSE(Resources::NaturalLess("card_10", "card_2"));
+    EXPECT_TRUE(Resources::NaturalLess("a_9_z", "a_10_a"));
+    EXPECT_TRUE(Resources::NaturalLess("card", "card_0"));
+    EXPECT_FALSE(Resources::NaturalLess("card_007", "card_7"));
+}
+
+}  // namespace
+}  // namespace vaults
