@@ -1,7 +1,7 @@
 #include "scenes/SceneCatalog.h"
 
 #include "platform/core/Engine.h"
-#include "scenes/InterimScenes.h"
+#include "scenes/EndScene.h"
 #include "scenes/MatchScene.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartScene.h"
@@ -12,7 +12,7 @@ void SceneCatalog::RegisterAll(Engine& engine) {
     engine.RegisterScene(kSplash, SplashScene::Build);
     engine.RegisterScene(kStart, StartScene::Build);
     engine.RegisterScene(kMatch, MatchScene::Build);
-    engine.RegisterScene(kEnd, InterimScenes::BuildEnd);
+    engine.RegisterScene(kEnd, EndScene::Build);
 }
 
 }  // namespace vaults

@@ -28,6 +28,10 @@
 #include "menus/MusicManager.h"
 #include "profile/PlayerPrefsManager.h"
 #include "scenes/SceneKit.h"
+#include "services/AdController.h"
+#include "services/NotificationManager.h"
+#include "services/RewardMsg.h"
+#include "platform/ui/Animator.h"
 #include "scores/LoadScores.h"
 
 namespace vaults {
@@ -149,6 +153,34 @@ void StartScene::Build(Scene& scene) {
             if (which == "ScoreboardButton") wm->OnFocusScoreboard();
         });
     }
+
+    // The ladder of rewarded videos: the current step lit and pulsing, the others masked.
+    SceneObject& adObject = kit.Object("AdController", nullptr, {0, 0, 0});
+    auto& ads = adObject.AddComponent<AdController>();
+    ads.rewVideoAd = "rewardedVideo";
+    auto& opener = adObject.AddComponent<PopupOpener>();
+    kit.LabelAt("RewardLadderCaption", m, {540, 985, 0}, 900, 50, "WATCH A VIDEO, COLLECT A REWARD", 34, kCream, true);
+    const char* rewardIcons[] = {"Sprites/Icons/cash", "Sprites/Icons/cash", "Sprites/Icons/gold", "Sprites/Icons/gold", "Sprites/Icons/cash", "Sprites/Icons/gold"};
+    const char* rewardTexts[] = {"2K", "5K", "5", "10", "10K", "20"};
+    for (int i = 0; i < AdController::kSteps; ++i) {
+        const float x = 115.0f + i * 170;
+        Button& b = kit.ButtonAt(Numbered("RewardButton", i), m, {x, 1100, 0}, 150, 150, kit.Art("Sprites/UI/button_round"));
+        kit.ImageAt(Numbered("RewardButtonIcon", i), &b.gameObject(), {x, 1085, 0}, 70, 70, kit.Art(rewardIcons[i]));
+        kit.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), {x, 1140, 0}, 140, 40, rewardTexts[i], 32, Color::White(), true);
+        auto& pulse = b.gameObject().AddComponent<Animator>();
+        AdController* ac = &ads;
+        b.AddListener([ac, i] {
+            ac->PlayClick();
+            ac->PlayRewardedVideoAd(i);
+        });
+        ads.btns.push_back(&b.gameObject());
+        ads.animators.push_back(&pulse);
+        Image& mask = kit.ImageAt(Numbered("RewardMask", i), m, {x, 1100, 0}, 150, 150, kit.Art("Sprites/UI/button_round"));
+        mask.color = Color{0.35f, 0.35f, 0.35f, 0.9f};
+        ads.masks.push_back(&mask);
+        ads.maskIcons.push_back(&kit.ImageAt(Numbered("RewardMaskIcon", i), m, {x, 1100, 0}, 120, 120, kit.Art("Sprites/Icons/lock_mask")));
+    }
+    kit.Object("Notifications", nullptr, {0, 0, 0}).AddComponent<NotificationManager>();
 
     // Dim panel and parking places of the windows.
     Image& dim = kit.ImageAt("AlphaPanel", &canvas, kCentre, 1080, 1920, kit.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
@@ -406,6 +438,26 @@ void StartScene::Build(Scene& scene) {
             MusicManager::PlayClick();
             wm->ExitRewardWindow();
         });
+    }
+
+    // The popup of a rewarded video's result.
+    {
+        Window w{kit, kit.ImageAt("RewardPopup", &canvas, kCentre, 820, 720, kit.Art("Sprites/UI/panel_small"))};
+        auto& popup = w.obj()->AddComponent<Popup>();
+        auto& message = w.obj()->AddComponent<RewardMsg>();
+        message.topText = &w.Text("RewardTopText", 0, -250, 700, 70, "", 54, kGold, true);
+        message.headText = &w.Text("RewardHeadText", 0, -160, 700, 60, "", 40, kCream, true);
+        const std::pair<const char*, const char*> icons[] = {
+            {"RewardIconCash", "Sprites/Icons/cash"}, {"RewardIconGold", "Sprites/Icons/gold"}, {"RewardIconError", "Sprites/Icons/error"}};
+        for (const auto& [name, icon] : icons) message.images.push_back(&w.Img(name, 0, -30, 130, 130, kit.Art(icon)));
+        message.ammText = &w.Text("RewardAmountText", 0, 100, 600, 90, "", 72, Color::White(), true);
+        Popup* p = &popup;
+        OnTap(w.Btn("RewardCloseButton", 0, 250, 300, 110, "Sprites/UI/button", "OK", 44), [p] {
+            MusicManager::PlayClick();
+            p->Close();
+        });
+        opener.popup = w.obj();
+        w.obj()->SetActive(false);
     }
 
     // The scene fades in from black.

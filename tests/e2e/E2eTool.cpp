@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -23,29 +24,39 @@ int Script(const char* transcript, const char* scriptPath, const std::string& sh
     std::vector<nlohmann::json> events;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) events.push_back(nlohmann::json::parse(line));
-    int moves = 0;
-    std::string message;
+    // Per match: its moves and its result.
+    std::map<int, int> moves;
+    std::map<int, std::string> result;
     for (const auto& e : events) {
-        if (e["event"] == "move") ++moves;
-        if (e["event"] == "end") message = e["message"];
+        if (e["event"] == "move") ++moves[e["match"].get<int>()];
+        if (e["event"] == "end") result[e["match"].get<int>()] = e["message"];
     }
+    const int matches = static_cast<int>(result.size());
     out << "# the deal: twelve cards fly out, then the first mover draws\n"
         << "wait 4.5\n"
         << "screenshot " << shots << "/deal.png\n";
-    int n = 0;
+    std::map<int, int> n;
     for (const auto& e : events) {
         if (e["event"] != "move") continue;
-        ++n;
+        const int match = e["match"].get<int>();
+        const int k = ++n[match];
         if (e["mover"] == "player") {
             out << "wait-label TurnLabel 60 YOUR TURN\n"
                 << "tap-card " << e["card"].get<int>() << "\n";
         }
-        if (n == moves / 2) out << "wait 1\nscreenshot " << shots << "/mid.png\n";
+        if (match == 1 && k == moves[match] / 2) out << "wait 1\nscreenshot " << shots << "/mid.png\n";
+        if (k == moves[match]) {
+            out << "# the last move lands, the result is written and the end screen fades in\n"
+                << "wait 6\n"
+                << "expect-label Result " << result[match] << "\n";
+            if (match == 1) out << "screenshot " << shots << "/end.png\n";
+            if (match < matches) out << "tap ReplayButton\nwait 1\nexpect-label deckLeftCount 40\nwait 3.5\n";
+        }
     }
-    out << "# the last move lands, the result is written and the end screen fades in\n"
-        << "wait 6\n"
-        << "screenshot " << shots << "/end.png\n"
-        << "expect-label Result " << message << "\n"
+    out << "tap HomeButton\n"
+        << "wait 2\n"
+        << "expect-label BestTitle YOUR BEST MATCHES\n"
+        << "screenshot " << shots << "/home.png\n"
         << "log " << shots << "/log.txt\n"
         << "quit\n";
     return 0;

@@ -1,0 +1,20 @@
+#pragma once
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vaults {
+
+// Starts helper programs with an argument vector, never through a shell.
+class ProcessRunner {
+public:
+    // Runs argv[0] (looked up on PATH) with exactly these arguments, its input and output on
+    // /dev/null, and waits at most `timeout`. The exit code, or -1 when it could not start,
+    // died from a signal or took too long (it is killed then).
+    static int Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The full path of an executable found on PATH, or empty.
+    static std::string Find(std::string_view program);
+};
+
+}  // namespace vaults

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace vaults {
+
+class Image;
+class Label;
+struct Sprite;
+
+// The end-of-match screen: the result read back from "/game.dat", the win or loss tune and
+// stars, and the replay and home buttons, every fifth press of which plays a plain video ad.
+class EndGame : public ComponentBase<EndGame> {
+public:
+    static constexpr const char* kStartScene = "01 Start";
+    static constexpr const char* kWinMessage = "You Win!";
+
+    Label* gameMsg = nullptr;
+    Label* p_score = nullptr;
+    Label* d_score = nullptr;
+    Image* avatar = nullptr;
+    std::vector<const Sprite*> avatars;  // by the player's avatar index
+    std::vector<Image*> stars;
+
+    std::string gameMsgStr;  // line 1 of the log; empty until read
+
+    void Start() override;
+
+    void OnButton(int flag);
+    void PlayClick();
+    void ReplayGame();
+    void LoadFromGameLog();
+    void LoadSprites();
+    void SetActiveStars(bool flag);
+
+    // The log held all three lines; a shorter one never counts as a win.
+    bool logComplete() const { return logComplete_; }
+
+private:
+    bool GoBack();
+    bool leaving_ = false;
+    bool logComplete_ = false;
+};
+
+}  // namespace vaults
