@@ -85,14 +85,14 @@ Routine Animations::Animate(Card* card, Vec3 dest, float time, int flag) {
     Manager::Set2ndCard();
 }
 
+std::array<Animations::Row, 3> Animations::Rows() const {
+    // The player's hand and the board turn face up on arrival; the dealer's hand stays down.
+    return {Row{&Hand->g_playerCards, &manager->PC, 1}, Row{&Hand->g_dealerCards, &manager->DC, 0},
+            Row{&Hand->g_onBoardCards, &manager->OB, 1}};
+}
+
 Routine Animations::AnimateDistribution() {
-    struct Row {
-        Pile* pile;
-        const std::vector<Button*>* slots;
-        int flag;
-    };
-    const Row rows[] = {{&Hand->g_playerCards, &manager->PC, 1}, {&Hand->g_dealerCards, &manager->DC, 0},
-                        {&Hand->g_onBoardCards, &manager->OB, 1}};
+    const auto rows = Rows();
     for (const Row& row : rows) {
         for (int j = 0; j < 4; ++j) {
             if (sounds) sounds->PlayPopSound();
@@ -129,13 +129,7 @@ Routine Animations::AnimateTransfer(Card* card, Vec3 dest, int flag, float t, in
 }
 
 Routine Animations::AnimateReposition() {
-    struct Row {
-        Pile* pile;
-        const std::vector<Button*>* slots;
-        int flag;
-    };
-    const Row rows[] = {{&Hand->g_playerCards, &manager->PC, 1}, {&Hand->g_dealerCards, &manager->DC, 0},
-                        {&Hand->g_onBoardCards, &manager->OB, 1}};
+    const auto rows = Rows();
     for (const Row& row : rows) {
         for (std::size_t j = 0; j < row.pile->size(); ++j) {
             StartRoutine(Animate((*row.pile)[j], SlotPosition(*row.slots, static_cast<int>(j), console()), kRelayoutTime,

@@ -1,9 +1,13 @@
 #pragma once
+#include <array>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Vec3.h"
 
 namespace vaults {
 
+class Button;
 class Card;
 class GameSounds;
 class Hands;
@@ -40,6 +44,14 @@ public:
     static constexpr float kRelayoutTime = 0.1f;
 
 private:
+    // The piles laid out in slots, in dealing order, with their face flag.
+    struct Row {
+        std::vector<Card*>* pile;
+        const std::vector<Button*>* slots;
+        int flag;
+    };
+    std::array<Row, 3> Rows() const;
+
     Routine AnimateDistribution();
     Routine AnimatePop(int identifier, Card* card);
     Routine AnimateTransfer(Card* card, Vec3 dest, int flag, float t, int moveSerial);
