@@ -107,12 +107,16 @@ void MatchScene::Build(Scene& scene) {
     // Counters beside the deck and the vaults.
     kit.LabelAt("DeckCaption", &canvas, {kSideLeftX, 690, 0}, 200, 40, "DECK", 28, kCaption, true);
     Label& deckLeft = kit.LabelAt("deckLeftCount", &canvas, {kSideLeftX, 975, 0}, 200, 56, "40", 44, kCount, true);
-    kit.LabelAt("DealerVaultCaption", &canvas, {kSideRightX, 430, 0}, 220, 40, "DEALER", 28, kCaption, true);
-    Label& secTopDC = kit.LabelAt("secTopDC", &canvas, {kSideRightX, 470, 0}, 220, 40, "None", 28, kCaption);
-    Label& dtcCount = kit.LabelAt("dtc_count", &canvas, {kSideRightX, 840, 0}, 220, 50, "None", 40, kCount, true);
-    Label& ptcCount = kit.LabelAt("ptc_count", &canvas, {kSideRightX, 1040, 0}, 220, 50, "None", 40, kCount, true);
-    Label& secTopPC = kit.LabelAt("secTopPC", &canvas, {kSideRightX, 1350, 0}, 220, 40, "None", 28, kCaption);
-    kit.LabelAt("PlayerVaultCaption", &canvas, {kSideRightX, 1390, 0}, 220, 40, "YOU", 28, kCaption, true);
+    kit.LabelAt("DealerVaultCaption", &canvas, {kSideRightX, 412, 0}, 230, 36, "DEALER'S VAULT", 24, kCaption, true);
+    kit.LabelAt("DealerBelowCaption", &canvas, {kSideRightX, 446, 0}, 230, 30, "below", 22, kCaption);
+    Label& secTopDC = kit.LabelAt("secTopDC", &canvas, {kSideRightX, 478, 0}, 230, 40, "None", 30, Color::White(), true);
+    kit.LabelAt("DealerTopCaption", &canvas, {kSideRightX, 828, 0}, 230, 30, "top run", 22, kCaption);
+    Label& dtcCount = kit.LabelAt("dtc_count", &canvas, {kSideRightX, 866, 0}, 230, 50, "None", 40, kCount, true);
+    kit.LabelAt("PlayerTopCaption", &canvas, {kSideRightX, 1012, 0}, 230, 30, "top run", 22, kCaption);
+    Label& ptcCount = kit.LabelAt("ptc_count", &canvas, {kSideRightX, 1050, 0}, 230, 50, "None", 40, kCount, true);
+    kit.LabelAt("PlayerBelowCaption", &canvas, {kSideRightX, 1368, 0}, 230, 30, "below", 22, kCaption);
+    Label& secTopPC = kit.LabelAt("secTopPC", &canvas, {kSideRightX, 1400, 0}, 230, 40, "None", 30, Color::White(), true);
+    kit.LabelAt("PlayerVaultCaption", &canvas, {kSideRightX, 1436, 0}, 230, 36, "YOUR VAULT", 24, kCaption, true);
 
     // Undo: the button with its draining circle and the price in gold.
     Button& undoButton = kit.ButtonAt("UndoButton", &canvas, {kSideLeftX, 1230, 0}, 150, 150, kit.Art("Sprites/UI/button_round"));
