@@ -25,6 +25,7 @@
 #include "profile/ProfileManager.h"
 #include "profile/TopStatsSync.h"
 #include "ranking/GlobalScorboard.h"
+#include "ranking/LoadRanking.h"
 #include "menus/MusicManager.h"
 #include "profile/PlayerPrefsManager.h"
 #include "scenes/SceneKit.h"
@@ -181,6 +182,8 @@ void StartScene::Build(Scene& scene) {
         ads.maskIcons.push_back(&kit.ImageAt(Numbered("RewardMaskIcon", i), m, {x, 1100, 0}, 120, 120, kit.Art("Sprites/Icons/lock_mask")));
     }
     kit.Object("Notifications", nullptr, {0, 0, 0}).AddComponent<NotificationManager>();
+    // The online ranking: announce, subscribe, publish a new best, rewrite the scoreboard file.
+    kit.Object("LoadRanking", nullptr, {0, 0, 0}).AddComponent<LoadRanking>();
 
     // Dim panel and parking places of the windows.
     Image& dim = kit.ImageAt("AlphaPanel", &canvas, kCentre, 1080, 1920, kit.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});

@@ -1,0 +1,537 @@
+#include "platform/net/PubSubClient.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/MessagingSettings.h"
+#include "platform/net/RedisLink.h"
+
+namespace vaults {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kConnectTimeout = 3000ms;
+constexpr auto kCommandTimeout = 3000ms;
+// How long sends wait for a subscription being set up before going ahead anyway.
+constexpr auto kSubscribeGate = 5000ms;
+constexpr std::string_view kFireSuffix = ":fire";
+constexpr std::string_view kPresenceSuffix = ":presence";
+
+// Waits between reconnections: from a quarter second, doubling up to half a minute, with jitter
+// so that many clients do not come back at the same instant.
+class Backoff {
+public:
+    std::chrono::milliseconds Next() {
+        const auto d = delay_;
+        delay_ = std::min<std::chrono::milliseconds>(delay_ * 2, 30000ms);
+        std::uniform_int_distribution<long> jitter(d.count() * 3 / 4, d.count() * 5 / 4);
+        return std::chrono::milliseconds(jitter(gen_));
+    }
+    void Reset() { delay_ = 250ms; }
+
+private:
+    std::chrono::milliseconds delay_ = 250ms;
+    std::mt19937 gen_{std::random_device{}()};
+};
+
+// A body fit for one log line: control characters shown as '?', long bodies cut.
+std::string Printable(std::string_view text, std::size_t max = 300) {
+    std::string out;
+    for (char c : text.substr(0, max)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (text.size() > max) out += "...";
+    return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::optional<std::uint64_t> Timetoken(const RedisReply& time) {
+    if (!time.IsArray() || time.elements.size() != 2) return std::nullopt;
+    try {
+        const std::uint64_t seconds = std::stoull(time.elements[0].str);
+        const std::uint64_t micros = std::stoull(time.elements[1].str);
+        return seconds * 10'000'000ULL + micros * 10ULL;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+struct Job {
+    enum class Kind { Publish, PresenceJoin };
+    Kind kind = Kind::Publish;
+    std::string channel;
+    std::string text;
+    PubSubClient::CompletionCallback done;
+};
+
+struct Wanted {
+    std::string channel;
+    bool presence = false;
+};
+
+}  // namespace
+
+struct PubSubClient::Shared {
+    PubSubConfig config;
+    std::optional<RedisEndpoint> endpoint;
+    Dispatch dispatch;
+    LogSink log;
+
+    mutable std::mutex m;
+    std::condition_variable cv;
+    bool stop = false;
+    bool closed = false;  // nothing is dispatched any more
+    std::deque<Job> jobs;
+    std::vector<Wanted> wanted;
+    // Sends wait while a requested subscription is not yet settled (made or failed).
+    std::uint64_t wantedVersion = 0;
+    std::uint64_t settledVersion = 0;
+    Clock::time_point gateUntil{};
+    PubSubStatus status;
+    std::optional<PubSubStatus> reported;  // the last status handed to the event callbacks
+    bool resolving[2] = {false, false};    // publisher, subscriber: in a DNS lookup
+
+    Waker stopWaker;
+    Waker subscribeWaker;
+
+    // Main loop only.
+    std::vector<EventCallback> callbacks;
+    bool eventsOpen = true;
+
+    bool usable() const { return endpoint && !config.subscribeKey.empty() && !config.publishKey.empty(); }
+
+    void Deliver(Task task) {
+        std::lock_guard lock(m);
+        if (!closed) dispatch(std::move(task));
+    }
+
+    void Log(LogLevel level, std::string line) {
+        if (!log) return;
+        Deliver([sink = log, level, line = std::move(line)] { sink(level, line); });
+    }
+
+    bool Stopping() const {
+        std::lock_guard lock(m);
+        return stop;
+    }
+
+    // Sleeps unless stopped first; false when stopped.
+    bool Sleep(std::chrono::milliseconds d) {
+        pollfd fd{stopWaker.fd(), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(d.count()));
+        return !Stopping();
+    }
+
+    // The subscriptions wanted up to `version` are made, or failed for now.
+    void Settle(std::uint64_t version) {
+        {
+            std::lock_guard lock(m);
+            settledVersion = std::max(settledVersion, version);
+        }
+        cv.notify_all();
+    }
+    bool Gated() const { return settledVersion < wantedVersion && Clock::now() < gateUntil; }
+
+    void Queue(Job job) {
+        {
+            std::lock_guard lock(m);
+            jobs.push_back(std::move(job));
+        }
+        cv.notify_all();
+    }
+};
+
+namespace {
+
+using Shared = PubSubClient::Shared;
+using LogLevel = PubSubClient::LogLevel;
+
+void DeliverEvent(const std::shared_ptr<Shared>& s, PubSubEvent event) {
+    s->Deliver([s, event = std::move(event)] {
+        if (!s->eventsOpen) return;
+        const auto callbacks = s->callbacks;  // a callback may add another
+        for (const auto& cb : callbacks) cb(event);
+    });
+}
+
+void ReportStatus(const std::shared_ptr<Shared>& s, PubSubStatus status) {
+    {
+        std::lock_guard lock(s->m);
+        s->status = status;
+        if (s->reported && *s->reported == status) return;
+        s->reported = status;
+    }
+    PubSubEvent e;
+    e.status = std::move(status);
+    DeliverEvent(s, std::move(e));
+}
+
+// Connects and authenticates as user. Returns the error text, empty on success.
+std::string Open(const std::shared_ptr<Shared>& s, RedisLink& link, int who, std::string_view user, const std::string& key) {
+    {
+        std::lock_guard lock(s->m);
+        if (s->stop) return "stopped";
+        s->resolving[who] = true;
+    }
+    std::vector<RedisLink::Address> addresses;
+    std::string error;
+    const bool resolved = RedisLink::Resolve(*s->endpoint, addresses, error);
+    {
+        std::lock_guard lock(s->m);
+        s->resolving[who] = false;
+        if (s->stop) return "stopped";
+    }
+    if (!resolved) return error;
+    const std::string label = s->endpoint->host + ":" + std::to_string(s->endpoint->port);
+    if (!link.Connect(addresses, label, RedisLink::After(kConnectTimeout))) return link.error();
+    if (!link.Auth(user, key, RedisLink::After(kCommandTimeout))) return link.error();
+    return {};
+}
+
+// Runs one job on an open link. False when the link failed (status says why).
+bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, PublishResult& result, PubSubStatus& status) {
+    const auto deadline = RedisLink::After(kCommandTimeout);
+    const auto linkFailed = [&] {
+        status = {true, link.error()};
+        return false;
+    };
+    if (job.kind == Job::Kind::PresenceJoin) {
+        auto count = link.Command({"PUBSUB", "NUMSUB", job.channel}, deadline);
+        if (!count) return linkFailed();
+        long long occupancy = 0;
+        if (count->IsArray() && count->elements.size() == 2) occupancy = count->elements[1].integer;
+        const nlohmann::ordered_json join = {
+            {"event", "join"}, {"channel", job.channel}, {"occupancy", occupancy}, {"uuid", s->config.userId}};
+        auto sent = link.Command({"PUBLISH", PubSubClient::PresenceChannel(job.channel), join.dump()}, deadline);
+        if (!sent) return linkFailed();
+        if (count->IsError() || sent->IsError()) status = {true, count->IsError() ? count->str : sent->str};
+        return true;
+    }
+    link.Append({"PUBLISH", job.channel, job.text});
+    link.Append({"TIME"});
+    if (!link.Flush(deadline)) return linkFailed();
+    auto published = link.Read(deadline);
+    auto time = published ? link.Read(deadline) : std::nullopt;
+    if (!published || !time) return linkFailed();
+    if (published->IsError()) {
+        status = {true, published->str};
+        return true;
+    }
+    const auto token = Timetoken(*time);
+    if (!token) {
+        status = {true, time->IsError() ? time->str : "the server sent no time"};
+        return true;
+    }
+    result.timetoken = *token;
+    status = {false, ""};
+    return true;
+}
+
+void RunPublisher(std::shared_ptr<Shared> s) {
+    RedisLink link;
+    link.AddWaker(s->stopWaker);
+    Backoff backoff;
+    Clock::time_point retryAt{};
+    std::string lastError;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(s->m);
+            for (;;) {
+                if (s->stop) return;
+                const bool gated = s->Gated();
+                if (!s->jobs.empty() && !gated) break;
+                if (gated)
+                    s->cv.wait_until(lock, s->gateUntil);
+                else
+                    s->cv.wait(lock);
+            }
+            job = std::move(s->jobs.front());
+            s->jobs.pop_front();
+        }
+        PublishResult result;
+        PubSubStatus status;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool fresh = !link.connected();
+            if (fresh) {
+                if (Clock::now() < retryAt) {
+                    status = {true, lastError};
+                    break;
+                }
+                lastError = Open(s, link, 0, MessagingSettings::kPublishUser, s->config.publishKey);
+                if (!lastError.empty()) {
+                    link.Close();
+                    retryAt = Clock::now() + backoff.Next();
+                    status = {true, lastError};
+                    break;
+                }
+                backoff.Reset();
+            }
+            if (RunJob(s, link, job, result, status)) break;
+            if (fresh) break;
+            // A link that sat idle may have died with a server restart: one more try on a new one.
+        }
+        if (s->Stopping()) return;
+        if (job.kind == Job::Kind::PresenceJoin) {
+            if (status.error) s->Log(LogLevel::Warning, "Messaging: presence join on " + job.channel + " not sent: " + status.errorInformation);
+            continue;
+        }
+        if (job.done) s->Deliver([done = std::move(job.done), result, status] { done(result, status); });
+    }
+}
+
+void Handle(const std::shared_ptr<Shared>& s, const RedisReply& r) {
+    if (!r.IsArray() || r.elements.size() != 3 || r.elements[0].str != "message") return;
+    const std::string& channel = r.elements[1].str;
+    const std::string& body = r.elements[2].str;
+    if (body.size() > PubSubClient::kMaxMessageBytes) {
+        s->Log(LogLevel::Warning, "Messaging: a message of " + std::to_string(body.size()) + " bytes on " + channel +
+                                      " was dropped (limit " + std::to_string(PubSubClient::kMaxMessageBytes) + ")");
+        return;
+    }
+    if (s->config.logVerbosity == LogVerbosity::Body) s->Log(LogLevel::Info, "Messaging: received on " + channel + ": " + Printable(body));
+    PubSubEvent e;
+    e.status = PubSubStatus{false, "connected"};
+    if (EndsWith(channel, kPresenceSuffix)) {
+        const MessagePayload p = MessagePayload::Decode(body);
+        const MessagePayload* event = p.Find("event");
+        const MessagePayload* occupancy = p.Find("occupancy");
+        const MessagePayload* uuid = p.Find("uuid");
+        int count = -1;
+        if (occupancy && occupancy->kind() == MessagePayload::Kind::Number) {
+            try {
+                count = std::stoi(occupancy->text());
+            } catch (const std::exception&) {
+            }
+        }
+        if (!event || event->kind() != MessagePayload::Kind::String || event->text().size() > 32 || count < 0) {
+            s->Log(LogLevel::Warning, "Messaging: a malformed presence event on " + channel + " was ignored");
+            return;
+        }
+        PresenceEvent pe;
+        pe.channel = channel.substr(0, channel.size() - kPresenceSuffix.size());
+        pe.occupancy = count;
+        pe.event = Printable(event->text(), 32);
+        if (uuid && uuid->kind() == MessagePayload::Kind::String) pe.uuid = Printable(uuid->text(), 64);
+        e.presence = std::move(pe);
+    } else {
+        e.message = PubSubMessage{channel, body, MessagePayload::Decode(body)};
+    }
+    DeliverEvent(s, std::move(e));
+}
+
+// SUBSCRIBE and wait for every confirmation. Empty on success, else the reason.
+std::string SubscribeNow(const std::shared_ptr<Shared>& s, RedisLink& link, const std::vector<std::string>& channels) {
+    std::vector<std::string_view> args{"SUBSCRIBE"};
+    for (const auto& c : channels) args.push_back(c);
+    link.Append(args);
+    const auto deadline = RedisLink::After(kCommandTimeout);
+    if (!link.Flush(deadline)) return link.error();
+    std::size_t confirmed = 0;
+    while (confirmed < channels.size()) {
+        auto r = link.Read(deadline);
+        if (!r) return link.error();
+        if (r->IsError()) return r->str;
+        if (r->IsArray() && !r->elements.empty() && r->elements[0].str == "subscribe")
+            ++confirmed;
+        else
+            Handle(s, *r);
+    }
+    return {};
+}
+
+void RunSubscriber(std::shared_ptr<Shared> s) {
+    RedisLink link;
+    link.AddWaker(s->stopWaker);
+    // Messages up to the server's own limit are read and dropped rather than breaking the link.
+    link.SetMaxPendingBytes(2u << 20);
+    Backoff backoff;
+    std::vector<std::string> subscribed;
+    bool more = false;  // replies left in the buffer by a capped batch
+    const auto retryLater = [&](std::string reason) {
+        link.Close();
+        ReportStatus(s, {true, std::move(reason)});
+        std::uint64_t wanted = 0;
+        {
+            std::lock_guard lock(s->m);
+            wanted = s->wantedVersion;
+        }
+        s->Settle(wanted);  // failed for now: sends go ahead and fail or succeed on their own
+        return s->Sleep(backoff.Next());
+    };
+    while (!s->Stopping()) {
+        if (!link.connected()) {
+            subscribed.clear();
+            const std::string error = Open(s, link, 1, MessagingSettings::kSubscribeUser, s->config.subscribeKey);
+            if (!error.empty()) {
+                if (!retryLater(error)) return;
+                continue;
+            }
+        }
+        s->subscribeWaker.Clear();
+        std::vector<Wanted> wanted;
+        std::uint64_t version = 0;
+        {
+            std::lock_guard lock(s->m);
+            wanted = s->wanted;
+            version = s->wantedVersion;
+        }
+        std::vector<std::string> add;
+        std::vector<std::string> joins;
+        const auto missing = [&](const std::string& c) {
+            return std::find(subscribed.begin(), subscribed.end(), c) == subscribed.end() &&
+                   std::find(add.begin(), add.end(), c) == add.end();
+        };
+        for (const auto& w : wanted) {
+            if (missing(w.channel)) add.push_back(w.channel);
+            if (w.presence && missing(PubSubClient::PresenceChannel(w.channel))) {
+                add.push_back(PubSubClient::PresenceChannel(w.channel));
+                joins.push_back(w.channel);
+            }
+        }
+        if (!add.empty()) {
+            if (const std::string error = SubscribeNow(s, link, add); !error.empty()) {
+                if (!retryLater("subscribe failed: " + error)) return;
+                continue;
+            }
+            subscribed.insert(subscribed.end(), add.begin(), add.end());
+            backoff.Reset();
+            ReportStatus(s, {false, "connected"});
+            for (const auto& c : joins) s->Queue(Job{Job::Kind::PresenceJoin, c, {}, {}});
+        }
+        s->Settle(version);
+        const auto w = more ? RedisLink::Wait::Ready : link.WaitReadable(RedisLink::After(1000ms), &s->subscribeWaker);
+        if (w == RedisLink::Wait::Ready) {
+            // Batches are capped so a flood of messages cannot keep the thread from stopping.
+            std::size_t n = 0;
+            for (; n < 1000; ++n) {
+                auto r = link.Poll();
+                if (!r) break;
+                Handle(s, *r);
+            }
+            more = n == 1000;
+        }
+        if (!link.connected() && !s->Stopping()) {
+            more = false;
+            if (!retryLater("connection lost: " + link.error())) return;
+        }
+    }
+}
+
+}  // namespace
+
+std::string PubSubClient::FireChannel(std::string_view channel) { return std::string(channel) + std::string(kFireSuffix); }
+
+std::string PubSubClient::PresenceChannel(std::string_view channel) {
+    return std::string(channel) + std::string(kPresenceSuffix);
+}
+
+PubSubClient::PubSubClient(PubSubConfig config, Dispatch dispatch, LogSink log) : shared_(std::make_shared<Shared>()) {
+    Shared& s = *shared_;
+    s.config = std::move(config);
+    s.dispatch = std::move(dispatch);
+    s.log = std::move(log);
+    if (s.config.url.empty()) {
+        s.status = {true, "not configured"};
+        return;
+    }
+    std::string error;
+    s.endpoint = ParseRedisUrl(s.config.url, error);
+    if (!s.endpoint)
+        s.status = {true, error};
+    else if (s.config.subscribeKey.empty() || s.config.publishKey.empty())
+        s.status = {true, "the subscribe key or the publish key is missing"};
+    else
+        s.status = {false, "not connected yet"};
+    if (s.usable()) publisher_ = std::thread(RunPublisher, shared_);
+}
+
+PubSubClient::~PubSubClient() {
+    bool detach[2] = {false, false};
+    {
+        std::lock_guard lock(shared_->m);
+        shared_->stop = true;
+        shared_->closed = true;
+        detach[0] = shared_->resolving[0];
+        detach[1] = shared_->resolving[1];
+    }
+    shared_->cv.notify_all();
+    shared_->stopWaker.Wake();
+    shared_->eventsOpen = false;
+    // A thread stuck in a DNS lookup cannot be interrupted; it holds its own share of the
+    // state and ends by itself, dispatching nothing.
+    if (publisher_.joinable()) detach[0] ? publisher_.detach() : publisher_.join();
+    if (subscriber_.joinable()) detach[1] ? subscriber_.detach() : subscriber_.join();
+}
+
+PubSubStatus PubSubClient::status() const {
+    std::lock_guard lock(shared_->m);
+    return shared_->status;
+}
+
+const std::string& PubSubClient::userId() const { return shared_->config.userId; }
+
+void PubSubClient::Fire(const std::string& channel, std::string message, CompletionCallback done) {
+    Send(FireChannel(channel), std::move(message), std::move(done));
+}
+
+void PubSubClient::Publish(const std::string& channel, std::string message, CompletionCallback done) {
+    Send(channel, std::move(message), std::move(done));
+}
+
+void PubSubClient::Send(std::string redisChannel, std::string message, CompletionCallback done) {
+    Shared& s = *shared_;
+    std::optional<PubSubStatus> refused;
+    if (!s.usable())
+        refused = status();
+    else if (message.size() > kMaxMessageBytes)
+        refused = PubSubStatus{true, "the message is larger than " + std::to_string(kMaxMessageBytes) + " bytes"};
+    if (refused) {
+        if (done) s.Deliver([done = std::move(done), st = *refused] { done(PublishResult{}, st); });
+        return;
+    }
+    if (s.config.logVerbosity == LogVerbosity::Body && s.log)
+        s.log(LogLevel::Info, "Messaging: sending to " + redisChannel + ": " + Printable(message));
+    s.Queue(Job{Job::Kind::Publish, std::move(redisChannel), std::move(message), std::move(done)});
+}
+
+void PubSubClient::AddEventCallback(EventCallback callback) { shared_->callbacks.push_back(std::move(callback)); }
+
+void PubSubClient::Subscribe(const std::vector<std::string>& channels, bool withPresence) {
+    Shared& s = *shared_;
+    if (!s.usable()) {
+        PubSubEvent e;
+        e.status = status();
+        DeliverEvent(shared_, std::move(e));
+        return;
+    }
+    {
+        std::lock_guard lock(s.m);
+        for (const auto& c : channels) {
+            const auto same = [&](const Wanted& w) { return w.channel == c; };
+            if (auto it = std::find_if(s.wanted.begin(), s.wanted.end(), same); it != s.wanted.end())
+                it->presence = it->presence || withPresence;
+            else
+                s.wanted.push_back({c, withPresence});
+        }
+        ++s.wantedVersion;
+        s.gateUntil = Clock::now() + kSubscribeGate;
+    }
+    s.subscribeWaker.Wake();
+    if (!subscriber_.joinable()) subscriber_ = std::thread(RunSubscriber, shared_);
+}
+
+}  // namespace vaults

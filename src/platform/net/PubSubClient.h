@@ -1,0 +1,66 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/net/PubSubTypes.h"
+
+namespace vaults {
+
+// The publish/subscribe client of the online ranking, on a Redis server. The network work runs
+// on two threads of its own (one connection to subscribe, one to publish); callbacks and log
+// lines are handed to `dispatch`, which runs them on the main loop, so no caller ever waits for
+// the network.
+//
+// Channels: a channel C is the Redis channel C. Fire sends to "C:fire", which only the service
+// side may subscribe to. Subscribing with presence also subscribes to "C:presence", and once the
+// subscription stands the client publishes a join event there.
+class PubSubClient {
+public:
+    using Task = std::function<void()>;
+    using Dispatch = std::function<void(Task)>;
+    using CompletionCallback = std::function<void(const PublishResult&, const PubSubStatus&)>;
+    using EventCallback = std::function<void(const PubSubEvent&)>;
+    enum class LogLevel { Info, Warning };
+    using LogSink = std::function<void(LogLevel, const std::string&)>;
+
+    static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+    static std::string FireChannel(std::string_view channel);
+    static std::string PresenceChannel(std::string_view channel);
+
+    // Configure: binds the client to the two keys. `dispatch` may be called from any thread and
+    // must run its task on the main loop; `log` is called only from dispatched tasks.
+    PubSubClient(PubSubConfig config, Dispatch dispatch, LogSink log = {});
+    // Stops both threads without waiting for the network; nothing is dispatched afterwards,
+    // but completions already dispatched still run.
+    ~PubSubClient();
+    PubSubClient(const PubSubClient&) = delete;
+    PubSubClient& operator=(const PubSubClient&) = delete;
+
+    // Sent in the order called. While a subscription is being set up, sends wait for it (a few
+    // seconds at most), so an answer to what is sent cannot slip past the subscription.
+    void Fire(const std::string& channel, std::string message, CompletionCallback done);
+    void Publish(const std::string& channel, std::string message, CompletionCallback done);
+    // Main loop only.
+    void AddEventCallback(EventCallback callback);
+    void Subscribe(const std::vector<std::string>& channels, bool withPresence);
+
+    // Any thread. {error, "not configured"} when there is no URL.
+    PubSubStatus status() const;
+    const std::string& userId() const;
+
+    struct Shared;
+
+private:
+    void Send(std::string redisChannel, std::string message, CompletionCallback done);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread publisher_;
+    std::thread subscriber_;
+};
+
+}  // namespace vaults

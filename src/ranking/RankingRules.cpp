@@ -1,0 +1,53 @@
+#include "ranking/RankingRules.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "profile/UnicodeText.h"
+
+namespace vaults {
+
+RankingRules::NameProblem RankingRules::CheckName(std::string_view name) {
+    const auto chars = UnicodeText::Decode(name);
+    if (UnicodeText::Utf16Length(chars) > kMaxNameLength) return NameProblem::TooLong;
+    for (char32_t c : chars) {
+        if (c == U'_') continue;
+        if (c == U' ') return NameProblem::Space;
+        // A byte that is no character is refused like a special character, as the name editor does.
+        if (c == UnicodeText::kInvalid || UnicodeText::IsWhiteSpace(c) || UnicodeText::IsPunctuation(c))
+            return NameProblem::SpecialCharacter;
+    }
+    return NameProblem::None;
+}
+
+std::string_view RankingRules::Describe(NameProblem problem) {
+    switch (problem) {
+        case NameProblem::None: return "valid";
+        case NameProblem::TooLong: return "longer than 12 characters";
+        case NameProblem::Space: return "contains a space";
+        case NameProblem::SpecialCharacter: return "contains white space or punctuation other than _";
+    }
+    return "invalid";
+}
+
+bool RankingRules::IsAvatarIndex(std::string_view text) {
+    return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
+}
+
+bool RankingRules::IsDecimalInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<int> RankingRules::ServiceScore(std::string_view text) {
+    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    // Canonical only: no sign but a minus, no leading zeros, no "-0".
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits.front() == '0') || text == "-0") return std::nullopt;
+    if (!IsDecimalInteger(text)) return std::nullopt;
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < kMinScore || value > kMaxScore) return std::nullopt;
+    return value;
+}
+
+}  // namespace vaults

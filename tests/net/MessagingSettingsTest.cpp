@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/net/MessagingSettings.h"
+
+namespace vaults {
+namespace {
+
+struct MessagingSettingsTest : ::testing::Test {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vaults-settings-" + std::to_string(::getpid()));
+    std::map<std::string, std::string> env;
+
+    MessagingSettingsTest() { std::filesystem::create_directories(dir); }
+    ~MessagingSettingsTest() override { std::filesystem::remove_all(dir); }
+
+    void WriteFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+    MessagingSettings Load() {
+        return MessagingSettings::Load(dir.string(), [this](const char* name) -> const char* {
+            auto it = env.find(name);
+            return it == env.end() ? nullptr : it->second.c_str();
+        });
+    }
+};
+
+TEST_F(MessagingSettingsTest, NothingConfiguredMeansOffline) {
+    const auto s = Load();
+    EXPECT_FALSE(s.configured());
+    EXPECT_TRUE(s.problems.empty());
+}
+
+TEST_F(MessagingSettingsTest, FileInTheDataFolderAndEnvironmentWinningKeyByKey) {
+    WriteFile(dir / "settings.json", R"({"ads": {"game_id": "x"},
+        "messaging": {"url": "redis://10.0.0.5:7000", "subscribe_key": "sub-from-file", "publish_key": "pub-from-file"},
+        "ranking_service": {"password": "svc-from-file"}})");
+    env["VAULTS_PUBLISH_KEY"] = "pub-from-env";
+    env["VAULTS_SUBSCRIBE_KEY"] = "";  // empty does not override
+    const auto s = Load();
+    EXPECT_EQ(s.url, "redis://10.0.0.5:7000");
+    EXPECT_EQ(s.subscribeKey, "sub-from-file");
+    EXPECT_EQ(s.publishKey, "pub-from-env");
+    EXPECT_EQ(s.serviceUser, "vaults-ranking");
+    EXPECT_EQ(s.servicePassword, "svc-from-file");
+    EXPECT_TRUE(s.problems.empty());
+}
+
+TEST_F(MessagingSettingsTest, ExplicitSettingsPathReplacesTheDataFolderFile) {
+    WriteFile(dir / "settings.json", R"({"messaging": {"url": "redis://ignored"}})");
+    WriteFile(dir / "other.json", R"({"messaging": {"url": "redis://chosen:1"}})");
+    env["VAULTS_SETTINGS"] = (dir / "other.json").string();
+    EXPECT_EQ(Load().url, "redis://chosen:1");
+    env["VAULTS_SETTINGS"] = (dir / "missing.json").string();
+    const auto s = Load();
+    EXPECT_FALSE(s.configured());
+    ASSERT_EQ(s.problems.size(), 1u);  // named but absent is worth a line
+}
+
+TEST_F(MessagingSettingsTest, DamagedOrMistypedFileIsReportedWithoutItsValues) {
+    const struct {
+        const char* text;
+        bool configured;
+    } cases[] = {
+        {R"({"messaging": {"url": "redis://h", "publish_key": "secret-key-1")", false},  // cut off
+        {R"(["secret-key-1"])", false},
+        {R"({"messaging": {"url": "redis://h", "publish_key": 42, "subscribe_key": ["secret-key-1"]}})", true},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "settings.json", c.text);
+        const auto s = Load();
+        EXPECT_EQ(s.configured(), c.configured) << c.text;
+        EXPECT_FALSE(s.problems.empty()) << c.text;
+        for (const auto& p : s.problems) EXPECT_EQ(p.find("secret-key-1"), std::string::npos) << p;
+        EXPECT_TRUE(s.publishKey.empty() && s.subscribeKey.empty()) << c.text;
+    }
+}
+
+TEST(RedisUrlTest, AcceptsHostsAndPortsAndRefusesTheRest) {
+    const struct {
+        const char* url;
+        const char* host;  // nullptr: refused
+        int port;
+    } cases[] = {
+        {"redis://127.0.0.1:6390", "127.0.0.1", 6390},
+        {"redis://ranking.example.org", "ranking.example.org", 6379},
+        {"redis://[::1]:7000", "::1", 7000},
+        {"redis://[::1]", "::1", 6379},
+        {"redis://localhost:6379/0", "localhost", 6379},
+        {"redis://user:password@localhost:6379", nullptr, 0},
+        {"redis://:password@localhost", nullptr, 0},
+        {"http://localhost:6379", nullptr, 0},
+        {"redis://", nullptr, 0},
+        {"redis://host:", nullptr, 0},
+        {"redis://host:0", nullptr, 0},
+        {"redis://host:65536", nullptr, 0},
+        {"redis://host:12ab", nullptr, 0},
+        {"redis://host/db/extra", nullptr, 0},
+        {"redis://[::1", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto ep = ParseRedisUrl(c.url, error);
+        if (!c.host) {
+            EXPECT_FALSE(ep) << c.url;
+            EXPECT_FALSE(error.empty()) << c.url;
+            EXPECT_EQ(error.find("password@"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(ep) << c.url << ": " << error;
+        EXPECT_EQ(ep->host, c.host) << c.url;
+        EXPECT_EQ(ep->port, c.port) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace vaults

@@ -1,0 +1,313 @@
+#pragma once
+// A Redis server of a test's own: the shipped configuration and ACL file (with fresh keys) on a
+// free loopback port, nothing persisted, stopped with the test. Also the ranking service as a
+// child process, and helpers to wait for real-time network events while stepping an engine.
+// No test framework in here: the benchmark uses it too.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Console.h"
+#include "platform/net/MessagingSettings.h"
+#include "platform/net/PubSubTypes.h"
+#include "platform/net/RedisLink.h"
+
+namespace vaults::test {
+
+using namespace std::chrono_literals;
+
+// The build tree: the test and bench programs sit at its root.
+inline std::filesystem::path BuildDir() { return std::filesystem::canonical("/proc/self/exe").parent_path(); }
+inline std::filesystem::path ServiceDir() { return BuildDir() / "tools" / "ranking-service"; }
+inline std::filesystem::path DeployDir() { return ServiceDir() / "deploy"; }
+
+inline std::string ReadText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A program run in the background with a chosen environment, its output in a file.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() { Stop(); }
+
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outputPath) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid_ = -1;
+        return rc == 0;
+    }
+
+    bool Running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Waits for the end; -1 when it did not exit by itself within the time.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (Running() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+        return Running() ? -1 : exitCode_;
+    }
+
+    // SIGTERM, then SIGKILL if it lingers.
+    void Stop() {
+        if (!Running()) return;
+        ::kill(pid_, SIGTERM);
+        if (Wait(3000ms) == -1 && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    int exitCode() const { return exitCode_; }
+
+private:
+    pid_t pid_ = -1;
+    int exitCode_ = -1;
+};
+
+inline std::string RandomHex(std::size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::random_device rd;
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += digits[rd() % 16];
+    return out;
+}
+
+inline std::string NewKey(const std::string& prefix) {
+    const std::string h = RandomHex(32);
+    return prefix + h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+}
+
+inline int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+class RedisTestServer {
+public:
+    std::string subscribeKey = NewKey("vsubk-");
+    std::string publishKey = NewKey("vpubk-");
+    std::string servicePassword = RandomHex(40);
+
+    RedisTestServer() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaults-redis-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) dir_ = pattern;
+    }
+    ~RedisTestServer() {
+        service_.Stop();
+        redis_.Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    RedisTestServer(const RedisTestServer&) = delete;
+    RedisTestServer& operator=(const RedisTestServer&) = delete;
+
+    // Starts (or restarts, on the same port) the server; false with why() set on failure.
+    bool Start() {
+        if (!RenderAcl()) return false;
+        if (started_) return Launch();  // a restart keeps its port, so clients can come back
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port_ = FreeLoopbackPort();  // another program may take it first: try again
+            if (Launch()) {
+                started_ = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Stop() { redis_.Stop(); }
+
+    // The ranking service against this server; waits until it listens.
+    bool StartService() {
+        const std::string exe = (ServiceDir() / "vaults-ranking").string();
+        if (!std::filesystem::exists(exe)) return Fail("no " + exe + ": build the vaults-ranking target");
+        const bool ok = service_.Start({exe, "--redis", url()}, {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword},
+                                       dir_ + "/service.log");
+        if (!ok) return Fail("cannot start " + exe);
+        return WaitFor([&] { return FireSubscribers() >= 1; }, 5000ms) || Fail("the service did not subscribe: " + serviceLog());
+    }
+    void StopService() { service_.Stop(); }
+    ChildProcess& service() { return service_; }
+    std::string serviceLog() const { return ReadText(dir_ + "/service.log"); }
+    std::string redisLog() const { return ReadText(dir_ + "/redis.log"); }
+
+    int port() const { return port_; }
+    std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    const std::string& dir() const { return dir_; }
+    const std::string& why() const { return why_; }
+
+    PubSubConfig ClientConfig(std::string userId = "test") const {
+        PubSubConfig c;
+        c.url = url();
+        c.subscribeKey = subscribeKey;
+        c.publishKey = publishKey;
+        c.userId = std::move(userId);
+        return c;
+    }
+
+    // A link authenticated as a user of the ACL file; nullptr if that fails.
+    std::unique_ptr<RedisLink> Connect(std::string_view user, const std::string& password) const {
+        auto link = std::make_unique<RedisLink>();
+        const auto deadline = RedisLink::After(3000ms);
+        if (!link->Connect(RedisEndpoint{"127.0.0.1", port_}, deadline) || !link->Auth(user, password, deadline)) return nullptr;
+        return link;
+    }
+    std::unique_ptr<RedisLink> Publisher() const { return Connect(MessagingSettings::kPublishUser, publishKey); }
+    std::unique_ptr<RedisLink> Subscriber() const { return Connect(MessagingSettings::kSubscribeUser, subscribeKey); }
+    std::unique_ptr<RedisLink> ServiceUser() const { return Connect(MessagingSettings::kServiceUser, servicePassword); }
+
+    long long FireSubscribers() const {
+        auto link = Publisher();
+        if (!link) return -1;
+        auto r = link->Command({"PUBSUB", "NUMSUB", "my_channel:fire"}, RedisLink::After(1000ms));
+        return r && r->IsArray() && r->elements.size() == 2 ? r->elements[1].integer : -1;
+    }
+
+    static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+private:
+    bool Fail(std::string why) {
+        why_ = std::move(why);
+        return false;
+    }
+
+    std::vector<std::string> BaseEnv() const { return {"PATH=/usr/bin:/bin:/usr/sbin:/sbin"}; }
+
+    bool RenderAcl() {
+        std::vector<std::string> env = BaseEnv();
+        env.push_back("VAULTS_SUBSCRIBE_KEY=" + subscribeKey);
+        env.push_back("VAULTS_PUBLISH_KEY=" + publishKey);
+        env.push_back("VAULTS_SERVICE_PASSWORD=" + servicePassword);
+        const std::string out = dir_ + "/users.acl";
+        std::filesystem::remove(out);
+        ChildProcess render;
+        if (!render.Start({"bash", (DeployDir() / "render-acl.sh").string(), (DeployDir() / "users.acl").string()}, env, out))
+            return Fail("cannot run render-acl.sh");
+        if (render.Wait(10000ms) != 0) return Fail("render-acl.sh failed: " + ReadText(out));
+        return true;
+    }
+
+    bool Launch() {
+        const std::vector<std::string> argv = {"redis-server", (DeployDir() / "redis.conf").string(),
+                                               "--port", std::to_string(port_),
+                                               "--bind", "127.0.0.1",
+                                               "--dir", dir_,
+                                               "--aclfile", dir_ + "/users.acl",
+                                               "--save", "",
+                                               "--appendonly", "no",
+                                               "--supervised", "no",
+                                               "--logfile", dir_ + "/redis.log"};
+        if (!redis_.Start(argv, BaseEnv(), dir_ + "/redis.out")) return Fail("cannot start redis-server (is the redis-server package installed?)");
+        // Up when our own keys open it (a server of another test on the same port would not).
+        const bool up = WaitFor([&] {
+            if (!redis_.Running()) return true;
+            RedisLink probe;
+            if (!probe.Connect(RedisEndpoint{"127.0.0.1", port_}, RedisLink::After(200ms))) return false;
+            return probe.Auth(MessagingSettings::kPublishUser, publishKey, RedisLink::After(500ms));
+        }, 5000ms);
+        if (up && redis_.Running()) return true;
+        const std::string log = redisLog() + ReadText(dir_ + "/redis.out");
+        redis_.Stop();
+        return Fail("redis-server did not start: " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0));
+    }
+
+    std::string dir_;
+    std::string why_;
+    int port_ = 0;
+    bool started_ = false;
+    ChildProcess redis_;
+    ChildProcess service_;
+};
+
+// Console lines holding the fragment.
+inline std::size_t Mentions(const Console& console, std::string_view fragment) {
+    std::size_t n = 0;
+    for (const auto& line : console.Lines()) n += line.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+// Reads what a raw link subscribed to channels receives.
+inline std::vector<std::pair<std::string, std::string>> Drain(RedisLink& link, std::chrono::milliseconds wait) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto until = RedisLink::After(wait);
+    while (RedisLink::Clock::now() < until) {
+        if (link.WaitReadable(until) != RedisLink::Wait::Ready) break;
+        while (auto r = link.Poll())
+            if (r->IsArray() && r->elements.size() == 3 && r->elements[0].str == "message")
+                out.emplace_back(r->elements[1].str, r->elements[2].str);
+        if (!link.connected()) break;
+    }
+    return out;
+}
+
+// SUBSCRIBE on a raw link and wait for the confirmations.
+inline bool SubscribeRaw(RedisLink& link, const std::vector<std::string>& channels) {
+    std::vector<std::string_view> args{"SUBSCRIBE"};
+    for (const auto& c : channels) args.push_back(c);
+    link.Append(args);
+    if (!link.Flush(RedisLink::After(1000ms))) return false;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        auto r = link.Read(RedisLink::After(1000ms));
+        if (!r || r->IsError()) return false;
+    }
+    return true;
+}
+
+}  // namespace vaults::test

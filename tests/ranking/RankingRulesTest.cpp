@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "ranking/RankingRules.h"
+
+namespace vaults {
+namespace {
+
+using NP = RankingRules::NameProblem;
+
+TEST(RankingRulesTest, NamesFollowTheNameEditorsRules) {
+    const struct {
+        std::string name;
+        NP problem;
+    } cases[] = {
+        {"Ace_Of_Clubs", NP::None},
+        {"", NP::None},
+        {"Ace$Clubs", NP::None},
+        {"J\xC3\xBCrgen", NP::None},                         // letters of any script
+        {"Ace_Of_Clubs1", NP::TooLong},
+        {"Ace Of Clubs1", NP::TooLong},                      // length is checked first
+        {"\xF0\x9F\x82\xA1\xF0\x9F\x82\xA1\xF0\x9F\x82\xA1\xF0\x9F\x82\xA1\xF0\x9F\x82\xA1\xF0\x9F\x82\xA1" "a", NP::TooLong},  // 6 x 2 units + 1
+        {"Ace Clubs", NP::Space},
+        {"Ace-Clubs", NP::SpecialCharacter},
+        {"Ace.Clubs", NP::SpecialCharacter},
+        {"a\nb", NP::SpecialCharacter},
+        {"a\rb", NP::SpecialCharacter},
+        {"a\xE2\x80\xA8" "b", NP::SpecialCharacter},  // line separator
+        {"a\xC2\xA0" "b", NP::SpecialCharacter},      // no-break space
+        {"a\xE2\x80\x94" "b", NP::SpecialCharacter},  // em dash
+        {"a\xFF" "b", NP::SpecialCharacter},          // not UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(RankingRules::CheckName(c.name), c.problem) << c.name;
+}
+
+TEST(RankingRulesTest, AvatarsAndScores) {
+    for (const char* ok : {"0", "5", "9"}) EXPECT_TRUE(RankingRules::IsAvatarIndex(ok)) << ok;
+    for (const char* bad : {"", "10", "-1", "07", " 1", "a"}) EXPECT_FALSE(RankingRules::IsAvatarIndex(bad)) << bad;
+
+    for (const char* ok : {"0", "120", "-40", "007"}) EXPECT_TRUE(RankingRules::IsDecimalInteger(ok)) << ok;
+    for (const char* bad : {"", "-", "1.5", "1e3", "+3", " 3", "3 ", "abc"}) EXPECT_FALSE(RankingRules::IsDecimalInteger(bad)) << bad;
+
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } scores[] = {{"0", 0}, {"380", 380}, {"-380", -380}, {"90", 90},       {"381", std::nullopt}, {"-381", std::nullopt},
+                  {"007", std::nullopt}, {"-0", std::nullopt}, {"+5", std::nullopt}, {"1.0", std::nullopt}, {"", std::nullopt},
+                  {"99999999999", std::nullopt}};
+    for (const auto& s : scores) EXPECT_EQ(RankingRules::ServiceScore(s.text), s.value) << s.text;
+}
+
+}  // namespace
+}  // namespace vaults
