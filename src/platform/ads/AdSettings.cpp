@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Console.h"
-#include "platform/storage/TextFile.h"
+#include "platform/storage/SettingsFile.h"
 
 namespace vaults {
 
@@ -23,21 +23,14 @@ const char* Env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
-void ReadFile(const std::string& path, AdSettings& s, Console& console) {
-    const auto text = TextFile::ReadAll(path);
-    if (!text) return;  // no settings file: defaults
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        console.Warning("Ads: " + path + " is not a JSON object; ad settings left at their defaults");
-        return;
-    }
-    const auto it = json.find("ads");
-    if (it == json.end()) return;
-    if (!it->is_object()) {
-        console.Warning("Ads: \"ads\" in " + path + " is not an object; ignored");
-        return;
-    }
-    const auto& ads = *it;
+void ReadFile(const std::string& dataDir, AdSettings& s, Console& console) {
+    std::vector<std::string> problems;
+    const auto doc = SettingsFile::Read(dataDir, problems);
+    const nlohmann::json* section = doc ? SettingsFile::Section(*doc, "ads", problems) : nullptr;
+    for (const auto& p : problems) console.Warning("Ads: " + p);
+    if (!section) return;
+    const std::string path = "the settings";
+    const auto& ads = *section;
     if (auto id = ads.find("gameId"); id != ads.end()) {
         if (id->is_string())
             s.gameId = id->get<std::string>();
@@ -85,7 +78,7 @@ std::optional<AdSettings::Fill> AdSettings::ParseFill(std::string_view text) {
 
 AdSettings AdSettings::Load(const std::string& dataDir, Console& console) {
     AdSettings s;
-    if (!dataDir.empty()) ReadFile(dataDir + "/settings.json", s, console);
+    ReadFile(dataDir, s, console);
     if (const char* id = Env("VAULTS_AD_GAME_ID")) s.gameId = id;
     if (const char* t = Env("VAULTS_AD_TEST_MODE")) {
         if (auto flag = ParseFlag(t))

@@ -1,10 +1,10 @@
 #include "platform/net/MessagingSettings.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/storage/SettingsFile.h"
 
 namespace vaults {
 
@@ -29,24 +29,13 @@ void ReadMember(const json& section, const char* sectionName, const char* key, s
     target = it->get<std::string>();
 }
 
-void ReadFile(const std::string& path, bool mustExist, MessagingSettings& s) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (mustExist) s.problems.push_back("Settings: cannot read " + path);
-        return;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        s.problems.push_back("Settings: " + path + " is not a JSON object; messaging settings ignored");
-        return;
-    }
-    if (const auto m = doc.find("messaging"); m != doc.end() && m->is_object()) {
+void ReadDoc(const json& doc, MessagingSettings& s) {
+    if (const json* m = SettingsFile::Section(doc, "messaging", s.problems)) {
         ReadMember(*m, "messaging", "url", s.url, s.problems);
         ReadMember(*m, "messaging", "subscribe_key", s.subscribeKey, s.problems);
         ReadMember(*m, "messaging", "publish_key", s.publishKey, s.problems);
     }
-    if (const auto r = doc.find("ranking_service"); r != doc.end() && r->is_object()) {
+    if (const json* r = SettingsFile::Section(doc, "ranking_service", s.problems)) {
         ReadMember(*r, "ranking_service", "user", s.serviceUser, s.problems);
         ReadMember(*r, "ranking_service", "password", s.servicePassword, s.problems);
     }
@@ -68,10 +57,7 @@ bool AllDigits(std::string_view s) {
 MessagingSettings MessagingSettings::Load(const std::string& dataFolder, const EnvLookup& envIn) {
     const EnvLookup env = envIn ? envIn : EnvLookup([](const char* n) { return std::getenv(n); });
     MessagingSettings s;
-    if (const char* explicitPath = env("VAULTS_SETTINGS"); explicitPath && *explicitPath)
-        ReadFile(explicitPath, true, s);
-    else if (!dataFolder.empty())
-        ReadFile(dataFolder + "/settings.json", false, s);
+    if (const auto doc = SettingsFile::Read(dataFolder, s.problems, env)) ReadDoc(*doc, s);
     ReadEnv(env, "VAULTS_MESSAGING_URL", s.url);
     ReadEnv(env, "VAULTS_SUBSCRIBE_KEY", s.subscribeKey);
     ReadEnv(env, "VAULTS_PUBLISH_KEY", s.publishKey);

@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "platform/notify/RecordingNotifier.h"
-#include "platform/storage/TextFile.h"
+#include "platform/storage/SettingsFile.h"
 
 namespace vaults {
 
@@ -16,17 +16,13 @@ namespace {
 // "desktop", "record" or empty (no choice made).
 std::string BackendSetting(const std::string& dataDir, Console& console) {
     if (const char* env = std::getenv("VAULTS_NOTIFY"); env && *env) return env;
-    const auto text = TextFile::ReadAll(dataDir + "/settings.json");
-    if (!text) return {};
-    const auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        console.Warning("Notifications: " + dataDir + "/settings.json is not a JSON object; its settings are ignored");
-        return {};
-    }
-    const auto it = doc.find("notifications");
-    if (it == doc.end() || !it->is_object()) return {};
-    const auto b = it->find("backend");
-    return b != it->end() && b->is_string() ? b->get<std::string>() : std::string();
+    std::vector<std::string> problems;
+    const auto doc = SettingsFile::Read(dataDir, problems);
+    const nlohmann::json* section = doc ? SettingsFile::Section(*doc, "notifications", problems) : nullptr;
+    for (const auto& p : problems) console.Warning("Notifications: " + p);
+    if (!section) return {};
+    const auto b = section->find("backend");
+    return b != section->end() && b->is_string() ? b->get<std::string>() : std::string();
 }
 
 }  // namespace
