@@ -12,7 +12,6 @@
 
 namespace vaults {
 
-std::unique_ptr<PubSubClient> LoadRanking::client;
 
 namespace {
 
@@ -25,12 +24,6 @@ std::string NewUserId(Random& random) {
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, id).ptr;
     return std::string(buf, end);
-}
-
-void KeepClientWithEngine(Engine& engine) {
-    Scene& persistent = engine.persistentScene();
-    if (persistent.FindIncludingInactive(RankingClientKeeper::kObjectName)) return;
-    persistent.CreateObject(std::string(RankingClientKeeper::kObjectName)).AddComponent<RankingClientKeeper>();
 }
 
 }  // namespace
@@ -54,7 +47,7 @@ void LoadRanking::GetRankings() {
     console().Log(config.userId);
 
     Engine* ep = &e;
-    KeepClientWithEngine(e);
+    auto& client = RankingClientKeeper::Of(e).client;
     client.reset();  // the old client stops before the new one starts
     client = std::make_unique<PubSubClient>(
         std::move(config), [ep](PubSubClient::Task task) { ep->Post(std::move(task)); },
@@ -79,6 +72,7 @@ void LoadRanking::GetRankings() {
 }
 
 void LoadRanking::PostHighScore() {
+    auto& client = RankingClientKeeper::Of(engine()).client;
     if (P::GetPosted() != 0 || !client) return;
     MyClass message;
     message.username = P::GetName();

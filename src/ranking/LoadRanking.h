@@ -19,10 +19,6 @@ class LoadRanking : public ComponentBase<LoadRanking> {
 public:
     static constexpr std::string_view kChannel = "my_channel";
 
-    // The exchange's client, replaced at every start of the main menu. It outlives the scene
-    // (rankings arriving later are still written) and ends with the engine.
-    static std::unique_ptr<PubSubClient> client;
-
     void Start() override;
 
     void GetRankings();

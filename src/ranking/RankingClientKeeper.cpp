@@ -1,9 +1,14 @@
 #include "ranking/RankingClientKeeper.h"
 
-#include "ranking/LoadRanking.h"
+#include "platform/core/Engine.h"
 
 namespace vaults {
 
-void RankingClientKeeper::OnDestroy() { LoadRanking::client.reset(); }
+RankingClientKeeper& RankingClientKeeper::Of(Engine& engine) {
+    Scene& persistent = engine.persistentScene();
+    if (SceneObject* o = persistent.FindIncludingInactive(kObjectName))
+        if (auto* keeper = o->GetComponent<RankingClientKeeper>()) return *keeper;
+    return persistent.CreateObject(std::string(kObjectName)).AddComponent<RankingClientKeeper>();
+}
 
 }  // namespace vaults

@@ -22,6 +22,7 @@
 #include "profile/PlayerPrefsManager.h"
 #include "ranking/GlobalScorboard.h"
 #include "ranking/LoadRanking.h"
+#include "ranking/RankingClientKeeper.h"
 #include "ranking/MyClass.h"
 #include "ranking/ScoreboardFile.h"
 
@@ -283,8 +284,9 @@ TEST_F(LoadRankingTest, WithoutSettingsTheGamePlaysOffline) {
     EXPECT_EQ(run.console().Count("True"), 2u);
     EXPECT_EQ(run.console().Count("not configured"), 2u);
     EXPECT_TRUE(run.console().Contains("Messaging: not configured"));
-    ASSERT_TRUE(LoadRanking::client);
-    EXPECT_EQ(LoadRanking::client->status(), (PubSubStatus{true, "not configured"}));
+    const auto& client = RankingClientKeeper::Of(run.engine()).client;
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->status(), (PubSubStatus{true, "not configured"}));
     EXPECT_EQ(P::GetPosted(), 0);
     EXPECT_EQ(Global(), kFirstRun);
     EXPECT_FALSE(run.console().HasErrors());
