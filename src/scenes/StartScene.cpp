@@ -205,11 +205,11 @@ void StartScene::Build(Scene& scene) {
         auto& options = w.obj()->AddComponent<OptionsController>();
         auto slider = [&](const char* name, const char* caption, float dy) -> Slider& {
             w.Text(std::string(name) + "Caption", 0, dy - 80, 700, 60, caption, 44, kCream, true);
-            Image& track = w.Img(name, 0, dy, 640, 36, kit.Art("Sprites/UI/dim"));
+            Image& track = w.Img(name, 0, dy, 640, 36, nullptr);
             track.color = Color{1, 1, 1, 0.25f};
             auto& s = track.gameObject().AddComponent<Slider>();
             track.gameObject().AddComponent<Button>();
-            Image& fill = w.Img(std::string(name) + "Fill", 0, dy, 640, 36, kit.Art("Sprites/UI/dim"));
+            Image& fill = w.Img(std::string(name) + "Fill", 0, dy, 640, 36, nullptr);
             fill.color = kGold;
             s.fill = &fill;
             s.handle = &w.Img(std::string(name) + "Handle", 0, dy, 70, 70, kit.Art("Sprites/UI/button_round")).gameObject();
@@ -269,7 +269,7 @@ void StartScene::Build(Scene& scene) {
         Image& namePanel = kit.ImageAt("NamePopup", &canvas, kCentre, 860, 700, kit.Art("Sprites/UI/panel_small"));
         Window nw{kit, namePanel};
         nw.Text("NamePopupTitle", 0, -250, 700, 80, "YOUR NAME", 54, kGold, true);
-        Image& field = nw.Img("NameInput", 0, -110, 660, 110, kit.Art("Sprites/UI/dim"));
+        Image& field = nw.Img("NameInput", 0, -110, 660, 110, nullptr);
         field.color = Color{1, 1, 1, 0.15f};
         auto& input = field.gameObject().AddComponent<Label>();
         input.fontSize = 52;
@@ -324,7 +324,7 @@ void StartScene::Build(Scene& scene) {
             OnTap(b, [s, i] { s->OnSelect(i); });
             if (i < 2) continue;
             shop.mask[static_cast<std::size_t>(i)] = &sw.Img(Numbered("Mask", i), dx, dy, 160, 160, kit.Art("Sprites/Icons/lock_mask")).gameObject();
-            shop.halfCircle[static_cast<std::size_t>(i)] = &sw.Img(Numbered("HalfCircle", i), dx, dy + 105, 170, 56, kit.Art("Sprites/UI/dim"));
+            shop.halfCircle[static_cast<std::size_t>(i)] = &sw.Img(Numbered("HalfCircle", i), dx, dy + 105, 170, 56, nullptr);
             shop.halfCircle[static_cast<std::size_t>(i)]->color = Color{0, 0, 0, 0.6f};
             shop.coin[static_cast<std::size_t>(i)] = &sw.Img(Numbered("Coin", i), dx - 50, dy + 105, 40, 40, kit.Art("Sprites/Icons/coin"));
             shop.amountText[static_cast<std::size_t>(i)] = &sw.Text(Numbered("AmountText", i), dx + 15, dy + 105, 110, 44, prices[i], 32, kGold, true);
