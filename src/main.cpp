@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/ScriptRunner.h"
+#include "platform/core/Culture.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -64,6 +65,13 @@ int Simulate(const CommandLine& cl, Console& bootLog) {
     const auto summary = sim.Run();
     std::printf("%s", MatchSimulator::Describe(summary).c_str());
     return summary.stuck == 0 ? 0 : 1;
+}
+
+// A script can start the day at a chosen moment; the clock then runs on from there.
+void SetClock(Engine& engine, const CommandLine& cl) {
+    if (cl.clock.empty()) return;
+    if (auto local = Culture::ParseGeneral(cl.clock))
+        if (auto t = Culture::FromLocal(*local)) engine.clock().Set(*t, true);
 }
 
 int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl) {
@@ -128,6 +136,7 @@ int main(int argc, char** argv) {
         UiInput::Install(engine);
         SceneCatalog::RegisterAll(engine);
         if (cl.seed) engine.random().Seed(*cl.seed);
+        SetClock(engine, cl);
         if (!engine.LoadSceneNow(firstScene)) return 2;
         int code = 0;
         if (!cl.scriptPath.empty()) {
@@ -153,6 +162,7 @@ int main(int argc, char** argv) {
     store.Open(data + "/prefs.db", engine.console());
     PlayerPrefs::Install install(store);
     if (cl.seed) engine.random().Seed(*cl.seed);
+    SetClock(engine, cl);
     if (!engine.LoadSceneNow(firstScene)) return 2;
     const int code = RunHeadless(engine, runner, cl);
     store.Close();

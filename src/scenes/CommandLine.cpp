@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/core/Culture.h"
+
 namespace vaults {
 
 namespace {
@@ -17,7 +19,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "Usage:\n"
-           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S]\n"
+           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S] [--clock TIME]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR]\n"
            "  vaults --help\n"
            "\n"
@@ -27,6 +29,7 @@ const char* CommandLine::Usage() {
            "  --headless         run without a window\n"
            "  --script FILE      play a script of taps, waits, screenshots and checks, then exit\n"
            "  --seed S           make shuffles and draws reproducible (scripted runs)\n"
+           "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
            "  --help             show this text\n"
            "\n"
            "simulate plays whole matches through the real match scene, fast-forwarded:\n"
@@ -62,6 +65,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (auto v = value(a)) cl.scene = *v;
         } else if (cl.mode == Mode::Play && a == "--headless") {
             cl.headless = true;
+        } else if (cl.mode == Mode::Play && a == "--clock") {
+            if (auto v = value(a)) {
+                cl.clock = *v;
+                if (!Culture::ParseGeneral(cl.clock)) cl.error = "--clock needs a date and time like \"1/31/2027 9:30:00 AM\", not \"" + *v + "\"";
+            }
         } else if (cl.mode == Mode::Play && a == "--script") {
             if (auto v = value(a)) cl.scriptPath = *v;
         } else if (cl.mode == Mode::Simulate && a == "--matches") {

@@ -15,6 +15,7 @@ struct CommandLine {
     std::string dataDir;     // empty: VAULTS_DATA or the per-user folder
     std::string scriptPath;  // --script
     bool headless = false;
+    std::string clock;       // --clock: the wall clock starts at this en-US date and time
     // simulate
     int matches = 1;
     std::optional<std::uint64_t> seed;

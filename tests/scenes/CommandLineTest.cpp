@@ -20,6 +20,8 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
         {{"simulate", "--matches", "x"}, "--matches needs a whole number of at least 1, not \"x\""},
         {{"simulate", "--player", "cheater"}, "--player is dealer or random, not \"cheater\""},
         {{"--matches", "3"}, "unknown argument \"--matches\""},
+        {{"--clock", "1/31/2027 9:30:00 AM"}, ""},
+        {{"--clock", "tomorrow"}, "--clock needs a date and time like \"1/31/2027 9:30:00 AM\", not \"tomorrow\""},
         {{"simulate", "--headless"}, "unknown argument \"--headless\""},
     };
     for (const auto& c : cases) {
