@@ -56,7 +56,7 @@ public:
     void OnMoveClosed(const MoveRecord& m) override {
         ++moves_;
         if (writing()) {
-            nlohmann::json line{{"event", "move"},
+            nlohmann::ordered_json line{{"event", "move"},
                                 {"match", match_},
                                 {"n", moves_},
                                 {"mover", SideName(m.mover)},
@@ -82,7 +82,7 @@ public:
     }
 
 private:
-    void Write(const nlohmann::json& j) {
+    void Write(const nlohmann::ordered_json& j) {
         if (out_.is_open()) out_ << j.dump() << '\n';
     }
     std::ofstream out_;

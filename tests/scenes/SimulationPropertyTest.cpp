@@ -77,7 +77,10 @@ TEST_P(SimulationPropertyTest, EveryMoveKeepsTheInvariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlayers, SimulationPropertyTest,
-                         ::testing::Values(MatchSimulator::PlayerStrategy::Dealer, MatchSimulator::PlayerStrategy::Random));
+                         ::testing::Values(MatchSimulator::PlayerStrategy::Dealer, MatchSimulator::PlayerStrategy::Random),
+                         [](const auto& info) {
+                             return std::string(info.param == MatchSimulator::PlayerStrategy::Dealer ? "DealersRule" : "RandomTaps");
+                         });
 
 using TranscriptTest = testing::MatchFixture;
 
