@@ -150,3 +150,37 @@ TEST_F(EngineTest, TapRunsHandlersWithTheButtonSelectedAndIgnoresHiddenButtons) 
 
 }  // namespace
 }  // namespace vaults
+
+namespace vaults {
+namespace {
+
+// Destroys another object when it is destroyed itself.
+class Chain : public ComponentBase<Chain> {
+public:
+    SceneObject* next = nullptr;
+    void OnDestroy() override {
+        if (next) scene().Destroy(*next);
+    }
+    Routine Forever() {
+        for (;;) co_await WaitFrame();
+    }
+};
+
+TEST_F(EngineTest, ObjectsDestroyedFromOnDestroyAreEndedInTheSamePass) {
+    run.Start("A");
+    Scene& s = *run.scene();
+    SceneObject& early = s.CreateObject("early");  // before the one that asks for it to go
+    auto& earlyChain = early.AddComponent<Chain>();
+    SceneObject& late = s.CreateObject("late");
+    late.AddComponent<Chain>().next = &early;
+    earlyChain.StartRoutine(earlyChain.Forever());
+    run.Step();
+    s.Destroy(late);
+    run.Step();
+    EXPECT_EQ(s.FindIncludingInactive("early"), nullptr);
+    EXPECT_EQ(run.engine().routines().size(), 0u);
+    run.Frames(2);  // the routine of the destroyed component never runs again
+}
+
+}  // namespace
+}  // namespace vaults

@@ -114,9 +114,12 @@ void Scene::RunDestroy(SceneObject& o) {
 
 void Scene::FlushDestroyed() {
     if (!destroyPending_) return;
-    destroyPending_ = false;
-    for (std::size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i]->destroyRequested_) RunDestroy(*objects_[i]);
+    // An OnDestroy may ask for more objects to go; they go in the same pass, ended properly.
+    do {
+        destroyPending_ = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i]->destroyRequested_) RunDestroy(*objects_[i]);
+    } while (destroyPending_);
     for (auto& o : objects_) {
         if (!o->destroyRequested_) continue;
         if (o->parent_ && !o->parent_->destroyRequested_) {
