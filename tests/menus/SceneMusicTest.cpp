@@ -7,6 +7,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "profile/PlayerPrefsManager.h"
+#include "support/MusicObject.h"
 
 namespace vaults {
 namespace {
@@ -22,14 +23,8 @@ struct SceneMusicTest : ::testing::Test {
     float autoLoad = 0;
     HeadlessRunner run{[this](Engine& e) {
         e.RegisterScene("S0", [this](Scene& s) {
-            SceneObject& o = s.CreateObject("Music");
-            auto& music = o.AddComponent<AudioSource>();
-            auto& click = o.AddComponent<AudioSource>();
-            auto& m = o.AddComponent<MusicManager>();
-            m.musicClips = {&clips[0], &clips[1], nullptr, &clips[3], &clips[4], &clips[5]};
-            m.musicSource = &music;
-            m.clickSource = &click;
-            m.clips = {&clips[6], &clips[7], &clips[8]};
+            testing::AddMusicObject(s, {&clips[0], &clips[1], nullptr, &clips[3], &clips[4], &clips[5]},
+                                    {&clips[6], &clips[7], &clips[8]});
             s.CreateObject("Level").AddComponent<LevelManager>().autoLoadAfter = autoLoad;
         });
         for (const char* name : {"S1", "S2", "S3"}) e.RegisterScene(name, [](Scene& s) { s.CreateObject("Level").AddComponent<LevelManager>(); });

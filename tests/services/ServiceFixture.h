@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "menus/MusicManager.h"
+#include "support/MusicObject.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -112,14 +113,7 @@ protected:
     std::vector<AudioClip> clips{{"win", "", 3}, {"loss", "", 3}, {"click", "", 0.1f}, {"error", "", 0.2f}, {"success", "", 0.3f}};
     HeadlessRunner run{[this](Engine& e) {
         e.RegisterScene("Boot", [this](Scene& s) {
-            SceneObject& o = s.CreateObject("Music");
-            auto& music = o.AddComponent<AudioSource>();
-            auto& click = o.AddComponent<AudioSource>();
-            auto& m = o.AddComponent<MusicManager>();
-            m.musicClips = {nullptr, nullptr, nullptr, nullptr, &clips[0], &clips[1]};
-            m.musicSource = &music;
-            m.clickSource = &click;
-            m.clips = {&clips[2], &clips[3], &clips[4]};
+            testing::AddMusicObject(s, {nullptr, nullptr, nullptr, nullptr, &clips[0], &clips[1]}, {&clips[2], &clips[3], &clips[4]});
         });
         for (const char* name : {"Menu", "Other"})
             e.RegisterScene(name, [this, name](Scene& s) {
