@@ -10,7 +10,9 @@
 
 #include "platform/backend/ScriptRunner.h"
 #include "platform/core/Culture.h"
+#include "platform/core/LogFile.h"
 #include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/storage/AssetsFolder.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
@@ -29,9 +31,39 @@ namespace {
 
 using namespace vaults;
 
-std::string AssetsDir() {
-    if (const char* env = std::getenv("VAULTS_ASSETS"); env && *env) return env;
-    return VAULTS_ASSETS_DIR;
+// The generated art and sound, found from the executable; a missing folder is told once.
+std::string AssetsDir(const char* argv0, Console& console) {
+    const std::string exeDir = AssetsFolder::ExecutableDir(argv0);
+    if (std::string found = AssetsFolder::Find(exeDir); !found.empty()) return found;
+    const auto tried = AssetsFolder::Candidates(exeDir);
+    std::string list;
+    for (const auto& dir : tried) list += (list.empty() ? "" : ", ") + dir;
+    console.Alert("No game assets found (looked in " + list + "); set VAULTS_ASSETS to the folder that holds them");
+    return tried.front();
+}
+
+// Every console line goes to the log file; the terminal gets what the echo setting lets through.
+// Lines written before this call are handed over too (to the terminal only if it had not seen them).
+void RouteConsole(Console& console, LogFile& log, Console::Echo echo, bool echoedAlready) {
+    for (const auto& line : console.Lines()) {
+        if (log.isOpen()) log.Append(line);
+        if (echoedAlready) continue;
+        if (echo == Console::Echo::All || (echo == Console::Echo::Attention && line.NeedsAttention()))
+            std::fprintf(stderr, "%s\n", line.Tagged().c_str());
+    }
+    console.SetEcho(echo);
+    if (log.isOpen()) console.SetListener([&log](const Console::Line& l) { log.Append(l); });
+}
+
+// Opens the log file of the data folder and says where it is: the one line a quiet start prints.
+Console::Echo OpenLog(LogFile& log, const std::string& dataDir, bool verbose, Console& bootLog) {
+    const std::string path = dataDir + "/" + LogFile::kName;
+    if (!log.Open(path)) {
+        bootLog.Alert("The log file '" + path + "' cannot be written (" + log.error() + "); the log goes to the terminal");
+        return Console::Echo::All;
+    }
+    std::fprintf(stderr, "Vaults log: %s%s\n", path.c_str(), verbose ? "" : " (--verbose prints it here too)");
+    return verbose ? Console::Echo::All : Console::Echo::Attention;
 }
 
 // The simulator keeps its data apart from the player's unless told otherwise.
@@ -47,8 +79,8 @@ int Simulate(const CommandLine& cl, Console& bootLog) {
     HeadlessRunner runner(SceneCatalog::RegisterAll);
     runner.engine().SetPersistentDataPath(data);
     runner.console().SetCapacity(0);  // a long run keeps no log in memory
-    runner.console().SetListener([](const Console::Line& l) {
-        if (l.level == Console::Level::Error) std::fprintf(stderr, "error: %s\n", l.text.c_str());
+    runner.console().SetListener([verbose = cl.verbose](const Console::Line& l) {
+        if (verbose || l.level == Console::Level::Error) std::fprintf(stderr, "%s\n", l.Tagged().c_str());
     });
     PreferencesStore store;
     store.Open(data + "/prefs.db", runner.console());
@@ -106,7 +138,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     Console bootLog;
-    bootLog.SetEcho(true);
+    bootLog.SetEcho(cl.verbose ? Console::Echo::All : Console::Echo::Attention);
     if (cl.mode == CommandLine::Mode::Simulate) return Simulate(cl, bootLog);
 
     const std::string data = DataFolder::Resolve(cl.dataDir);
@@ -114,13 +146,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vaults: cannot use the data folder %s\n", data.c_str());
         return 1;
     }
+    LogFile log;
+    const Console::Echo echo = OpenLog(log, data, cl.verbose, bootLog);
+    RouteConsole(bootLog, log, echo, true);
+    const std::string assets = AssetsDir(argv[0], bootLog);
     const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
     PreferencesStore store;
 
 #ifdef VAULTS_HAVE_SDL
     if (!cl.headless) {
         SdlOptions options;
-        options.assetsDir = AssetsDir();
+        options.assetsDir = assets;
         auto backend = SdlBackend::Create(options, bootLog);
         if (!backend) {
             std::fprintf(stderr, "vaults: no window could be opened; try --headless\n");
@@ -128,8 +164,8 @@ int main(int argc, char** argv) {
         }
         Engine engine(*backend);
         backend->Attach(engine);
-        engine.console().SetEcho(true);
-        engine.resources().SetRoot(AssetsDir());
+        RouteConsole(engine.console(), log, echo, false);
+        engine.resources().SetRoot(assets);
         engine.SetPersistentDataPath(data);
         store.Open(data + "/prefs.db", engine.console());
         PlayerPrefs::Install install(store);
@@ -156,8 +192,8 @@ int main(int argc, char** argv) {
     (void)processStart;
     HeadlessRunner runner(SceneCatalog::RegisterAll);
     Engine& engine = runner.engine();
-    engine.console().SetEcho(true);
-    engine.resources().SetRoot(AssetsDir());
+    RouteConsole(engine.console(), log, echo, false);
+    engine.resources().SetRoot(assets);
     engine.SetPersistentDataPath(data);
     store.Open(data + "/prefs.db", engine.console());
     PlayerPrefs::Install install(store);

@@ -36,7 +36,7 @@ void LoadRanking::Start() {
 void LoadRanking::GetRankings() {
     Engine& e = engine();
     MessagingSettings settings = MessagingSettings::Load(e.persistentDataPath());
-    for (const auto& p : settings.problems) console().Warning(p);
+    for (const auto& p : settings.problems) console().Alert(p);
 
     PubSubConfig config;
     config.url = settings.url;

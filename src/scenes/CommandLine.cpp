@@ -19,8 +19,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "Usage:\n"
-           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S] [--clock TIME]\n"
-           "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR]\n"
+           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S] [--clock TIME] [--verbose]\n"
+           "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR] [--verbose]\n"
            "  vaults --help\n"
            "\n"
            "Options:\n"
@@ -30,6 +30,7 @@ const char* CommandLine::Usage() {
            "  --script FILE      play a script of taps, waits, screenshots and checks, then exit\n"
            "  --seed S           make shuffles and draws reproducible (scripted runs)\n"
            "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
+           "  --verbose          print every console line here too (it always goes to vaults.log in the data folder)\n"
            "  --help             show this text\n"
            "\n"
            "simulate plays whole matches through the real match scene, fast-forwarded:\n"
@@ -59,7 +60,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             cl.mode = Mode::Help;
             return cl;
         }
-        if (a == "--data") {
+        if (a == "--verbose") {
+            cl.verbose = true;
+        } else if (a == "--data") {
             if (auto v = value(a)) cl.dataDir = *v;
         } else if (cl.mode == Mode::Play && a == "--scene") {
             if (auto v = value(a)) cl.scene = *v;

@@ -15,6 +15,7 @@ struct CommandLine {
     std::string dataDir;     // empty: VAULTS_DATA or the per-user folder
     std::string scriptPath;  // --script
     bool headless = false;
+    bool verbose = false;    // --verbose: every console line on the terminal, not only the log file
     std::string clock;       // --clock: the wall clock starts at this en-US date and time
     // simulate
     int matches = 1;

@@ -218,10 +218,25 @@ TEST_F(AdsTest, AVideoCoversTheScreenAndAPressDuringItPaysOnce) {
     EXPECT_TRUE(run.console().Contains("AdController: a rewarded video is still on screen; press ignored"));
 }
 
-TEST_F(AdsTest, WithoutAGameIdentifierTheAdsStayOff) {
+// No settings at all: the built-in test identifier, in test mode, and the first video pays.
+TEST_F(AdsTest, WithNoSettingsTheFirstVideoPlaysInTestModeAndPays) {
+    P::SetMoney(5000);
     P::SetAdFlag(0);
     Open("Menu");
-    EXPECT_TRUE(testing::Mentions(run.console(), "Ads: no game identifier set"));
+    EXPECT_EQ(LocalAdService::Of(run.engine()).gameId(), AdSettings::kTestGameId);
+    ASSERT_TRUE(run.Tap("RewardButton0"));
+    run.Step();
+    EXPECT_NE(run.Find("AdTestMark"), nullptr);
+    ASSERT_TRUE(run.RunUntil([this] { return PopupOpen(); }, LocalAdService::kVideoSeconds + 1));
+    EXPECT_EQ(run.LabelText("RewardAmount"), "2K");
+    EXPECT_EQ(P::GetMoney(), 7000);
+    EXPECT_EQ(P::GetAdFlag(), 1);
+}
+
+TEST_F(AdsTest, WithNoSettingsFillOffStillLeavesNoVideo) {
+    env.Set("VAULTS_AD_FILL", "off");
+    P::SetAdFlag(0);
+    Open("Menu");
     Try(0);
     EXPECT_EQ(run.LabelText("RewardHead"), "Network Error!");
     EXPECT_EQ(P::GetAdFlag(), 0);

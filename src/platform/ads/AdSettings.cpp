@@ -27,7 +27,7 @@ void ReadFile(const std::string& dataDir, AdSettings& s, Console& console) {
     std::vector<std::string> problems;
     const auto doc = SettingsFile::Read(dataDir, problems);
     const nlohmann::json* section = doc ? SettingsFile::Section(*doc, "ads", problems) : nullptr;
-    for (const auto& p : problems) console.Warning("Ads: " + p);
+    for (const auto& p : problems) console.Alert("Ads: " + p);
     if (!section) return;
     const std::string path = "the settings";
     const auto& ads = *section;
@@ -37,13 +37,13 @@ void ReadFile(const std::string& dataDir, AdSettings& s, Console& console) {
         else if (id->is_number_unsigned())
             s.gameId = std::to_string(id->get<unsigned long long>());
         else
-            console.Warning("Ads: \"gameId\" in " + path + " is neither text nor a number; ignored");
+            console.Alert("Ads: \"gameId\" in " + path + " is neither text nor a number; ignored");
     }
     if (auto t = ads.find("testMode"); t != ads.end()) {
         if (t->is_boolean())
             s.testMode = t->get<bool>();
         else
-            console.Warning("Ads: \"testMode\" in " + path + " is not true or false; ignored");
+            console.Alert("Ads: \"testMode\" in " + path + " is not true or false; ignored");
     }
     if (auto f = ads.find("fill"); f != ads.end()) {
         std::optional<AdSettings::Fill> fill;
@@ -52,7 +52,7 @@ void ReadFile(const std::string& dataDir, AdSettings& s, Console& console) {
         if (fill)
             s.fill = *fill;
         else
-            console.Warning("Ads: \"fill\" in " + path + " is not on, off or fail; ignored");
+            console.Alert("Ads: \"fill\" in " + path + " is not on, off or fail; ignored");
     }
 }
 
@@ -84,13 +84,17 @@ AdSettings AdSettings::Load(const std::string& dataDir, Console& console) {
         if (auto flag = ParseFlag(t))
             s.testMode = *flag;
         else
-            console.Warning(std::string("Ads: VAULTS_AD_TEST_MODE=") + t + " is not a yes or no; ignored");
+            console.Alert(std::string("Ads: VAULTS_AD_TEST_MODE=") + t + " is not a yes or no; ignored");
     }
     if (const char* f = Env("VAULTS_AD_FILL")) {
         if (auto fill = ParseFill(f))
             s.fill = *fill;
         else
-            console.Warning(std::string("Ads: VAULTS_AD_FILL=") + f + " is not on, off or fail; ignored");
+            console.Alert(std::string("Ads: VAULTS_AD_FILL=") + f + " is not on, off or fail; ignored");
+    }
+    if (s.gameId.empty()) {
+        s.gameId = kTestGameId;
+        if (!s.testMode) s.testMode = true;
     }
     return s;
 }

@@ -13,9 +13,13 @@ class Console;
 //   VAULTS_AD_TEST_MODE  1/0, true/false, on/off, yes/no         ("testMode": true)
 //   VAULTS_AD_FILL       on (default), off (no video to show), fail (videos fail to load)
 //                                                                 ("fill": "on")
-// With no game identifier the ads stay off, as when offline.
+// With no game identifier the built-in test identifier is used, in test mode, so the local ad
+// service plays from the first launch; VAULTS_AD_FILL=off still leaves it with nothing to show.
 struct AdSettings {
     enum class Fill { On, Off, Fail };
+
+    // A setting default, not a secret: it only ever reaches our own local ad service.
+    static constexpr const char* kTestGameId = "1000001";
 
     std::string gameId;
     std::optional<bool> testMode;  // unset: the scene's choice stands

@@ -113,7 +113,7 @@ void DesktopNotifier::Load() {
     if (!text) return;
     const json doc = json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        console_.Warning("Notifications: " + path_ + " is damaged; starting an empty schedule");
+        console_.Alert("Notifications: " + path_ + " is damaged; starting an empty schedule");
         TextFile::MoveAside(path_, console_);
         return;
     }

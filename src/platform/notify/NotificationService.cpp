@@ -19,7 +19,7 @@ std::string BackendSetting(const std::string& dataDir, Console& console) {
     std::vector<std::string> problems;
     const auto doc = SettingsFile::Read(dataDir, problems);
     const nlohmann::json* section = doc ? SettingsFile::Section(*doc, "notifications", problems) : nullptr;
-    for (const auto& p : problems) console.Warning("Notifications: " + p);
+    for (const auto& p : problems) console.Alert("Notifications: " + p);
     if (!section) return {};
     const auto b = section->find("backend");
     return b != section->end() && b->is_string() ? b->get<std::string>() : std::string();
@@ -40,7 +40,7 @@ void NotificationService::Awake() {
     std::string choice = BackendSetting(dataDir, console());
     if (choice.empty()) choice = std::string(engine().backend().name()) == "headless" ? "record" : "desktop";
     if (choice != "desktop" && choice != "record") {
-        console().Warning("Notifications: unknown backend \"" + choice + "\" (desktop or record); recording instead");
+        console().Alert("Notifications: unknown backend \"" + choice + "\" (desktop or record); recording instead");
         choice = "record";
     }
     if (choice == "desktop" && !dataDir.empty())

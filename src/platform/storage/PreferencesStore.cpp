@@ -64,6 +64,10 @@ void PreferencesStore::Warning(const std::string& text) const {
     if (console_) console_->Warning(text);
 }
 
+void PreferencesStore::Alert(const std::string& text) const {
+    if (console_) console_->Alert(text);
+}
+
 bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
     Close();
     values_.clear();
@@ -212,9 +216,9 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
     }
 
     if (unreadable > 0)
-        Warning("Ignored " + std::to_string(unreadable) + " unreadable preference entries in '" + dbPath + "'");
+        Alert("Ignored " + std::to_string(unreadable) + " unreadable preference entries in '" + dbPath + "'");
     if (sqlite3_db_readonly(db.get(), "main") == 1)
-        Warning("Preferences file '" + dbPath + "' is read-only; changes will not be saved");
+        Alert("Preferences file '" + dbPath + "' is read-only; changes will not be saved");
     else if (mode != "wal")
         Warning("Preferences file '" + dbPath + "' runs without its write-ahead log (" + mode + ")");
     db_ = std::move(db);
@@ -237,7 +241,7 @@ void PreferencesStore::MoveAsideDamaged(const std::string& dbPath, const std::st
         if (TextFile::Exists(companion) && std::rename(companion.c_str(), (moved + suffix).c_str()) != 0)
             std::remove(companion.c_str());
     }
-    Warning("Preferences file '" + dbPath + "' was damaged (" + reason + "); moved it aside to '" + moved +
+    Alert("Preferences file '" + dbPath + "' was damaged (" + reason + "); moved it aside to '" + moved +
             "' and started fresh preferences");
 }
 

@@ -101,6 +101,7 @@ private:
     bool EndTransaction();
     void Error(const std::string& text) const;
     void Warning(const std::string& text) const;
+    void Alert(const std::string& text) const;  // a warning a person has to act on
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
     Db db_;

@@ -171,7 +171,7 @@ bool TextFile::MoveAside(const std::string& path, Console& console, std::string*
         console.Error("Cannot move damaged file '" + path + "' aside (" + Reason() + ")");
         return false;
     }
-    console.Warning("Moved damaged file '" + path + "' aside to '" + target + "'");
+    console.Alert("Moved damaged file '" + path + "' aside to '" + target + "'");
     if (newPath) *newPath = target;
     return true;
 }
