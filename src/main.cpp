@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     const Console::Echo echo = OpenLog(log, data, cl.verbose, bootLog);
     RouteConsole(bootLog, log, echo, true);
     const std::string assets = AssetsDir(argv[0], bootLog);
+    bootLog.Log("Assets: " + assets);
     const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
     PreferencesStore store;
 

@@ -31,6 +31,9 @@ void drawIcons(Out& out);
 void drawUiIcons(Out& out);
 void drawPanelsAndButtons(Out& out);
 void drawTable(Out& out);
+// The desktop's application icon, one file per hicolor size, named after the application id.
+inline constexpr const char* kAppId = "org.vaults.Vaults";
+void drawAppIcons(Out& out);
 void synthEffects(Out& out);
 void synthMusic(Out& out, int first, int last);
 

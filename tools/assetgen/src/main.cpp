@@ -75,6 +75,7 @@ int run(const fs::path& root) {
       {"dealers", drawDealers},
       {"icons", drawIcons},
       {"ui icons", drawUiIcons},
+      {"app icons", drawAppIcons},
       {"panels", drawPanelsAndButtons},
       {"effects", synthEffects},
       {"menu music", [](Out& o) { synthMusic(o, 1, 1); }},
