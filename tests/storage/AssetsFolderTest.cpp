@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/storage/AssetsFolder.h"
+#include "storage/TestSupport.h"
+
+namespace vaults {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build tree puts assets/ beside the executable, an install puts them in ../share/vaults;
+// VAULTS_ASSETS wins over both; a folder without the generator's manifest does not count.
+TEST(AssetsFolderTest, FoundFromTheExecutableInBuildAndInstallTrees) {
+    test::TempDir tmp;
+    const fs::path root = tmp.path();
+    auto assets = [](const fs::path& dir) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "manifest.txt") << "Sprites/card_back.png\n";
+    };
+    assets(root / "build" / "assets");
+    assets(root / "usr" / "share" / "vaults");
+    assets(root / "mine");
+    fs::create_directories(root / "usr" / "bin" / "assets");  // no manifest: not assets
+    fs::create_directories(root / "bare" / "bin");
+
+    const char* saved = std::getenv("VAULTS_ASSETS");
+    const std::string keep = saved ? saved : "";
+    ::unsetenv("VAULTS_ASSETS");
+    EXPECT_EQ(AssetsFolder::Find((root / "build").string()), (root / "build" / "assets").string());
+    EXPECT_EQ(AssetsFolder::Find((root / "usr" / "bin").string()), (root / "usr" / "share" / "vaults").string());
+    EXPECT_EQ(AssetsFolder::Find((root / "bare" / "bin").string()), "");
+    ::setenv("VAULTS_ASSETS", (root / "mine").c_str(), 1);
+    EXPECT_EQ(AssetsFolder::Find((root / "usr" / "bin").string()), (root / "mine").string());
+    if (saved) ::setenv("VAULTS_ASSETS", keep.c_str(), 1); else ::unsetenv("VAULTS_ASSETS");
+
+    EXPECT_TRUE(fs::exists(fs::path(AssetsFolder::ExecutableDir(nullptr))));
+}
+
+}  // namespace
+}  // namespace vaults
