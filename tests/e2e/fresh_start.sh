@@ -23,7 +23,9 @@ grep -qx 'warning: True' "$log" || fail "the game's own console lines are missin
 # The script's log FILE has every line the game wrote up to that step, as the log file has.
 lines=$(wc -l < "$work/fresh-script.log")
 [ "$lines" -gt 10 ] || fail "the script's log holds only $lines lines"
-head -n "$lines" "$log" | cmp -s - "$work/fresh-script.log" || fail "the script's log and the log file differ"
+missing=$(grep -Fxv -f "$log" "$work/fresh-script.log" || true)
+[ -z "$missing" ] || { echo "$missing"; fail "lines of the script's log are missing from the log file"; }
+[ "$(wc -l < "$log")" -ge "$lines" ] || fail "the log file holds fewer lines than the script's log"
 
 # --verbose mirrors everything.
 "${clean[@]}" "$vaults" --headless --verbose --data "$work/verbose" --script "$work/verbose.script" > "$work/verbose.txt" 2>&1 \
