@@ -33,6 +33,9 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
     EXPECT_EQ(sim.matches, 10);
     EXPECT_EQ(sim.seed, 1u);
     EXPECT_EQ(CommandLine::Parse({"--data", "d", "--help"}).mode, CommandLine::Mode::Help);
+    EXPECT_TRUE(CommandLine::Parse({"--headless", "--verbose"}).verbose);
+    EXPECT_TRUE(CommandLine::Parse({"simulate", "--verbose"}).verbose);
+    EXPECT_FALSE(CommandLine::Parse({"--headless"}).verbose);
 }
 
 }  // namespace
