@@ -10,7 +10,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr > "$work/install.txt"
 usr="$root/usr"
 
 for f in bin/vaults share/vaults/manifest.txt share/vaults/Sprites/Deck/card_0.png share/vaults/Fonts/DejaVuSans.ttf \
-         "share/applications/$appid.desktop" "share/metainfo/$appid.metainfo.xml" share/man/man6/vaults.6; do
+         "share/applications/$appid.desktop" "share/metainfo/$appid.metainfo.xml" share/man/man6/vaults.6.gz; do
   [ -s "$usr/$f" ] || fail "$f is not installed"
 done
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -20,7 +20,7 @@ done
 desktop-file-validate "$usr/share/applications/$appid.desktop" || fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$usr/share/metainfo/$appid.metainfo.xml" > "$work/appstream.txt" 2>&1 \
   || { cat "$work/appstream.txt"; fail "the metainfo does not validate"; }
-if command -v man > /dev/null; then man -l "$usr/share/man/man6/vaults.6" > /dev/null 2>&1 || fail "the man page does not format"; fi
+if command -v man > /dev/null; then man -l "$usr/share/man/man6/vaults.6.gz" > /dev/null 2>&1 || fail "the man page does not format"; fi
 
 # The installed game, started from another folder, finds its own assets and reaches the menu.
 cat > "$work/check.script" <<'SCRIPT'
