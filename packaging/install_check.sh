@@ -47,4 +47,5 @@ done
 dpkg-deb -c "$deb" > "$work/contents.txt"
 grep -q "./usr/bin/vaults$" "$work/contents.txt" || fail "the package has no /usr/bin/vaults"
 grep -q "./usr/share/vaults/manifest.txt$" "$work/contents.txt" || fail "the package has no assets"
+if grep -q "vaults-ranking" "$work/contents.txt"; then fail "the game's package carries the ranking service"; fi
 echo "install check passed: $(basename "$deb")"
