@@ -66,6 +66,25 @@ Console::Echo OpenLog(LogFile& log, const std::string& dataDir, bool verbose, Co
     return verbose ? Console::Echo::All : Console::Echo::Attention;
 }
 
+// Saves run off the frame loop; VAULTS_SYNC_WRITES=1 keeps them on it, so that a test sees
+// every disk write of an event in order on one thread.
+DataWriter::Mode WriteMode() {
+    const char* sync = std::getenv("VAULTS_SYNC_WRITES");
+    return sync && std::string(sync) == "1" ? DataWriter::Mode::Synchronous : DataWriter::Mode::Threaded;
+}
+
+// Closes the store (saving what is queued) before the console it logs to goes away.
+class ClosesAtEnd {
+public:
+    explicit ClosesAtEnd(PreferencesStore& store) : store_(store) {}
+    ~ClosesAtEnd() { store_.Close(); }
+    ClosesAtEnd(const ClosesAtEnd&) = delete;
+    ClosesAtEnd& operator=(const ClosesAtEnd&) = delete;
+
+private:
+    PreferencesStore& store_;
+};
+
 // The simulator keeps its data apart from the player's unless told otherwise.
 std::string FreshSimulationFolder() {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -83,7 +102,9 @@ int Simulate(const CommandLine& cl, Console& bootLog) {
         if (verbose || l.level == Console::Level::Error) std::fprintf(stderr, "%s\n", l.Tagged().c_str());
     });
     PreferencesStore store;
+    store.SetWriteMode(WriteMode());
     store.Open(data + "/prefs.db", runner.console());
+    const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
     // A fresh folder gets the first-run score history, as a first launch would write it.
     const std::string history = data + "/score.dat";
@@ -153,6 +174,7 @@ int main(int argc, char** argv) {
     bootLog.Log("Assets: " + assets);
     const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
     PreferencesStore store;
+    store.SetWriteMode(WriteMode());
 
 #ifdef VAULTS_HAVE_SDL
     if (!cl.headless) {
@@ -169,6 +191,7 @@ int main(int argc, char** argv) {
         engine.resources().SetRoot(assets);
         engine.SetPersistentDataPath(data);
         store.Open(data + "/prefs.db", engine.console());
+        const ClosesAtEnd closes(store);
         PlayerPrefs::Install install(store);
         UiInput::Install(engine);
         SceneCatalog::RegisterAll(engine);
@@ -186,7 +209,6 @@ int main(int argc, char** argv) {
         } else {
             code = DesktopLoop(processStart).Run(engine, *backend);
         }
-        store.Close();
         return code;
     }
 #endif
@@ -197,11 +219,10 @@ int main(int argc, char** argv) {
     engine.resources().SetRoot(assets);
     engine.SetPersistentDataPath(data);
     store.Open(data + "/prefs.db", engine.console());
+    const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
     if (cl.seed) engine.random().Seed(*cl.seed);
     SetClock(engine, cl);
     if (!engine.LoadSceneNow(firstScene)) return 2;
-    const int code = RunHeadless(engine, runner, cl);
-    store.Close();
-    return code;
+    return RunHeadless(engine, runner, cl);
 }

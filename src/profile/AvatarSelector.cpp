@@ -107,7 +107,8 @@ bool AvatarSelector::TryBuy(int i) {
 
 bool AvatarSelector::Buy(int i) {
     const std::string line = std::to_string(i);
-    // Ownership is saved before the cash is taken: a purchase that cannot be kept costs nothing.
+    auto purchase = P::BeginTransaction();  // the avatar and its price land together
+    // Ownership is recorded before the cash is taken: a purchase that cannot be kept costs nothing.
     if (!TextFile::AppendLine(FilePath(), line, console())) {
         console().Error("Avatar shop: could not save the purchase of avatar " + line + "; nothing is charged");
         return false;

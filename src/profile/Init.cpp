@@ -25,14 +25,14 @@ std::string Init::PathOf(std::string_view file) const {
 void Init::CheckInit() {
     const std::string scorePath = PathOf("/score.dat");
     if (TextFile::Exists(scorePath)) return;
-    // "/score.dat" marks a finished first run, so it is written last: a launch cut short
-    // before it simply runs the first run again, never leaving files without a record.
-    CreateGlobalScores();
-    if (!SetPlayerPrefs()) {
-        console().Error("First run: the player record could not be saved; it is tried again at the next launch");
-        return;
-    }
+    // The files and the record land as one change: a launch cut short anywhere in it finds
+    // no "/score.dat" and simply runs the first run again.
+    auto firstRun = P::BeginTransaction();
     PopulateFile(scorePath);
+    CreateGlobalScores();
+    SetPlayerPrefs();
+    if (!firstRun.Commit())
+        console().Error("First run: the player record could not be saved; it is tried again at the next launch");
 }
 
 bool Init::PopulateFile(const std::string& destination) {

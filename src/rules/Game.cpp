@@ -445,6 +445,8 @@ void Game::OnStop() {
     Hand->g_dealerScore = GetDealerScore();
     const std::string p = std::to_string(Hand->g_playerScore);
     const std::string d = std::to_string(Hand->g_dealerScore);
+    // History, best, payout, statistics and the log land as one change; SetResults ends it.
+    matchEnd_.emplace(PlayerPrefsManager::BeginTransaction());
     ScoreKeeper::Synchronize({p, d});
     const std::string message = SetMessage();
     PlayerPrefsManager::SetLastScore(p + " - " + d);
@@ -506,6 +508,10 @@ void Game::SetResults(const std::string& s) {
     const std::string content =
         s + "\n" + std::to_string(Hand->g_playerScore) + "\n" + std::to_string(Hand->g_dealerScore) + "\n";
     TextFile::AtomicWrite(path, content, console());
+    if (matchEnd_) {
+        matchEnd_->Commit();
+        matchEnd_.reset();
+    }
     if (auto* transition = GetComponent<SceneTransition>())
         transition->PerformTransition();
     else

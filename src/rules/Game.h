@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Vec3.h"
+#include "platform/storage/PreferencesStore.h"
 #include "rules/Card.h"
 #include "rules/GameStates.h"
 #include "rules/MatchListener.h"
@@ -124,6 +126,7 @@ private:
     int pendingLoops_ = 0;
     int moveSerial_ = 0;
     bool acceptingTaps_ = false;
+    std::optional<PreferencesStore::Transaction> matchEnd_;  // the match end's one change, open until the log is written
     bool playing_ = false;
     MoveRecord move_;
 };

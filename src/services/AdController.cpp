@@ -115,6 +115,7 @@ void AdController::RedeemReward() {
     const auto row = static_cast<std::size_t>(flag) * 4;
     const int amount = ToInt(msgs[row + 1]);
     const int kind = ToInt(msgs[row + 2]);
+    auto paid = PlayerPrefsManager::BeginTransaction();  // the reward and the next step land together
     if (kind == 1)
         PlayerPrefsManager::AddGold(amount);
     else if (kind == 0)
@@ -122,6 +123,7 @@ void AdController::RedeemReward() {
     SetFlag(flag);
     flag = flag + 1;
     PlayerPrefsManager::SetAdFlag(flag);
+    paid.Commit();
     ActivateFlag();
     OpenPopup();
 }

@@ -61,6 +61,8 @@ void EndGame::OnButton(int flag) {
         console().Log("EndGame: already leaving; press ignored");
         return;
     }
+    // The press count and the stake of a replay land as one change.
+    auto press = PlayerPrefsManager::BeginTransaction();
     int c = PlayerPrefsManager::GetCounter();
     if (c == 4) {
         if (auto* ads = GetComponent<AdPlayer>())

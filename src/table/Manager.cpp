@@ -176,6 +176,8 @@ void Manager::Restart() {
         console().Log("Restart ignored: the match is already over");
         return;
     }
+    // The abandoned match's loss and the new stake land as one change.
+    auto restart = PlayerPrefsManager::BeginTransaction();
     game->OnLost();
     d_gameWons += 1;
     pause = false;

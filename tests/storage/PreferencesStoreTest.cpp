@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -338,6 +339,7 @@ int WithFileSizeLimitHit(const std::string& path, const std::function<int(Prefer
         const rlimit low{1, limit.rlim_max};
         setrlimit(RLIMIT_FSIZE, &low);
         const int result = checks(store, log);
+        store.Close();  // while the disk is still full: its last try fails too
         setrlimit(RLIMIT_FSIZE, &limit);
         return result;
     });
@@ -379,20 +381,19 @@ TEST_F(PreferencesStoreTest, ABatchThatCannotBeSavedLandsNothingAndSaysSo) {
     EXPECT_FALSE(after.HasKey("last_score"));
 }
 
-// Another copy of the game holds the file while a batch starts. The batch's writes must
-// not then land one by one once the other copy lets go.
-TEST_F(PreferencesStoreTest, ABatchThatCannotStartSavesNoneOfItsWrites) {
-    PreferencesStore other;
+// Another copy of the game holds the file while a batch commits. The batch's writes must
+// not then land one by one.
+TEST_F(PreferencesStoreTest, ABatchThatFindsTheFileLockedSavesNoneOfItsWrites) {
     PreferencesStore store;
-    ASSERT_TRUE(other.Open(path, console));
     ASSERT_TRUE(store.Open(path, console));
-    std::optional<PreferencesStore::Transaction> otherBatch = other.BeginTransaction();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    auto batch = store.BeginTransaction();  // waits for the lock, then gives up
-    otherBatch.reset();
+    auto batch = store.BeginTransaction();
     store.SetInt("money_in_acc", 4200);
     store.SetString("last_score", "310");
-    EXPECT_FALSE(batch.Commit());
+    EXPECT_FALSE(batch.Commit());  // waits for the lock, then gives up
     EXPECT_TRUE(console.HasErrors());
     EXPECT_EQ(store.GetInt("money_in_acc"), 4200);
 
@@ -400,6 +401,8 @@ TEST_F(PreferencesStoreTest, ABatchThatCannotStartSavesNoneOfItsWrites) {
     ASSERT_TRUE(after.Open(path, console));
     EXPECT_FALSE(after.HasKey("money_in_acc"));
     EXPECT_FALSE(after.HasKey("last_score"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
         values_.clear();
         result = TryOpen(dbPath, reason);
     }
-    if (result == OpenResult::Ok) return true;
+    if (result == OpenResult::Ok) {
+        StartWriter();
+        return true;
+    }
 
     values_.clear();
     Error("Preferences cannot be saved to '" + dbPath + "' (" + reason +
@@ -142,7 +145,7 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
             const std::string name = text(s, 0);
             if (name == "prefs")
                 hasPrefs = true;
-            else if (name.rfind("sqlite_", 0) != 0 && foreign.empty())
+            else if (name != DataWriter::kPendingTable && name.rfind("sqlite_", 0) != 0 && foreign.empty())
                 foreign = name;
         });
     if (rc == SQLITE_OK && hasPrefs)
@@ -165,6 +168,7 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
             "PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
         rc = sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), DataWriter::SchemaSql(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failWith(rc, "cannot be set up");
 
     int unreadable = 0;
@@ -199,22 +203,6 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
     });
     if (rc != SQLITE_OK) return failWith(rc, "cannot be read");
 
-    auto prepare = [&](const char* sql, Stmt& out) {
-        sqlite3_stmt* rawStmt = nullptr;
-        const int prc = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &rawStmt, nullptr);
-        out.reset(rawStmt);
-        return prc;
-    };
-    rc = prepare("INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)", upsert_);
-    if (rc == SQLITE_OK) rc = prepare("DELETE FROM prefs WHERE key = ?1", erase_);
-    if (rc == SQLITE_OK) rc = prepare("DELETE FROM prefs", eraseAll_);
-    if (rc != SQLITE_OK) {
-        upsert_.reset();
-        erase_.reset();
-        eraseAll_.reset();
-        return failWith(rc, "cannot be set up");
-    }
-
     if (unreadable > 0)
         Alert("Ignored " + std::to_string(unreadable) + " unreadable preference entries in '" + dbPath + "'");
     if (sqlite3_db_readonly(db.get(), "main") == 1)
@@ -245,21 +233,41 @@ void PreferencesStore::MoveAsideDamaged(const std::string& dbPath, const std::st
             "' and started fresh preferences");
 }
 
+void PreferencesStore::StartWriter() {
+    const auto slash = path_.rfind('/');
+    folder_ = slash == std::string::npos ? "." : path_.substr(0, slash);
+    // Before anything reads the files: what a kill cut short is finished, then its litter goes.
+    DataWriter::RollForward(db_.get(), folder_, *console_);
+    DataWriter::RemoveStaleTemporaries(folder_, *console_);
+    writer_ = std::make_unique<DataWriter>(db_.get(), folder_, mode_);
+    if (!writer_->setupError().empty()) {
+        Error("Preferences file '" + path_ + "' cannot be written (" + writer_->setupError() +
+              "); changes will be lost when the game closes");
+        writer_.reset();
+    }
+}
+
 void PreferencesStore::Close() {
+    if (depth_ > 0 && db_) Warning("Preferences closed in the middle of a batch of changes; the batch was not saved");
+    depth_ = 0;
+    open_.reset();
+    if (writer_) {
+        writer_->Stop();
+        if (console_) writer_->DrainLog(*console_);
+        writer_.reset();
+    }
     if (db_) {
-        if (depth_ > 0 && !sqlite3_get_autocommit(db_.get())) {
-            Exec("ROLLBACK");
-            Warning("Preferences closed in the middle of a batch of changes; the batch was not saved");
-        }
-        upsert_.reset();
-        erase_.reset();
-        eraseAll_.reset();
         sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         db_.reset();
     }
-    depth_ = 0;
-    batchFailed_ = false;
+    folder_.clear();
     self_ = std::make_shared<PreferencesStore*>(this);
+}
+
+void PreferencesStore::Flush() {
+    if (!writer_) return;
+    writer_->Flush();
+    if (console_) writer_->DrainLog(*console_);
 }
 
 // ---- Reads ------------------------------------------------------------------------
@@ -308,13 +316,15 @@ void PreferencesStore::DeleteKey(std::string_view key) {
 
 void PreferencesStore::DeleteAll() {
     values_.clear();
-    if (!db_ || (depth_ > 0 && batchFailed_)) return;
-    const int rc = sqlite3_step(eraseAll_.get());
-    sqlite3_reset(eraseAll_.get());
-    if (rc != SQLITE_DONE) {
-        Error(std::string("Cannot delete all preferences: ") + sqlite3_errmsg(db_.get()));
-        if (depth_ > 0) batchFailed_ = true;
+    if (!writer_) return;
+    DurableEvent event;
+    event.clearRecord = true;
+    if (open_) {
+        open_->rows.clear();
+        open_->clearRecord = true;
+        return;
     }
+    SubmitEvent(std::move(event));
 }
 
 void PreferencesStore::Store(std::string_view key, Value value) {
@@ -327,64 +337,71 @@ void PreferencesStore::Store(std::string_view key, Value value) {
 }
 
 void PreferencesStore::Persist(std::string_view key, const Value* value) {
-    // Once a write of a batch fails the batch is rolled back, so its later writes must not
-    // land on their own either.
-    if (!db_ || (depth_ > 0 && batchFailed_)) return;
-
-    sqlite3_stmt* stmt = value ? upsert_.get() : erase_.get();
-    // An empty view may have no data pointer, which SQLite would bind as NULL.
-    sqlite3_bind_text(stmt, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (value) {
-        sqlite3_bind_null(stmt, 3);
-        sqlite3_bind_null(stmt, 4);
-        sqlite3_bind_null(stmt, 5);
-        if (const auto* i = std::get_if<std::int32_t>(value)) {
-            sqlite3_bind_int(stmt, 2, static_cast<int>(Type::Int));
-            sqlite3_bind_int(stmt, 3, *i);
-        } else if (const auto* f = std::get_if<float>(value)) {
-            sqlite3_bind_int(stmt, 2, static_cast<int>(Type::Float));
-            sqlite3_bind_double(stmt, 4, static_cast<double>(*f));
-        } else {
-            const auto& s = std::get<std::string>(*value);
-            sqlite3_bind_int(stmt, 2, static_cast<int>(Type::String));
-            sqlite3_bind_text(stmt, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-        }
+    if (!writer_) return;
+    std::optional<Value> row;
+    if (value) row = *value;
+    if (open_) {
+        open_->rows.insert_or_assign(std::string(key), std::move(row));
+        return;
     }
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-        Error("Cannot save preference '" + std::string(key) + "': " + sqlite3_errmsg(db_.get()));
-        if (depth_ > 0) batchFailed_ = true;
-    }
+    DurableEvent event;
+    event.rows.emplace(std::string(key), std::move(row));
+    SubmitEvent(std::move(event));
 }
 
-bool PreferencesStore::Exec(const char* sql) {
-    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+bool PreferencesStore::SubmitEvent(DurableEvent event) {
+    const bool saved = writer_->Submit(std::move(event));
+    if (console_) writer_->DrainLog(*console_);
+    return saved;
+}
+
+bool PreferencesStore::OwnsDataFile(std::string_view path, std::string* name) const {
+    if (!writer_ || path.size() <= folder_.size() || path.substr(0, folder_.size()) != folder_) return false;
+    const std::string_view rest = path.substr(folder_.size());
+    if (!DataWriter::IsDataFileName(rest)) return false;
+    if (name) *name = std::string(rest);
+    return true;
+}
+
+bool PreferencesStore::WriteDataFile(std::string_view name, std::string_view bytes) {
+    if (!writer_) return false;
+    if (open_) {
+        open_->files.insert_or_assign(std::string(name), std::string(bytes));
+        return true;
+    }
+    DurableEvent event;
+    event.files.emplace(std::string(name), std::string(bytes));
+    return SubmitEvent(std::move(event));
+}
+
+bool PreferencesStore::RemoveDataFile(std::string_view name) {
+    if (!writer_) return false;
+    if (open_) {
+        open_->files.insert_or_assign(std::string(name), std::nullopt);
+        return true;
+    }
+    DurableEvent event;
+    event.files.emplace(std::string(name), std::nullopt);
+    return SubmitEvent(std::move(event));
+}
+
+std::optional<std::optional<std::string>> PreferencesStore::PendingDataFile(std::string_view name) const {
+    if (open_)
+        if (const auto it = open_->files.find(name); it != open_->files.end()) return it->second;
+    return writer_ ? writer_->Pending(name) : std::nullopt;
 }
 
 PreferencesStore::Transaction PreferencesStore::BeginTransaction() {
-    if (depth_++ == 0) {
-        batchFailed_ = false;
-        // IMMEDIATE takes the write lock now, so no write of the batch can find it busy.
-        if (db_ && !Exec("BEGIN IMMEDIATE")) {
-            Error(std::string("Cannot start a batch of preference changes: ") + sqlite3_errmsg(db_.get()));
-            batchFailed_ = true;
-        }
-    }
+    if (depth_++ == 0 && writer_) open_.emplace();
     return Transaction(self_);
 }
 
 bool PreferencesStore::EndTransaction() {
     if (depth_ == 0 || --depth_ > 0) return true;
-    const bool failed = batchFailed_;
-    batchFailed_ = false;
-    if (!db_) return true;
-
-    if (!failed && Exec("COMMIT")) return true;
-    if (!failed) Error(std::string("Cannot save a batch of preference changes: ") + sqlite3_errmsg(db_.get()));
-    else Error("A batch of preference changes was not saved");
-    if (!sqlite3_get_autocommit(db_.get())) Exec("ROLLBACK");
-    return false;
+    if (!open_) return true;
+    DurableEvent event = std::move(*open_);
+    open_.reset();
+    return SubmitEvent(std::move(event));
 }
 
 }  // namespace vaults

@@ -2,10 +2,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+
+#include "platform/storage/DataWriter.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,8 +18,11 @@ namespace vaults {
 class Console;
 
 // Key-value preferences: 32-bit ints, floats and strings, each key keeping the type it
-// was written with. Everything is held in memory so reads cost a hash lookup; every
-// write is committed to the SQLite file before the setter returns.
+// was written with. Everything is held in memory so reads cost a hash lookup. Writes, and
+// the data files of the folder the file sits in, reach the disk through a DataWriter: a
+// Transaction is one event that lands whole or not at all; a write outside one is its own.
+// Synchronous writes (the default) are saved before the setter returns; threaded ones are
+// queued in order and saved off the caller's thread.
 // Not thread-safe: the game touches preferences from its main thread only.
 class PreferencesStore {
 public:
@@ -31,7 +37,7 @@ public:
         Transaction& operator=(const Transaction&) = delete;
         ~Transaction();
 
-        // Ends this group now; commits if it is the outermost. False if the commit failed.
+        // Ends this group now; commits if it is the outermost. False if a synchronous commit failed.
         bool Commit();
 
     private:
@@ -51,9 +57,24 @@ public:
     bool Open(const std::string& dbPath, Console& console);
     // Memory only, nothing saved (tests, and play without a data folder).
     void OpenInMemory();
-    // Checkpoints and closes the file; the values stay readable from memory.
+    // Saves every queued event, checkpoints and closes the file; the values stay readable from memory.
     void Close();
     bool IsPersistent() const { return db_ != nullptr; }
+
+    // Takes effect at the next Open. The game runs threaded so no frame waits on a disk.
+    void SetWriteMode(DataWriter::Mode mode) { mode_ = mode; }
+    // Returns once everything written so far is on disk (or has failed, with a log line).
+    void Flush();
+
+    // True when path is one of the data files beside the open file ("/score.dat" and the like);
+    // name then gets its name as appended to the folder.
+    bool OwnsDataFile(std::string_view path, std::string* name = nullptr) const;
+    // Replaces or removes a data file as part of the open Transaction, or as an event of its own.
+    bool WriteDataFile(std::string_view name, std::string_view bytes);
+    bool RemoveDataFile(std::string_view name);
+    // What a data file holds with the writes not yet on disk: nullopt when none touches it, an
+    // empty inner value when it is being removed.
+    std::optional<std::optional<std::string>> PendingDataFile(std::string_view name) const;
 
     int GetInt(std::string_view key) const;
     float GetFloat(std::string_view key) const;
@@ -95,9 +116,11 @@ private:
     void MoveAsideDamaged(const std::string& dbPath, const std::string& reason);
 
     void Store(std::string_view key, Value value);
-    // Writes one key (nullptr deletes it) unless no file is open or the open batch failed.
+    // Records one key (nullptr deletes it) in the open event, or saves it as its own.
     void Persist(std::string_view key, const Value* value);
-    bool Exec(const char* sql);
+    // Finishes what a kill interrupted and starts the writer, once the file is open.
+    void StartWriter();
+    bool SubmitEvent(DurableEvent event);
     bool EndTransaction();
     void Error(const std::string& text) const;
     void Warning(const std::string& text) const;
@@ -105,13 +128,13 @@ private:
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
     Db db_;
-    Stmt upsert_;
-    Stmt erase_;
-    Stmt eraseAll_;
+    std::unique_ptr<DataWriter> writer_;
+    DataWriter::Mode mode_ = DataWriter::Mode::Synchronous;
     std::string path_;
+    std::string folder_;
     Console* console_ = nullptr;
-    int depth_ = 0;          // live Transactions
-    bool batchFailed_ = false;  // a write of the open batch failed; the batch is rolled back
+    int depth_ = 0;                     // live Transactions
+    std::optional<DurableEvent> open_;  // the event of the outermost live Transaction
     // Transactions hold a weak reference, so they turn inert when the store closes or dies.
     std::shared_ptr<PreferencesStore*> self_;
 };

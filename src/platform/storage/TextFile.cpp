@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/core/Console.h"
+#include "platform/storage/PlayerPrefs.h"
 
 namespace vaults {
 
@@ -56,9 +57,29 @@ bool WriteFully(int fd, std::string_view data) {
     return true;
 }
 
+// The installed store's name for a data file; empty for any other path.
+std::string DataFileName(const std::string& path) {
+    std::string name;
+    if (!PlayerPrefs::Installed().OwnsDataFile(path, &name)) name.clear();
+    return name;
+}
+
 }  // namespace
 
 bool TextFile::AtomicWrite(const std::string& path, std::string_view content, Console& console) {
+    if (const std::string name = DataFileName(path); !name.empty())
+        return PlayerPrefs::Installed().WriteDataFile(name, content);
+    return ReplaceNow(path, content, console);
+}
+
+bool TextFile::Remove(const std::string& path, Console& console) {
+    if (const std::string name = DataFileName(path); !name.empty()) return PlayerPrefs::Installed().RemoveDataFile(name);
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    console.Error("Cannot remove '" + path + "' (" + Reason() + ")");
+    return false;
+}
+
+bool TextFile::ReplaceNow(const std::string& path, std::string_view content, Console& console) {
     std::string temp = path + ".tmp-XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.ok()) {
@@ -91,6 +112,8 @@ bool TextFile::AtomicWrite(const std::string& path, std::string_view content, Co
 }
 
 std::optional<std::string> TextFile::ReadAll(const std::string& path) {
+    if (const std::string name = DataFileName(path); !name.empty())
+        if (auto pending = PlayerPrefs::Installed().PendingDataFile(name)) return *pending;
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok()) return std::nullopt;
     struct stat st {};
@@ -130,6 +153,18 @@ std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string
 }
 
 bool TextFile::AppendLine(const std::string& path, std::string_view line, Console& console) {
+    if (!DataFileName(path).empty()) {
+        auto current = ReadAll(path);
+        if (!current && Exists(path)) {
+            console.Error("Cannot append to '" + path + "': it cannot be read");
+            return false;
+        }
+        std::string text = current.value_or(std::string());
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text.append(line);
+        text += '\n';
+        return AtomicWrite(path, text, console);
+    }
     Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (!fd.ok()) {
         console.Error("Cannot append to '" + path + "' (" + Reason() + ")");
@@ -151,6 +186,8 @@ bool TextFile::AppendLine(const std::string& path, std::string_view line, Consol
 }
 
 bool TextFile::Exists(const std::string& path) {
+    if (const std::string name = DataFileName(path); !name.empty())
+        if (auto pending = PlayerPrefs::Installed().PendingDataFile(name)) return pending->has_value();
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }

@@ -9,11 +9,21 @@ namespace vaults {
 class Console;
 
 // The player's small text files: UTF-8 without BOM, "\n" line ends. Writes either
-// land whole or leave the old file as it was.
+// land whole or leave the old file as it was. The data files beside the installed
+// preferences ("/score.dat", "/global.dat", "/avt.dat", "/game.dat") go through its
+// writer: a write joins the open Transaction, and reads see writes not yet on disk.
 class TextFile {
 public:
-    // Writes a temporary file beside the target, syncs it and renames it over the target.
+    // A data file: replaced as part of the open event (or as an event of its own). Any other
+    // file: ReplaceNow.
     static bool AtomicWrite(const std::string& path, std::string_view content, Console& console);
+
+    // Writes a temporary file beside the target, syncs it, renames it over the target and
+    // syncs the folder, at once and outside any event.
+    static bool ReplaceNow(const std::string& path, std::string_view content, Console& console);
+
+    // Removes a data file as part of the open event; any other file at once.
+    static bool Remove(const std::string& path, Console& console);
 
     // nullopt when the file cannot be read. Lines lose "\n" and a trailing "\r"; a last
     // line without a line end still counts; a leading UTF-8 BOM is skipped.
@@ -22,7 +32,8 @@ public:
     // The bytes as they are on disk.
     static std::optional<std::string> ReadAll(const std::string& path);
 
-    // Adds one line and its "\n"; a torn last line from an earlier crash is ended first.
+    // Adds one line and its "\n"; a torn last line from an earlier crash is ended first. A data
+    // file is replaced whole with the line added, as part of the open event.
     static bool AppendLine(const std::string& path, std::string_view line, Console& console);
 
     static bool Exists(const std::string& path);

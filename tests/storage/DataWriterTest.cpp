@@ -1,0 +1,235 @@
+#include "platform/storage/DataWriter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Console.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferencesStore.h"
+#include "platform/storage/TextFile.h"
+#include "storage/TestSupport.h"
+
+namespace vaults {
+namespace {
+
+using test::TempDir;
+
+// Rows of the store's own file, read with a connection of the test's own.
+int PendingRows(const std::string& db) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int rows = -1;
+    sqlite3_exec(
+        raw, "SELECT count(*) FROM pending_files",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::stoi(values[0]);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(raw);
+    return rows;
+}
+
+void ExecOn(const std::string& db, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
+class DataWriterTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string db = dir.File("prefs.db");
+    std::string score = dir.File("score.dat");
+    std::string log = dir.File("game.dat");
+    Console console;
+};
+
+// What a kill before and after an event's commit leaves once the game starts again: the
+// record and both files from before, or all of them from after. (A kill between the commit and
+// the files is the roll-forward test below.)
+TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
+    struct Case {
+        const char* what;
+        std::function<void(PreferencesStore&)> untilKill;
+        bool lands;
+    };
+    auto matchEnd = [&](PreferencesStore&) {
+        PlayerPrefs::SetInt("money_in_acc", 9000);
+        TextFile::AtomicWrite(score, "after-history", console);
+        PlayerPrefs::SetString("highest_score", "60");
+        TextFile::AtomicWrite(log, "You Win!\n220\n160\n", console);
+    };
+    const std::vector<Case> cases = {
+        {"event open", [&](auto& s) {
+             auto event = s.BeginTransaction();
+             matchEnd(s);
+             raise(SIGKILL);
+         }, false},
+        {"event committed", [&](auto& s) {
+             auto event = s.BeginTransaction();
+             matchEnd(s);
+             event.Commit();
+             raise(SIGKILL);
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(db);
+        test::WriteBytes(score, "before-history");
+        std::filesystem::remove(log);
+        {
+            PreferencesStore seed;
+            ASSERT_TRUE(seed.Open(db, console));
+            seed.SetInt("money_in_acc", 100);
+            seed.SetString("highest_score", "0");
+        }
+        EXPECT_TRUE(test::ChildDiesBy(SIGKILL, [&] {
+            Console childLog;
+            PreferencesStore store;
+            if (!store.Open(db, childLog)) return;
+            PlayerPrefs::Install install(store);
+            c.untilKill(store);
+            raise(SIGKILL);
+        }));
+
+        PreferencesStore after;
+        ASSERT_TRUE(after.Open(db, console));
+        PlayerPrefs::Install install(after);
+        if (c.lands) {
+            EXPECT_EQ(after.GetInt("money_in_acc"), 9000);
+            EXPECT_EQ(after.GetString("highest_score"), "60");
+            EXPECT_EQ(test::ReadBytes(score), "after-history");
+            EXPECT_EQ(test::ReadBytes(log), "You Win!\n220\n160\n");
+        } else {
+            EXPECT_EQ(after.GetInt("money_in_acc"), 100);
+            EXPECT_EQ(after.GetString("highest_score"), "0");
+            EXPECT_EQ(test::ReadBytes(score), "before-history");
+            EXPECT_FALSE(std::filesystem::exists(log));
+        }
+        after.Close();
+        EXPECT_EQ(PendingRows(db), 0);
+    }
+}
+
+TEST_F(DataWriterTest, AtOpenUnfinishedFilesAreWrittenThenOurTemporariesRemoved) {
+    {
+        PreferencesStore seed;
+        ASSERT_TRUE(seed.Open(db, console));
+    }
+    ExecOn(db, "INSERT INTO pending_files VALUES('/score.dat', 'rolled-forward', 0);"
+               "INSERT INTO pending_files VALUES('/avt.dat', NULL, 1);"
+               "INSERT INTO pending_files VALUES('/../outside.dat', 'no', 0);");
+    test::WriteBytes(dir.File("avt.dat"), "0\n1\n");
+    const std::vector<std::string> ours = {"score.dat.tmp-a1B2c3", "game.dat.tmp-XXXXXX", ".write-probe-4242"};
+    const std::vector<std::string> notOurs = {"notes.tmp-12", "score.dat.tmp-abc", "prefs.db.damaged-20240101-000000"};
+    for (const auto& name : ours) test::WriteBytes(dir.File(name), "partial");
+    for (const auto& name : notOurs) test::WriteBytes(dir.File(name), "kept");
+
+    PreferencesStore store;
+    ASSERT_TRUE(store.Open(db, console));
+    EXPECT_EQ(test::ReadBytes(score), "rolled-forward");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("avt.dat")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../outside.dat"));
+    for (const auto& name : ours) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    for (const auto& name : notOurs) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+    EXPECT_EQ(test::LinesMentioning(console, "interrupted save of /score.dat"), 1u);
+    EXPECT_EQ(test::LinesMentioning(console, "Removed 3 temporary files"), 1u);
+    store.Close();
+    EXPECT_EQ(PendingRows(db), 0);
+}
+
+// Threaded: the caller never waits, yet every read of the game sees what it wrote, and the
+// disk ends with the last of each in the order given.
+TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
+    PreferencesStore store;
+    store.SetWriteMode(DataWriter::Mode::Threaded);
+    ASSERT_TRUE(store.Open(db, console));
+    PlayerPrefs::Install install(store);
+    const std::string fresh = dir.File("avt.dat");
+    for (int i = 1; i <= 200; ++i) {
+        auto event = store.BeginTransaction();
+        store.SetInt("money_in_acc", i);
+        const std::string text = "history " + std::to_string(i);
+        ASSERT_TRUE(TextFile::AtomicWrite(score, text, console));
+        ASSERT_EQ(TextFile::ReadAll(score), text);  // inside the event
+        event.Commit();
+        ASSERT_EQ(TextFile::ReadAll(score), text);  // queued
+        if (i == 100) {
+            ASSERT_TRUE(TextFile::AppendLine(fresh, "7", console));
+            ASSERT_TRUE(TextFile::Exists(fresh));
+            ASSERT_EQ(TextFile::ReadAllLines(fresh), std::vector<std::string>{"7"});
+        }
+    }
+    ASSERT_TRUE(TextFile::Remove(log, console));
+    EXPECT_FALSE(TextFile::Exists(log));
+    store.Flush();
+    EXPECT_EQ(test::ReadBytes(score), "history 200");
+    EXPECT_EQ(test::ReadBytes(fresh), "7\n");
+    store.Close();
+    EXPECT_FALSE(console.HasErrors());
+
+    PreferencesStore after;
+    ASSERT_TRUE(after.Open(db, console));
+    EXPECT_EQ(after.GetInt("money_in_acc"), 200);
+    EXPECT_EQ(PendingRows(db), 0);
+}
+
+// A change that finds the file locked is kept and lands with the next one, as one.
+TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
+    PreferencesStore store;
+    ASSERT_TRUE(store.Open(db, console));
+    PlayerPrefs::Install install(store);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        auto event = store.BeginTransaction();
+        store.SetInt("money_in_acc", 4200);
+        TextFile::AtomicWrite(score, "with the stake", console);
+        EXPECT_FALSE(event.Commit());
+    }
+    EXPECT_TRUE(console.HasErrors());
+    EXPECT_EQ(TextFile::ReadAll(score), "with the stake");  // the game goes on with it
+    EXPECT_FALSE(std::filesystem::exists(score));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store.SetInt("gold_in_acc", 78);
+    EXPECT_EQ(test::ReadBytes(score), "with the stake");
+    store.Close();
+    PreferencesStore after;
+    ASSERT_TRUE(after.Open(db, console));
+    EXPECT_EQ(after.GetInt("money_in_acc"), 4200);
+    EXPECT_EQ(after.GetInt("gold_in_acc"), 78);
+}
+
+// Files elsewhere, and other files of the folder, are written at once as before.
+TEST_F(DataWriterTest, OnlyTheFourDataFilesBesideTheStoreJoinEvents) {
+    PreferencesStore store;
+    ASSERT_TRUE(store.Open(db, console));
+    PlayerPrefs::Install install(store);
+    TempDir elsewhere;
+    auto event = store.BeginTransaction();
+    for (const auto& path : {dir.File("settings.json"), elsewhere.File("score.dat"), dir.File("score.dat.bak")}) {
+        ASSERT_TRUE(TextFile::AtomicWrite(path, "now", console));
+        EXPECT_EQ(test::ReadBytes(path), "now") << path;
+    }
+    for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat"}) {
+        ASSERT_TRUE(TextFile::AtomicWrite(dir.path() + name, "later", console));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + name)) << name;
+    }
+    event.Commit();
+    for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat"})
+        EXPECT_EQ(test::ReadBytes(dir.path() + name), "later") << name;
+}
+
+}  // namespace
+}  // namespace vaults
