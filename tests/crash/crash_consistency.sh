@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Kills the game at every durable write (each fsync, fdatasync and rename, one at a time) of one
+# event after another, starts it again and checks that the data folder shows the event wholly or
+# not at all: the record (everything but the ad ladder's step, which each start resets), the four
+# data files, and no temporary file left.
+#   crash_consistency.sh VAULTS SCRIPTS_DIR WORK_DIR
+set -euo pipefail
+vaults=$1 scripts=$2 work=$3
+rm -rf "$work" && mkdir -p "$work"
+cd "$work"
+# One thread writes, in order, so the n-th call of a kind is the same write in every run.
+export VAULTS_SYNC_WRITES=1 VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 VAULTS_NOTIFY=record SDL_AUDIODRIVER=dummy
+clock="3/7/2021 11:00:00 AM"
+kinds=(fsync fdatasync rename)
+failures=0
+
+game() {  # DIR SCENE SCRIPT [SEED]
+    "$vaults" --headless --data "$1" --scene "$2" --script "$scripts/$3" --seed "${4:-3}" --clock "$clock"
+}
+
+# The folder as the next start sees it, once that start has finished what a kill cut short.
+state() {
+    game "$1" "03 End" restart.script > "$1.restart.log" 2>&1 || true
+    sqlite3 "file:$1/prefs.db?mode=ro" "SELECT key, type, ival, fval, sval FROM prefs WHERE key <> 'ad_flag' ORDER BY key"
+    for f in score.dat global.dat avt.dat game.dat; do
+        if [ -e "$1/$f" ]; then echo "$f: $(od -An -c "$1/$f" | tr -s ' \n' ' ')"; else echo "$f: absent"; fi
+    done
+}
+
+temporaries() { find "$1" -maxdepth 1 \( -name '*.tmp-*' -o -name '.write-probe-*' \) -printf '%f '; }
+
+# event NAME BASE_DIR AFTER_DIR COMMAND...: COMMAND is run with the folder as its last argument.
+event() {
+    local name=$1 base=$2 after=$3; shift 3
+    rm -rf "$after" && cp -a "$base" "$after"
+    strace -f -qq -o "$after.trace" -e trace=fsync,fdatasync,rename,renameat,renameat2 "$@" "$after" > "$after.log" 2>&1
+    local before_state after_state
+    before_state=$(cp -a "$base" "$base.probe" && state "$base.probe"; rm -rf "$base.probe")
+    after_state=$(state "$after")
+    if [ "$before_state" = "$after_state" ]; then
+        echo "FAIL $name: the event changed nothing; the run is not what it should be (see $after.log)"; failures=$((failures + 1)); return
+    fi
+    local kills=0 sawBefore=0 sawAfter=0 detail=""
+    for kind in "${kinds[@]}"; do
+        local n
+        n=$(grep -cE "^[0-9]+ +$kind\(" "$after.trace" || true)
+        detail+=" $kind $n"
+        for ((k = 1; k <= n; k++)); do
+            local dir="$name.$kind.$k"
+            rm -rf "$dir" && cp -a "$base" "$dir"
+            # In the background, so the shell does not announce every kill.
+            strace -f -qq -o /dev/null -e trace="$kind" -e inject="$kind":signal=SIGKILL:when="$k" "$@" "$dir" > "$dir.log" 2>&1 &
+            wait $! 2>/dev/null || true
+            kills=$((kills + 1))
+            local s left
+            s=$(state "$dir")
+            left=$(temporaries "$dir")
+            if [ -n "$left" ]; then
+                echo "FAIL $name, killed at $kind #$k: temporaries left after the next start: $left"; failures=$((failures + 1))
+            fi
+            if [ "$s" = "$before_state" ]; then
+                sawBefore=$((sawBefore + 1))
+            elif [ "$s" = "$after_state" ]; then
+                sawAfter=$((sawAfter + 1))
+            else
+                echo "FAIL $name, killed at $kind #$k: the folder is neither before nor after the event:"
+                diff <(echo "$before_state") <(echo "$s") | sed 's/^/    before→killed /' | head -20 || true
+                diff <(echo "$after_state") <(echo "$s") | sed 's/^/    after→killed  /' | head -20 || true
+                failures=$((failures + 1))
+            fi
+            rm -rf "$dir" "$dir.log" "$dir.restart.log"
+        done
+    done
+    echo "$name: $kills kills ($detail ): $sawBefore before, $sawAfter after"
+}
+
+mkdir -p empty
+event "first run" empty first "$vaults" --headless --scene "00 Splash" --script "$scripts/first_run.script" --seed 3 --clock "$clock" --data
+event "stake" first staked "$vaults" --headless --scene "01 Start" --script "$scripts/stake.script" --seed 3 --clock "$clock" --data
+# With the best already published, a new best must take "posted" back to 0 with the rest.
+cp -a staked posted
+sqlite3 posted/prefs.db "UPDATE prefs SET ival = 1 WHERE key = 'posted'"
+event "match end" posted ended "$vaults" simulate --matches 1 --seed 5 --data
+event "replay" ended replayed "$vaults" --headless --scene "03 End" --script "$scripts/replay.script" --seed 3 --clock "$clock" --data
+event "restart" staked restarted "$vaults" --headless --scene "02 Match" --script "$scripts/restart_match.script" --seed 3 --clock "$clock" --data
+event "undo" staked undone "$vaults" --headless --scene "02 Match" --script "$scripts/undo.script" --seed 2 --clock "$clock" --data
+event "chest" first collected "$vaults" --headless --scene "01 Start" --script "$scripts/chest.script" --seed 3 --clock "$clock" --data
+event "reward" first rewarded "$vaults" --headless --scene "01 Start" --script "$scripts/reward.script" --seed 3 --clock "$clock" --data
+cp -a first shop && game shop "01 Start" visit_shop.script > shop.log 2>&1
+event "purchase" shop bought "$vaults" --headless --scene "01 Start" --script "$scripts/purchase.script" --seed 3 --clock "$clock" --data
+if [ "$failures" -ne 0 ]; then
+    echo "$failures kill(s) left the data folder half-way"
+    exit 1
+fi
+echo "every kill left each event whole or absent"
