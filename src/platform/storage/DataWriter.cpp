@@ -137,13 +137,16 @@ void DataWriter::Stop() {
 void DataWriter::Log(Console::Level level, std::string text) {
     std::lock_guard lock(mutex_);
     log_.push_back({level, std::move(text)});
+    logged_.store(true, std::memory_order_release);
 }
 
 void DataWriter::DrainLog(Console& console) {
+    if (!logged_.load(std::memory_order_acquire)) return;
     std::vector<Console::Line> lines;
     {
         std::lock_guard lock(mutex_);
         lines.swap(log_);
+        logged_.store(false, std::memory_order_relaxed);
     }
     for (const auto& line : lines) console.Write(line.level, line.text);
 }

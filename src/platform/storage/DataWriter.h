@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -112,6 +113,7 @@ private:
     std::deque<Queued> queue_;
     std::map<std::string, Overlay, std::less<>> overlay_;
     std::vector<Console::Line> log_;
+    std::atomic<bool> logged_{false};  // lets the caller skip the lock when there is nothing to drain
     std::uint64_t submitted_ = 0;
     std::uint64_t finished_ = 0;
     bool stopping_ = false;
