@@ -8,7 +8,8 @@ set -euo pipefail
 vaults=$1 scripts=$2 work=$3
 rm -rf "$work" && mkdir -p "$work"
 cd "$work"
-# One thread writes, in order, so the n-th call of a kind is the same write in every run.
+# One thread writes, in order, so the n-th call of a kind is the same write in every run; the
+# threaded writer is run too, for the events that write files.
 export VAULTS_SYNC_WRITES=1 VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 VAULTS_NOTIFY=record SDL_AUDIODRIVER=dummy
 clock="3/7/2021 11:00:00 AM"
 kinds=(fsync fdatasync rename)
@@ -43,7 +44,9 @@ event() {
     local kills=0 sawBefore=0 sawAfter=0 detail=""
     for kind in "${kinds[@]}"; do
         local n
-        n=$(grep -cE "^[0-9]+ +$kind\(" "$after.trace" || true)
+        # strace counts each thread's calls on their own: the busiest thread sets how many kills.
+        n=$(grep -E "^[0-9]+ +$kind\(" "$after.trace" | awk '{print $1}' | sort | uniq -c | sort -nr | awk 'NR == 1 {print $1}' || true)
+        n=${n:-0}
         detail+=" $kind $n"
         for ((k = 1; k <= n; k++)); do
             local dir="$name.$kind.$k"
@@ -88,6 +91,10 @@ event "chest" first collected "$vaults" --headless --scene "01 Start" --script "
 event "reward" first rewarded "$vaults" --headless --scene "01 Start" --script "$scripts/reward.script" --seed 3 --clock "$clock" --data
 cp -a first shop && game shop "01 Start" visit_shop.script > shop.log 2>&1
 event "purchase" shop bought "$vaults" --headless --scene "01 Start" --script "$scripts/purchase.script" --seed 3 --clock "$clock" --data
+threaded=(env -u VAULTS_SYNC_WRITES "$vaults")
+event "first run, threaded writer" empty first.threaded "${threaded[@]}" --headless --scene "00 Splash" --script "$scripts/first_run.script" --seed 3 --clock "$clock" --data
+event "match end, threaded writer" posted ended.threaded "${threaded[@]}" simulate --matches 1 --seed 5 --data
+event "purchase, threaded writer" shop bought.threaded "${threaded[@]}" --headless --scene "01 Start" --script "$scripts/purchase.script" --seed 3 --clock "$clock" --data
 if [ "$failures" -ne 0 ]; then
     echo "$failures kill(s) left the data folder half-way"
     exit 1
