@@ -8,6 +8,10 @@ set -euo pipefail
 vaults=$1 scripts=$2 work=$3
 rm -rf "$work" && mkdir -p "$work"
 cd "$work"
+if ! strace -f -qq -o /dev/null true 2> strace-probe.txt; then
+    echo "strace cannot trace here ($(head -1 strace-probe.txt)); skipped"
+    exit 77
+fi
 # One thread writes, in order, so the n-th call of a kind is the same write in every run; the
 # threaded writer is run too, for the events that write files.
 export VAULTS_SYNC_WRITES=1 VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 VAULTS_NOTIFY=record SDL_AUDIODRIVER=dummy
