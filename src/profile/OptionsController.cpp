@@ -28,12 +28,14 @@ void OptionsController::SetMusicVolume(float volume) {
 }
 
 void OptionsController::Save() {
+    auto saved = P::BeginTransaction();  // both volumes in one write
     if (volSlider) P::SetMasterVolume(volSlider->value());
     if (sfxSlider) P::SetSfxVolume(sfxSlider->value());
     if (volSlider) SetMusicVolume(volSlider->value());
 }
 
 void OptionsController::Set2Default() {
+    auto saved = P::BeginTransaction();  // both volumes in one write
     P::SetMasterVolume(kDefaultVolume);
     if (volSlider) volSlider->SetValue(kDefaultVolume);
     P::SetSfxVolume(kDefaultVolume);
