@@ -211,6 +211,25 @@ TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     EXPECT_EQ(after.GetInt("gold_in_acc"), 78);
 }
 
+// A wipe inside an event takes what came before it in the event too, and nothing after it.
+TEST_F(DataWriterTest, AWipeInsideAnEventKeepsOnlyWhatFollowsIt) {
+    {
+        PreferencesStore store;
+        store.SetWriteMode(DataWriter::Mode::Threaded);
+        ASSERT_TRUE(store.Open(db, console));
+        store.SetInt("money_in_acc", 5000);
+        auto event = store.BeginTransaction();
+        store.SetInt("gold_in_acc", 80);
+        store.DeleteAll();
+        store.SetString("name", "player7");
+    }
+    PreferencesStore after;
+    ASSERT_TRUE(after.Open(db, console));
+    EXPECT_FALSE(after.HasKey("money_in_acc"));
+    EXPECT_FALSE(after.HasKey("gold_in_acc"));
+    EXPECT_EQ(after.GetString("name"), "player7");
+}
+
 // Files elsewhere, and other files of the folder, are written at once as before.
 TEST_F(DataWriterTest, OnlyTheFourDataFilesBesideTheStoreJoinEvents) {
     PreferencesStore store;
