@@ -90,6 +90,7 @@ sqlite3 posted/prefs.db "UPDATE prefs SET ival = 1 WHERE key = 'posted'"
 event "match end" posted ended "$vaults" simulate --matches 1 --seed 5 --data
 event "replay" ended replayed "$vaults" --headless --scene "03 End" --script "$scripts/replay.script" --seed 3 --clock "$clock" --data
 event "restart" staked restarted "$vaults" --headless --scene "02 Match" --script "$scripts/restart_match.script" --seed 3 --clock "$clock" --data
+event "exit" staked exited "$vaults" --headless --scene "02 Match" --script "$scripts/exit_match.script" --seed 3 --clock "$clock" --data
 event "undo" staked undone "$vaults" --headless --scene "02 Match" --script "$scripts/undo.script" --seed 2 --clock "$clock" --data
 event "chest" first collected "$vaults" --headless --scene "01 Start" --script "$scripts/chest.script" --seed 3 --clock "$clock" --data
 event "reward" first rewarded "$vaults" --headless --scene "01 Start" --script "$scripts/reward.script" --seed 3 --clock "$clock" --data
