@@ -180,6 +180,12 @@ int main(int argc, char** argv) {
     if (!cl.headless) {
         SdlOptions options;
         options.assetsDir = assets;
+        if (cl.windowWidth > 0) {
+            options.width = cl.windowWidth;
+            options.height = cl.windowHeight;
+        } else {
+            options.fitToDisplay = true;  // a desktop shorter than the window would cut the table off
+        }
         auto backend = SdlBackend::Create(options, bootLog);
         if (!backend) {
             std::fprintf(stderr, "vaults: no window could be opened; try --headless\n");
@@ -202,6 +208,7 @@ int main(int argc, char** argv) {
         if (!cl.scriptPath.empty()) {
             auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
             if (!script) return ScriptRunner::kBadScript;
+            script->SetPointer([&](float x, float y, bool finger) { backend->PushTap(x, y, finger); });
             code = script->Run(engine, [&](float dt) {
                 engine.Step(dt);
                 engine.Render();

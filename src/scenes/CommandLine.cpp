@@ -19,7 +19,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "Usage:\n"
-           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S] [--clock TIME] [--verbose]\n"
+           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S] [--clock TIME] [--window WxH] [--verbose]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR] [--verbose]\n"
            "  vaults --help\n"
            "\n"
@@ -31,6 +31,7 @@ const char* CommandLine::Usage() {
            "  --seed S           make shuffles and draws reproducible (scripted runs)\n"
            "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
            "  --verbose          print every console line here too (it always goes to vaults.log in the data folder)\n"
+           "  --window WxH       open the window W by H pixels, e.g. 1280x720 (the table keeps its shape)\n"
            "  --help             show this text\n"
            "\n"
            "simulate plays whole matches through the real match scene, fast-forwarded:\n"
@@ -72,6 +73,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (auto v = value(a)) {
                 cl.clock = *v;
                 if (!Culture::ParseGeneral(cl.clock)) cl.error = "--clock needs a date and time like \"1/31/2027 9:30:00 AM\", not \"" + *v + "\"";
+            }
+        } else if (cl.mode == Mode::Play && a == "--window") {
+            if (auto v = value(a)) {
+                const auto x = v->find('x');
+                if (x == std::string::npos || !ParseNumber(v->substr(0, x), cl.windowWidth) ||
+                    !ParseNumber(v->substr(x + 1), cl.windowHeight) || cl.windowWidth < 1 || cl.windowHeight < 1)
+                    cl.error = "--window needs a size like 1280x720, not \"" + *v + "\"";
             }
         } else if (cl.mode == Mode::Play && a == "--script") {
             if (auto v = value(a)) cl.scriptPath = *v;

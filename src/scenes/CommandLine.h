@@ -17,6 +17,7 @@ struct CommandLine {
     bool headless = false;
     bool verbose = false;    // --verbose: every console line on the terminal, not only the log file
     std::string clock;       // --clock: the wall clock starts at this en-US date and time
+    int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default size
     // simulate
     int matches = 1;
     std::optional<std::uint64_t> seed;

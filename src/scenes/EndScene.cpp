@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/SceneTransition.h"
 #include "scenes/SceneKit.h"
 #include "services/AdPlayer.h"
@@ -58,6 +59,10 @@ void EndScene::Build(Scene& scene) {
         e->PlayClick();
         e->OnButton(1);
     });
+
+    auto& keys = controller.AddComponent<KeyBindings>();
+    keys.Bind({Key::Enter, Key::Space}, replay);
+    keys.Bind({Key::Escape, Key::Back}, home);
 
     Image& fade = kit.ImageAt("FadeOverlay", nullptr, {540, 960, 0}, 1080, 1920, nullptr, Color::Black());
     auto& fadeIn = fade.gameObject().AddComponent<FadeIn>();

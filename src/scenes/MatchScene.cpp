@@ -1,6 +1,8 @@
 #include "scenes/MatchScene.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "menus/LevelManager.h"
 #include "platform/audio/AudioSource.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/SceneTransition.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
@@ -219,6 +222,25 @@ void MatchScene::Build(Scene& scene) {
         m->OnExit();
     });
     undoButton.AddListener([u] { u->UndoDraw(); });
+
+    // Keys: Escape pauses and resumes, Enter resumes, 1 to 5 play the hand from the left, U undoes.
+    auto& keys = controller.AddComponent<KeyBindings>();
+    keys.Bind({Key::Escape, Key::Back}, pauseButton);
+    keys.Bind({Key::Escape, Key::Back, Key::Enter, Key::Space}, resume);
+    keys.Bind({Key::U}, undoButton);
+    Hands* hands = controller.GetComponent<Hands>();
+    Game* game = controller.GetComponent<Game>();
+    const Key slots[] = {Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::Digit5};
+    for (std::size_t slot = 0; slot < 5; ++slot) {
+        keys.Bind({slots[slot]}, KeyBindings::Target([hands, slot]() -> Button* {
+            std::vector<Button*> hand;
+            for (Card* c : hands->g_playerCards) hand.push_back(c->_button);
+            std::sort(hand.begin(), hand.end(), [](Button* a, Button* b) {
+                return a->gameObject().transform().position().x < b->gameObject().transform().position().x;
+            });
+            return slot < hand.size() ? hand[slot] : nullptr;
+        }), [game] { return game->g_state == GameStates::PlayerTurn; });
+    }
 
     auto& deck = kit.Object("Deck", nullptr, {0, 0, 0}).AddComponent<Deck>();
     deck.backSprite = back;

@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/Slider.h"
@@ -101,6 +102,10 @@ void StartScene::Build(Scene& scene) {
     auto& windows = kit.Object("WindowManager", nullptr, {0, 0, 0}).AddComponent<WindowManager>();
     windows.gameObject().AddComponent<ObjectShaker>();
     WindowManager* wm = &windows;
+    // Escape and back close the topmost window; Enter and Space take its main action.
+    auto& keys = kit.Object("Keys", nullptr, {0, 0, 0}).AddComponent<KeyBindings>();
+    const auto closes = [&keys](Button& b) { keys.Bind({Key::Escape, Key::Back}, b); };
+    const auto confirms = [&keys](Button& b) { keys.Bind({Key::Enter, Key::Space}, b); };
     auto& level = kit.Object("LevelManager", nullptr, {0, 0, 0}).AddComponent<LevelManager>();
     LevelManager* lm = &level;
 
@@ -227,7 +232,9 @@ void StartScene::Build(Scene& scene) {
             oc->Set2Default();
         });
         OnTap(w.Btn("QuitButton", 0, 430, 340, 110, "Sprites/UI/button_red", "QUIT", 40), [lm] { lm->QuitRequest(); });
-        OnTap(w.Btn("SettingsCloseButton", 380, -480, 100, 100, "Sprites/UI/button_round", "X"), [wm] {
+        Button& close = w.Btn("SettingsCloseButton", 380, -480, 100, 100, "Sprites/UI/button_round", "X");
+        closes(close);
+        OnTap(close, [wm] {
             MusicManager::PlayClick();
             wm->OnExitSettings();
         });
@@ -260,7 +267,9 @@ void StartScene::Build(Scene& scene) {
         (void)p;
         Button& nameButton = w.Btn("EditNameButton", -210, 500, 380, 120, "Sprites/UI/button_blue", "NAME", 40);
         Button& shopButton = w.Btn("AvatarShopButton", 210, 500, 380, 120, "Sprites/UI/button", "AVATARS", 40);
-        OnTap(w.Btn("ProfileCloseButton", 400, -670, 100, 100, "Sprites/UI/button_round", "X"), [wm] {
+        Button& close = w.Btn("ProfileCloseButton", 400, -670, 100, 100, "Sprites/UI/button_round", "X");
+        closes(close);
+        OnTap(close, [wm] {
             MusicManager::PlayClick();
             wm->OnExitProfile();
         });
@@ -283,12 +292,16 @@ void StartScene::Build(Scene& scene) {
         editor.btnBorder = &nw.Img("NameSaveBorder", -160, 180, 320, 130, nullptr);
         editor.btnBorder->color = Color{0, 0, 0, 0};
         NameChange* ne = &editor;
-        OnTap(nw.Btn("NameSaveButton", -160, 180, 290, 110, "Sprites/UI/button", "SAVE", 40), [ne] {
+        Button& save = nw.Btn("NameSaveButton", -160, 180, 290, 110, "Sprites/UI/button", "SAVE", 40);
+        confirms(save);
+        OnTap(save, [ne] {
             MusicManager::PlayClick();
             ne->OnSave();
         });
         Popup* namePopup = namePanel.gameObject().GetComponent<Popup>();
-        OnTap(nw.Btn("NameCancelButton", 160, 180, 290, 110, "Sprites/UI/button_red", "CANCEL", 40), [namePopup] {
+        Button& cancel = nw.Btn("NameCancelButton", 160, 180, 290, 110, "Sprites/UI/button_red", "CANCEL", 40);
+        closes(cancel);
+        OnTap(cancel, [namePopup] {
             MusicManager::PlayClick();
             namePopup->Close();
         });
@@ -337,7 +350,9 @@ void StartScene::Build(Scene& scene) {
         });
         shopPanel.gameObject().AddComponent<Popup>();
         Popup* shopPopup = shopPanel.gameObject().GetComponent<Popup>();
-        OnTap(sw.Btn("AvatarShopCloseButton", 430, -620, 100, 100, "Sprites/UI/button_round", "X"), [shopPopup] {
+        Button& shopClose = sw.Btn("AvatarShopCloseButton", 430, -620, 100, 100, "Sprites/UI/button_round", "X");
+        closes(shopClose);
+        OnTap(shopClose, [shopPopup] {
             MusicManager::PlayClick();
             shopPopup->Close();
         });
@@ -365,7 +380,9 @@ void StartScene::Build(Scene& scene) {
         }
         board.lastUpdateText = &w.Text("ScoreboardLastUpdate", 0, 630, 860, 50, "", 32, kCream);
         GlobalScorboard* gb = &board;
-        OnTap(w.Btn("ScoreboardCloseButton", 0, 730, 300, 100, "Sprites/UI/button_red", "CLOSE", 38), [gb, wm] {
+        Button& close = w.Btn("ScoreboardCloseButton", 0, 730, 300, 100, "Sprites/UI/button_red", "CLOSE", 38);
+        closes(close);
+        OnTap(close, [gb, wm] {
             gb->PlayClick();
             wm->OnExitScoreboard();
         });
@@ -394,11 +411,15 @@ void StartScene::Build(Scene& scene) {
             MusicManager::PlayClick();
             b->IncreaseBet();
         });
-        OnTap(w.Btn("BetPlayButton", 0, 300, 460, 150, "Sprites/UI/button", "PLAY", 64), [b] {
+        Button& play = w.Btn("BetPlayButton", 0, 300, 460, 150, "Sprites/UI/button", "PLAY", 64);
+        confirms(play);
+        OnTap(play, [b] {
             MusicManager::PlayClick();
             b->LaunchGame();
         });
-        OnTap(w.Btn("BetCloseButton", 380, -430, 100, 100, "Sprites/UI/button_round", "X"), [wm] {
+        Button& close = w.Btn("BetCloseButton", 380, -430, 100, 100, "Sprites/UI/button_round", "X");
+        closes(close);
+        OnTap(close, [wm] {
             MusicManager::PlayClick();
             wm->ExitBetWindow();
         });
@@ -417,11 +438,14 @@ void StartScene::Build(Scene& scene) {
         reward.ammount = &w.Text("RewardAmount", 40, 260, 240, 90, "", 72, kGold, true);
         reward.recieved = &w.Text("RewardRecieved", 0, 350, 500, 60, "", 40, kCream, true);
         DailyRewardHandler* r = &reward;
+        confirms(*reward.chest);
         OnTap(*reward.chest, [r] {
             r->PlayClick();
             r->CollectChest();
         });
-        OnTap(w.Btn("DailyRewardCloseButton", 0, 460, 300, 100, "Sprites/UI/button_red", "CLOSE", 38), [r, wm] {
+        Button& close = w.Btn("DailyRewardCloseButton", 0, 460, 300, 100, "Sprites/UI/button_red", "CLOSE", 38);
+        closes(close);
+        OnTap(close, [r, wm] {
             MusicManager::PlayClick();
             r->NullizeVariables();
             wm->ExitDailyRewardWindow();
@@ -437,7 +461,9 @@ void StartScene::Build(Scene& scene) {
         Window w{kit, kit.ImageAt("RewardWindow", &canvas, belowPark.gameObject().transform().position(), 820, 620, kit.Art("Sprites/UI/panel_small"))};
         windows.rewardWindow = &w.image;
         windows.rewardMsg = &w.Text("RewardMessage", 0, -60, 700, 200, "", 48, Color::White(), true);
-        OnTap(w.Btn("RewardMessageOkButton", 0, 180, 300, 110, "Sprites/UI/button", "OK", 44), [wm] {
+        Button& ok = w.Btn("RewardMessageOkButton", 0, 180, 300, 110, "Sprites/UI/button", "OK", 44);
+        closes(ok);
+        OnTap(ok, [wm] {
             MusicManager::PlayClick();
             wm->ExitRewardWindow();
         });
@@ -455,7 +481,9 @@ void StartScene::Build(Scene& scene) {
         for (const auto& [name, icon] : icons) message.images.push_back(&w.Img(name, 0, -30, 130, 130, kit.Art(icon)));
         message.ammText = &w.Text("RewardAmountText", 0, 100, 600, 90, "", 72, Color::White(), true);
         Popup* p = &popup;
-        OnTap(w.Btn("RewardCloseButton", 0, 250, 300, 110, "Sprites/UI/button", "OK", 44), [p] {
+        Button& ok = w.Btn("RewardCloseButton", 0, 250, 300, 110, "Sprites/UI/button", "OK", 44);
+        closes(ok);
+        OnTap(ok, [p] {
             MusicManager::PlayClick();
             p->Close();
         });

@@ -1,5 +1,7 @@
 #include "table/Undo.h"
 
+#include <chrono>
+#include <cmath>
 #include <string>
 
 #include "menus/MusicManager.h"
@@ -30,13 +32,35 @@ Routine Undo::StartTimer() {
     co_await WaitFrame();
 }
 
-Routine Undo::UndoTimer() {
-    float i = 0;
+Routine Undo::UndoTimer(float from) {
+    float i = from;
     do {
+        windowAt_ = i;
         Timer_Elapsed(i);
         co_await WaitSeconds(kStep);
         i += 0.01f;
     } while (i < 1.01f);
+    windowAt_ = -1;
+}
+
+void Undo::OnApplicationPause(bool paused) {
+    if (paused) {
+        pausedAt_ = engine().clock().Now();
+        return;
+    }
+    if (windowAt_ < 0 || engine().routines().RunningCount(this) == 0) return;
+    const double away = std::chrono::duration<double>(engine().clock().Now() - pausedAt_).count();
+    if (away <= 0) return;
+    // The steps the window would have taken meanwhile; a window whose time ran out closes.
+    const float at = windowAt_ + static_cast<float>(std::floor(away / kStep)) * 0.01f;
+    StopAllRoutines();
+    windowAt_ = -1;
+    if (at >= 1.0f) {
+        Timer_Elapsed(1.0f);
+        console().Log("Undo window ran out while the app was away");
+        return;
+    }
+    StartRoutine(UndoTimer(at));
 }
 
 void Undo::Timer_Elapsed(float i) {
@@ -51,6 +75,7 @@ void Undo::Timer_Elapsed(float i) {
 
 void Undo::UndoDraw() {
     StopAllRoutines();
+    windowAt_ = -1;
     SetFill(0);
     if (!undoAvailable) {
         console().Log("CANT PRESS UNDO");
@@ -87,6 +112,7 @@ void Undo::SetBack(Card* card) {
 
 void Undo::Cancel() {
     StopAllRoutines();
+    windowAt_ = -1;
     undoAvailable = false;
     SetFill(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
+#include "platform/core/WallClock.h"
 
 namespace vaults {
 
@@ -21,6 +22,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    // The window runs on the wall clock: time spent in the background counts against it.
+    void OnApplicationPause(bool paused) override;
 
     Routine StartTimer();
     void UndoDraw();
@@ -33,8 +36,11 @@ public:
     static constexpr float kStep = 0.015f;
 
 private:
-    Routine UndoTimer();
+    Routine UndoTimer(float from = 0);
     void SetFill(float fill);
+
+    float windowAt_ = -1;  // the window's counter while its routine runs; -1 when none does
+    WallClock::TimePoint pausedAt_{};
 };
 
 }  // namespace vaults

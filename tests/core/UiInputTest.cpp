@@ -33,9 +33,9 @@ struct UiInputTest : ::testing::Test {
         run.engine().QueueInput(e);
         run.Step();
     }
-    void TapAt(float x, float y) { Input({InputEvent::Kind::Tap, x, y, {}}); }
-    void Type(const std::string& t) { Input({InputEvent::Kind::Text, 0, 0, t}); }
-    void Backspace() { Input({InputEvent::Kind::Backspace, 0, 0, {}}); }
+    void TapAt(float x, float y) { Input({InputEvent::Kind::Tap, x, y, {}, {}}); }
+    void Type(const std::string& t) { Input({InputEvent::Kind::Text, 0, 0, t, {}}); }
+    void Backspace() { Input({InputEvent::Kind::Backspace, 0, 0, {}, {}}); }
 };
 
 TEST_F(UiInputTest, ATapOnASliderSetsItsValueFromWhereItLanded) {

@@ -23,6 +23,9 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
         {{"--clock", "1/31/2027 9:30:00 AM"}, ""},
         {{"--clock", "tomorrow"}, "--clock needs a date and time like \"1/31/2027 9:30:00 AM\", not \"tomorrow\""},
         {{"simulate", "--headless"}, "unknown argument \"--headless\""},
+        {{"--window", "1280x720"}, ""},
+        {{"--window", "1280"}, "--window needs a size like 1280x720, not \"1280\""},
+        {{"--window", "0x720"}, "--window needs a size like 1280x720, not \"0x720\""},
     };
     for (const auto& c : cases) {
         const CommandLine cl = CommandLine::Parse(c.args);
@@ -36,6 +39,9 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
     EXPECT_TRUE(CommandLine::Parse({"--headless", "--verbose"}).verbose);
     EXPECT_TRUE(CommandLine::Parse({"simulate", "--verbose"}).verbose);
     EXPECT_FALSE(CommandLine::Parse({"--headless"}).verbose);
+    const CommandLine window = CommandLine::Parse({"--window", "1080x2400"});
+    EXPECT_EQ(window.windowWidth, 1080);
+    EXPECT_EQ(window.windowHeight, 2400);
 }
 
 }  // namespace

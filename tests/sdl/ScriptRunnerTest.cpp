@@ -43,7 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"log\n", "script:1: log: missing file name"},
                       BadLine{"expect-label\n", "script:1: expect-label: missing object name"},
                       BadLine{"quit now\n", "script:1: quit: takes nothing, got 'now'"},
-                      BadLine{"Tap play\n", "script:1: unknown step 'Tap'"}));
+                      BadLine{"Tap play\n", "script:1: unknown step 'Tap'"},
+                      BadLine{"key\n", "script:1: key: missing key name"},
+                      BadLine{"key F1\n", "script:1: key: 'F1' is not a key (Escape, Back, Enter, Space, 1 to 5, U)"},
+                      BadLine{"background\n", "script:1: background: missing seconds"},
+                      BadLine{"background soon\n", "script:1: background: 'soon' is not a number of seconds"},
+                      BadLine{"click\n", "script:1: click: missing object name"}));
 
 TEST(ScriptParse, ReportsEveryBadLineAtOnce) {
     Console console;

@@ -7,7 +7,7 @@
 namespace vaults {
 
 namespace {
-Backend::SourceKey Key(const AudioSource* s) { return reinterpret_cast<Backend::SourceKey>(s); }
+Backend::SourceKey SourceOf(const AudioSource* s) { return reinterpret_cast<Backend::SourceKey>(s); }
 }  // namespace
 
 void AudioSource::Play() {
@@ -15,16 +15,16 @@ void AudioSource::Play() {
         console().Warning("Audio source on '" + gameObject().name() + "' has no clip to play");
         return;
     }
-    engine().backend().PlayClip(Key(this), *clip, std::clamp(volume, 0.0f, 1.0f), loop);
+    engine().backend().PlayClip(SourceOf(this), *clip, std::clamp(volume, 0.0f, 1.0f), loop);
 }
 
-void AudioSource::Stop() { engine().backend().StopClip(Key(this)); }
+void AudioSource::Stop() { engine().backend().StopClip(SourceOf(this)); }
 
-bool AudioSource::isPlaying() const { return engine().backend().IsPlaying(Key(this)); }
+bool AudioSource::isPlaying() const { return engine().backend().IsPlaying(SourceOf(this)); }
 
 void AudioSource::SetVolume(float v) {
     volume = v;
-    engine().backend().SetVolume(Key(this), std::clamp(v, 0.0f, 1.0f));
+    engine().backend().SetVolume(SourceOf(this), std::clamp(v, 0.0f, 1.0f));
 }
 
 }  // namespace vaults

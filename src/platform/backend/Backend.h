@@ -8,13 +8,17 @@ namespace vaults {
 class Engine;
 struct AudioClip;
 
+// The keys the game answers to; the backend maps the device's keys onto them.
+enum class Key { Escape, Back, Enter, Space, Digit1, Digit2, Digit3, Digit4, Digit5, U };
+
 // A pointer or touch pressed and released at a point of the logical table, typed text, a
-// backspace, or a request to quit.
+// backspace, a key, the app going to the background or coming back, or a request to quit.
 struct InputEvent {
-    enum class Kind { Tap, Quit, Text, Backspace };
+    enum class Kind { Tap, Quit, Text, Backspace, Key, Background, Foreground };
     Kind kind = Kind::Tap;
     float x = 0, y = 0;
     std::string text;  // UTF-8, for Text
+    Key key = Key::Escape;  // for Key
 };
 
 // The one interface a backend implements: input, presenting a frame and playing sound.
@@ -34,6 +38,10 @@ public:
     virtual void StopClip(SourceKey source) = 0;
     virtual void SetVolume(SourceKey source, float volume) = 0;
     virtual bool IsPlaying(SourceKey source) const = 0;
+    // Every sound holds (true) or goes on where it stood (false): the app is away meanwhile.
+    virtual void PauseAudio(bool /*paused*/) {}
+    // The system's own back action, for a back key the game does not use (Android leaves the app).
+    virtual void LeaveApp() {}
 };
 
 }  // namespace vaults

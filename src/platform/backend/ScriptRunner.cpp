@@ -1,6 +1,7 @@
 #include "platform/backend/ScriptRunner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/Label.h"
 
@@ -91,12 +93,17 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
         const auto [word, rest] = Split(line);
         Step step{Step::Kind::Quit, lineNo, {}, {}, 0, 0};
         const std::string command(word);
-        if (command == "tap" || command == "screenshot" || command == "log") {
+        if (command == "tap" || command == "click" || command == "touch" || command == "screenshot" || command == "log") {
+            const bool object = command == "tap" || command == "click" || command == "touch";
             if (rest.empty()) {
-                fail(command + ": missing " + (command == "tap" ? "object name" : "file name"));
+                fail(command + ": missing " + (object ? "object name" : "file name"));
                 continue;
             }
-            step.kind = command == "tap" ? Step::Kind::Tap : command == "screenshot" ? Step::Kind::Screenshot : Step::Kind::Log;
+            step.kind = command == "tap"          ? Step::Kind::Tap
+                        : command == "click"      ? Step::Kind::Click
+                        : command == "touch"      ? Step::Kind::Touch
+                        : command == "screenshot" ? Step::Kind::Screenshot
+                                                  : Step::Kind::Log;
             step.name = rest;
         } else if (command == "tap-card") {
             const auto index = ParseInt(rest);
@@ -110,6 +117,31 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
             }
             step.kind = Step::Kind::Tap;
             step.name = "card_" + std::to_string(*index);
+        } else if (command == "key") {
+            if (rest.empty()) {
+                fail("key: missing key name");
+                continue;
+            }
+            const auto key = KeyBindings::FromName(rest);
+            if (!key) {
+                fail("key: '" + std::string(rest) + "' is not a key (Escape, Back, Enter, Space, 1 to 5, U)");
+                continue;
+            }
+            step.kind = Step::Kind::Key;
+            step.name = KeyBindings::NameOf(*key);
+            step.count = static_cast<int>(*key);
+        } else if (command == "background") {
+            const auto seconds = ParseSeconds(rest);
+            if (rest.empty()) {
+                fail("background: missing seconds");
+                continue;
+            }
+            if (!seconds) {
+                fail("background: '" + std::string(rest) + "' is not a number of seconds");
+                continue;
+            }
+            step.kind = Step::Kind::Background;
+            step.seconds = *seconds;
         } else if (command == "wait") {
             const auto seconds = ParseSeconds(rest);
             if (rest.empty()) {
@@ -197,6 +229,37 @@ bool ScriptRunner::Tap(Engine& engine, const StepFrame& step, const Step& s) {
     return *clicked;
 }
 
+bool ScriptRunner::Click(Engine& engine, const StepFrame& step, const Step& s) {
+    const char* verb = s.kind == Step::Kind::Touch ? "touch " : "click ";
+    SceneObject* object = FindActive(engine, s.name);
+    if (!object) {
+        engine.console().Error(Where(s.line) + verb + s.name + ": no such active object");
+        return false;
+    }
+    // Where it is drawn: the centre of its rectangle.
+    const Vec3 at = object->transform().position();
+    const Scene* scene = engine.activeScene();
+    engine.SetSelectedObject(nullptr);
+    if (pointer_)
+        pointer_(at.x, at.y, s.kind == Step::Kind::Touch);
+    else
+        engine.QueueInput(InputEvent{InputEvent::Kind::Tap, at.x, at.y, {}, {}});
+    step(kFrame);
+    if (engine.selectedObject() == object || engine.activeScene() != scene) return true;
+    engine.console().Error(Where(s.line) + verb + s.name + ": the press at (" + std::to_string(static_cast<int>(at.x)) + ", " +
+                           std::to_string(static_cast<int>(at.y)) + ") did not reach it");
+    return false;
+}
+
+void ScriptRunner::Background(Engine& engine, const StepFrame& step, const Step& s) {
+    // The events come as the system sends them: away for a frame, the wall clock moves on, back.
+    engine.QueueInput(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}});
+    step(kFrame);
+    engine.clock().Skip(std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(s.seconds)));
+    engine.QueueInput(InputEvent{InputEvent::Kind::Foreground, 0, 0, {}, {}});
+    step(kFrame);
+}
+
 bool ScriptRunner::ExpectLabel(Engine& engine, const Step& s) {
     SceneObject* object = FindActive(engine, s.name);
     const Label* label = object ? object->GetComponent<Label>() : nullptr;
@@ -248,6 +311,18 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
         switch (s.kind) {
             case Step::Kind::Tap:
                 passed = Tap(engine, step, s) && passed;
+                break;
+            case Step::Kind::Click:
+            case Step::Kind::Touch:
+                passed = Click(engine, step, s) && passed;
+                break;
+            case Step::Kind::Key:
+                // Like a tap, the press lands in the input phase of the next frame.
+                engine.QueueInput(InputEvent{InputEvent::Kind::Key, 0, 0, {}, static_cast<Key>(s.count)});
+                step(kFrame);
+                break;
+            case Step::Kind::Background:
+                Background(engine, step, s);
                 break;
             case Step::Kind::Wait: {
                 // Whole frames until that much game time has passed.

@@ -13,6 +13,9 @@ class Engine;
 // Plays a script of player actions and checks against the running game, one step a line:
 //   tap NAME            tap the active object of that name (active scene, then persistent)
 //   tap-card INDEX      tap the object "card_INDEX"
+//   click NAME          press and release the mouse where NAME is drawn (touch NAME: a finger)
+//   key NAME            press a key: Escape, Back, Enter, Space, 1 to 5, U
+//   background SECONDS  the app goes to the background for that long on the wall clock, then comes back
 //   wait SECONDS        run frames for that much game time
 //   frames N            run N frames
 //   screenshot FILE     save the frame shown
@@ -24,7 +27,7 @@ class Engine;
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { Tap, Wait, Frames, Screenshot, ExpectLabel, WaitLabel, Log, Quit };
+        enum class Kind { Tap, Click, Touch, Key, Background, Wait, Frames, Screenshot, ExpectLabel, WaitLabel, Log, Quit };
         Kind kind;
         int line;
         std::string name;  // object, or file
@@ -35,6 +38,8 @@ public:
 
     using StepFrame = std::function<void(float dt)>;
     using Screenshot = std::function<bool(const std::string& path)>;
+    // Presses and releases a pointer at a point of the table through the backend's own events.
+    using Pointer = std::function<void(float x, float y, bool finger)>;
 
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int kPassed = 0;
@@ -49,14 +54,19 @@ public:
     int Run(Engine& engine, const StepFrame& step, const Screenshot& screenshot);
 
     const std::vector<Step>& steps() const { return steps_; }
+    // Without a pointer, click and touch queue a tap at the point.
+    void SetPointer(Pointer pointer) { pointer_ = std::move(pointer); }
 
 private:
     bool Tap(Engine& engine, const StepFrame& step, const Step& s);
+    bool Click(Engine& engine, const StepFrame& step, const Step& s);
+    void Background(Engine& engine, const StepFrame& step, const Step& s);
     bool ExpectLabel(Engine& engine, const Step& s);
     bool WaitLabel(Engine& engine, const StepFrame& step, const Step& s);
     bool WriteLog(Engine& engine, const Step& s);
 
     std::vector<Step> steps_;
+    Pointer pointer_;
 };
 
 }  // namespace vaults

@@ -27,6 +27,8 @@ public:
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnDestroy() {}
+    // The app went to the background (true) or came back (false); game time stood still between.
+    virtual void OnApplicationPause(bool /*paused*/) {}
     virtual std::unique_ptr<Component> Clone() const = 0;
 
     SceneObject& gameObject() const { return *object_; }

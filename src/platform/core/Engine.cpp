@@ -89,16 +89,51 @@ void Engine::RunPosted() {
     running_.clear();
 }
 
-void Engine::RunInput() {
+void Engine::CollectInput() {
     input_.clear();
     backend_.PollInput(input_);
     input_.insert(input_.end(), queuedInput_.begin(), queuedInput_.end());
     queuedInput_.clear();
+}
+
+// Goes to the background or comes back as the events say; false while the app stays away.
+bool Engine::ApplyLifecycle() {
+    bool away = false;
+    for (const auto& e : input_) {
+        if (e.kind == InputEvent::Kind::Background) SetSuspended(true), away = true;
+        if (e.kind == InputEvent::Kind::Foreground) SetSuspended(false);
+        if (e.kind == InputEvent::Kind::Quit) quit_ = true;
+    }
+    // A tap that came with a trip to the background was not meant for what shows on return.
+    if (away || suspended_) std::erase_if(input_, [](const InputEvent& e) { return e.kind != InputEvent::Kind::Quit; });
+    return !suspended_;
+}
+
+void Engine::SetSuspended(bool suspended) {
+    if (suspended_ == suspended) return;
+    suspended_ = suspended;
+    console_.Log(suspended ? "App in the background: sound and play hold" : "App back in the foreground");
+    backend_.PauseAudio(suspended);
+    for (Scene* scene : {persistent_.get(), active_.get()}) {
+        if (!scene) continue;
+        for (std::size_t i = 0; i < scene->objects_.size(); ++i) {
+            SceneObject* o = scene->objects_[i].get();
+            if (!o->activeInHierarchy() || o->destroyRequested()) continue;
+            for (std::size_t k = 0; k < o->components_.size(); ++k) {
+                Component& c = *o->components_[k];
+                if (c.enabled_ && !c.destroyed_ && c.awoken_) c.OnApplicationPause(suspended);
+            }
+        }
+    }
+}
+
+void Engine::RunInput() {
     for (const auto& e : input_) {
         if (e.kind == InputEvent::Kind::Quit) {
             quit_ = true;
             continue;
         }
+        if (e.kind == InputEvent::Kind::Background || e.kind == InputEvent::Kind::Foreground) continue;
         if (inputHandler_) inputHandler_(e);
     }
 }
@@ -125,6 +160,8 @@ void Engine::StartAndUpdate(Scene& scene, bool update) {
 }
 
 void Engine::Step(float dt) {
+    CollectInput();
+    if (!ApplyLifecycle()) return;
     time_.BeginFrame(dt);
     routines_.BeginFrame(time_.frameCount(), dt);
     tweens_.SetFrame(time_.frameCount());

@@ -24,6 +24,7 @@ class Component;
 // The runtime: scenes in build order, the frame loop, routines, tweens, time, random numbers,
 // resources and the console. One frame: posted callbacks and input, Start and Update of every
 // active component, routines, tweens, destruction, then the scene load requested this frame.
+// In the background a frame only reads the events that may bring the app back.
 class Engine {
 public:
     using SceneBuilder = std::function<void(Scene&)>;
@@ -77,7 +78,13 @@ public:
     void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
 
     void Step(float dt);
-    void Render() { backend_.Present(*this); }
+    // Nothing is drawn while the app is in the background.
+    void Render() {
+        if (!suspended_) backend_.Present(*this);
+    }
+    // In the background: sound holds, frames run no component, routine or tween, and game
+    // time stands still until a Foreground event.
+    bool suspended() const { return suspended_; }
 
     // Component lifecycle, driven by objects and scenes.
     void Activate(Component& c);
@@ -86,6 +93,9 @@ public:
 
 private:
     void RunPosted();
+    void CollectInput();
+    bool ApplyLifecycle();
+    void SetSuspended(bool suspended);
     void RunInput();
     void StartAndUpdate(Scene& scene, bool update);
     void ApplyPendingLoad();
@@ -115,6 +125,7 @@ private:
     std::vector<SceneObject*> keepOnLoad_;
     SceneObject* selected_ = nullptr;
     bool quit_ = false;
+    bool suspended_ = false;
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::function<void()>> running_;

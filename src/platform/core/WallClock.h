@@ -22,6 +22,11 @@ public:
     void Advance(std::chrono::seconds s) {
         if (fixed_) *fixed_ += s;
     }
+    // Moves the clock on by s, as if that much time had passed (a script's trip to the background).
+    void Skip(std::chrono::system_clock::duration s) {
+        if (!fixed_) Set(Now(), true);
+        *fixed_ += s;
+    }
     void Release() { fixed_.reset(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
 
@@ -66,6 +67,14 @@ void UiInput::Install(Engine& engine) {
                 field->Insert(e.text);
             else
                 field->Backspace();
+            return;
+        }
+        if (e.kind == InputEvent::Kind::Key) {
+            SceneObject* selected = engine.selectedObject();
+            auto* field = selected ? selected->GetComponent<TextField>() : nullptr;
+            // A space or a digit typed into a name is text, not a press.
+            if (field && field->isActiveAndEnabled() && KeyBindings::Types(e.key)) return;
+            if (!KeyBindings::Press(engine, e.key) && e.key == Key::Back) engine.backend().LeaveApp();
             return;
         }
         if (e.kind != InputEvent::Kind::Tap) return;

@@ -27,6 +27,8 @@ public:
     void StopClip(SourceKey source) override { playing_.erase(source); }
     void SetVolume(SourceKey source, float volume) override;
     bool IsPlaying(SourceKey source) const override;
+    void PauseAudio(bool paused) override { audioPaused_ = paused; }
+    void LeaveApp() override { ++leaveRequests_; }
 
     const std::vector<Play>& plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
@@ -34,6 +36,9 @@ public:
     void SetRecording(bool on) { recording_ = on; }
     float VolumeOf(SourceKey source) const;
     std::size_t presentedFrames() const { return presented_; }
+    bool audioPaused() const { return audioPaused_; }
+    // Back presses the game left to the system.
+    int leaveRequests() const { return leaveRequests_; }
 
 private:
     struct Playing {
@@ -43,6 +48,8 @@ private:
     double now_ = 0;
     bool recording_ = true;
     std::size_t presented_ = 0;
+    bool audioPaused_ = false;
+    int leaveRequests_ = 0;
     std::vector<Play> plays_;
     std::map<SourceKey, Playing> playing_;
 };

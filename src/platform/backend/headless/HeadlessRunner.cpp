@@ -60,6 +60,11 @@ bool HeadlessRunner::TapButton(Button& button, float dt) {
     return *clicked;
 }
 
+void HeadlessRunner::Press(Key key, float dt) {
+    engine_.QueueInput(InputEvent{InputEvent::Kind::Key, 0, 0, {}, key});
+    Step(dt);
+}
+
 std::string HeadlessRunner::LabelText(std::string_view name) const {
     const Label* l = LabelOf(name);
     return l ? l->text : std::string();

@@ -37,6 +37,8 @@ public:
     // and runs that frame. False when no such tappable button exists.
     bool Tap(std::string_view name, float dt = kDefaultFrame);
     bool TapButton(Button& button, float dt = kDefaultFrame);
+    // Presses a key in the input phase of the next frame, and runs that frame.
+    void Press(Key key, float dt = kDefaultFrame);
 
     SceneObject* Find(std::string_view name) const;
     std::string LabelText(std::string_view name) const;

@@ -47,6 +47,13 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
         last = start;
         engine.Step(dt);
         if (engine.quitRequested()) break;
+        if (engine.suspended()) {
+            // Away: asleep until the system brings the app back; the time away is no frame time.
+            backend.WaitForEvent(kAwayWaitMs);
+            last = Clock::now();
+            pacer.Idle();
+            continue;
+        }
         engine.Render();
         if (!firstFrame_ && backend.presentedFrames() > 0) {
             firstFrame_ = Seconds(Clock::now() - processStart_);

@@ -9,7 +9,8 @@ class SdlBackend;
 
 // The desktop main loop: real frame time, a step and a present per frame, at most 60 frames a
 // second, and asleep on events while the table is still. SIGINT and SIGTERM end it like a
-// closed window, so the caller still closes the player's data properly.
+// closed window, so the caller still closes the player's data properly. In the background it
+// only waits for the events that bring the app back.
 class DesktopLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,6 +26,7 @@ public:
 
     static constexpr float kMaxFrame = 0.1f;  // a stall (a drag of the window) is not a leap in play
     static constexpr int kIdleWaitMs = 50;
+    static constexpr int kAwayWaitMs = 250;
 
 private:
     Clock::time_point processStart_;

@@ -33,7 +33,7 @@ std::optional<InputEvent> PointerTracker::Up(Engine& engine, float x, float y) {
     if (!down_) return std::nullopt;
     Button* b = Held(engine);
     std::optional<InputEvent> tap;
-    if (b && UiInput::HitTest(engine, x, y) == b) tap = InputEvent{InputEvent::Kind::Tap, x, y, {}};
+    if (b && UiInput::HitTest(engine, x, y) == b) tap = InputEvent{InputEvent::Kind::Tap, x, y, {}, {}};
     Cancel(engine);
     return tap;
 }

@@ -20,6 +20,8 @@ SdlBackend::~SdlBackend() = default;
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Console& console) {
     std::unique_ptr<SdlBackend> b(new SdlBackend(console));
+    // The game answers Android's back key itself, and hands it back where it has no use for it.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     b->context_ = SdlContext::Create(console);
     if (!b->context_) return nullptr;
     b->window_ = SdlWindow::Create(options, console);
@@ -55,8 +57,12 @@ void SdlBackend::Attach(Engine& engine) {
 
 void SdlBackend::BeginFrame(double now) { mixer_->SetNow(now); }
 
-void SdlBackend::HandleWindowEvent(int event) {
+void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
     switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            out.push_back(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}});
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (engine_) pointer_.Cancel(*engine_);
             break;
@@ -68,10 +74,39 @@ void SdlBackend::HandleWindowEvent(int event) {
         case SDL_WINDOWEVENT_RESTORED:
             // What the window shows is no longer what was last drawn.
             stale_ = true;
+            if (event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_MAXIMIZED)
+                out.push_back(InputEvent{InputEvent::Kind::Foreground, 0, 0, {}, {}});
             break;
         default:
             break;
     }
+}
+
+void SdlBackend::HandleKey(int sym, bool repeat, std::vector<InputEvent>& out) {
+    if (sym == SDLK_BACKSPACE) {
+        out.push_back(InputEvent{InputEvent::Kind::Backspace, 0, 0, {}, {}});
+        return;
+    }
+    if (repeat) return;  // a key held down is one press, as a finger held down is one tap
+    if (sym == SDLK_F11) {
+        ToggleFullscreen();
+        return;
+    }
+    Key key{};
+    switch (sym) {
+        case SDLK_ESCAPE: key = Key::Escape; break;
+        case SDLK_AC_BACK: key = Key::Back; break;
+        case SDLK_RETURN: case SDLK_KP_ENTER: key = Key::Enter; break;
+        case SDLK_SPACE: key = Key::Space; break;
+        case SDLK_1: case SDLK_KP_1: key = Key::Digit1; break;
+        case SDLK_2: case SDLK_KP_2: key = Key::Digit2; break;
+        case SDLK_3: case SDLK_KP_3: key = Key::Digit3; break;
+        case SDLK_4: case SDLK_KP_4: key = Key::Digit4; break;
+        case SDLK_5: case SDLK_KP_5: key = Key::Digit5; break;
+        case SDLK_u: key = Key::U; break;
+        default: return;
+    }
+    out.push_back(InputEvent{InputEvent::Kind::Key, 0, 0, {}, key});
 }
 
 void SdlBackend::PollInput(std::vector<InputEvent>& out) {
@@ -79,17 +114,24 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-                out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}});
+                out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}, {}});
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-                if (e.key.keysym.sym == SDLK_BACKSPACE) out.push_back(InputEvent{InputEvent::Kind::Backspace, 0, 0, {}});
+                HandleKey(e.key.keysym.sym, e.key.repeat != 0, out);
+                break;
+            // Android's pause and resume.
+            case SDL_APP_WILLENTERBACKGROUND:
+                out.push_back(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}});
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                stale_ = true;
+                out.push_back(InputEvent{InputEvent::Kind::Foreground, 0, 0, {}, {}});
                 break;
             case SDL_TEXTINPUT:
-                out.push_back(InputEvent{InputEvent::Kind::Text, 0, 0, e.text.text});
+                out.push_back(InputEvent{InputEvent::Kind::Text, 0, 0, e.text.text, {}});
                 break;
             case SDL_WINDOWEVENT:
-                HandleWindowEvent(e.window.event);
+                HandleWindowEvent(e.window.event, out);
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 stale_ = true;
@@ -146,7 +188,73 @@ void SdlBackend::Draw() {
     SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
     SDL_RenderClear(&r);
+    FillLetterbox();
     painter_->Draw(drawList_.items());
+}
+
+// The bars beside a table of another shape than the window show the scene's backdrop (the
+// felt), mirrored tile by tile outwards so it runs on past the table's edges without a seam.
+void SdlBackend::FillLetterbox() {
+    const auto& items = drawList_.items();
+    if (items.empty()) return;
+    const DrawItem& back = items.front();
+    constexpr float kW = SdlWindow::kTableWidth, kH = SdlWindow::kTableHeight;
+    const bool backdrop = back.kind == DrawItem::Kind::Picture && back.sprite && back.rotation == 0 && back.w >= kW &&
+                          back.h >= kH && back.x == kW / 2 && back.y == kH / 2;
+    SDL_Renderer& r = window_->renderer();
+    const SDL_Rect table = window_->TableInOutput();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(&r, &ow, &oh);
+    if (!backdrop || table.w <= 0 || table.h <= 0 || (table.w >= ow && table.h >= oh)) return;
+    const SdlTextures::Texture tex = textures_->GetSized(*back.sprite, table.w, table.h);
+    if (!tex.texture) return;
+    // Tiles are placed in output pixels, so the logical mapping is lifted meanwhile.
+    SDL_RenderSetLogicalSize(&r, 0, 0);
+    SDL_RenderSetScale(&r, 1, 1);
+    SDL_RenderSetViewport(&r, nullptr);
+    const SDL_Color tint = SDL_Color{static_cast<Uint8>(back.color.r * 255), static_cast<Uint8>(back.color.g * 255),
+                                     static_cast<Uint8>(back.color.b * 255), 255};
+    SDL_SetTextureColorMod(tex.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex.texture, 255);
+    const int left = (table.x + table.w - 1) / table.w, right = (ow - table.x - 1) / table.w;
+    const int above = (table.y + table.h - 1) / table.h, below = (oh - table.y - 1) / table.h;
+    for (int j = -above; j <= below; ++j)
+        for (int i = -left; i <= right; ++i) {
+            if (i == 0 && j == 0) continue;
+            const SDL_Rect dst{table.x + i * table.w, table.y + j * table.h, table.w, table.h};
+            int flip = SDL_FLIP_NONE;
+            if (i % 2) flip |= SDL_FLIP_HORIZONTAL;
+            if (j % 2) flip |= SDL_FLIP_VERTICAL;
+            SDL_RenderCopyEx(&r, tex.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+    SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
+}
+
+void SdlBackend::PushTap(float x, float y, bool finger) {
+    const SDL_FPoint at = window_->TableToWindow(x, y);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(&window_->window(), &w, &h);
+    for (const bool down : {true, false}) {
+        SDL_Event e{};
+        if (finger) {
+            e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = 1;
+            e.tfinger.windowID = window_->id();
+            e.tfinger.x = w > 0 ? at.x / static_cast<float>(w) : 0;
+            e.tfinger.y = h > 0 ? at.y / static_cast<float>(h) : 0;
+            e.tfinger.pressure = down ? 1.0f : 0.0f;
+        } else {
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = window_->id();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<int>(at.x);
+            e.button.y = static_cast<int>(at.y);
+        }
+        SDL_PushEvent(&e);
+    }
 }
 
 void SdlBackend::Present(Engine& engine) {
@@ -166,15 +274,15 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     shownHash_ = drawList_.Build(engine);
     Draw();
     SDL_Renderer& r = window_->renderer();
-    // The table as shown, at the window's pixels, without the letterbox bars.
-    SDL_Rect viewport{};
-    float sx = 1, sy = 1;
-    SDL_RenderGetViewport(&r, &viewport);
-    SDL_RenderGetScale(&r, &sx, &sy);
-    const int w = static_cast<int>(static_cast<float>(viewport.w) * sx + 0.5f);
-    const int h = static_cast<int>(static_cast<float>(viewport.h) * sy + 0.5f);
+    // The window as shown, at its pixels, bars and all.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(&r, &w, &h);
+    SDL_RenderSetLogicalSize(&r, 0, 0);
+    SDL_RenderSetScale(&r, 1, 1);
+    SDL_RenderSetViewport(&r, nullptr);
     SdlSurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     bool ok = shot && SDL_RenderReadPixels(&r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
     ok = ok && IMG_SavePNG(shot.get(), path.c_str()) == 0;
     if (!ok) console_->Error("Screenshot '" + path + "' could not be saved: " + SDL_GetError());
     SDL_RenderPresent(&r);
@@ -209,6 +317,13 @@ void SdlBackend::PlayClip(SourceKey source, const AudioClip& clip, float volume,
     mixer_->Play(source, clip, volume, loop);
 }
 void SdlBackend::StopClip(SourceKey source) { mixer_->Stop(source); }
+void SdlBackend::PauseAudio(bool paused) { mixer_->Pause(paused); }
+
+void SdlBackend::LeaveApp() {
+#ifdef __ANDROID__
+    SDL_AndroidBackButton();
+#endif
+}
 void SdlBackend::SetVolume(SourceKey source, float volume) { mixer_->SetVolume(source, volume); }
 bool SdlBackend::IsPlaying(SourceKey source) const { return mixer_->IsPlaying(source); }
 

@@ -39,12 +39,19 @@ public:
     void StopClip(SourceKey source) override;
     void SetVolume(SourceKey source, float volume) override;
     bool IsPlaying(SourceKey source) const override;
+    void PauseAudio(bool paused) override;
+    void LeaveApp() override;
 
     // Logs go to the engine's console from now on and input is hit-tested against its scenes.
     // Present and the desktop loop attach the engine they are given; the backend outlives it.
     void Attach(Engine& engine);
 
-    // Draws the engine's current frame, shows it and writes it as a PNG of the window's pixels.
+    // Presses and releases the mouse (or a finger) where a point of the table shows in the window,
+    // through SDL's own event queue, as the window system would.
+    void PushTap(float x, float y, bool finger);
+
+    // Draws the engine's current frame, shows it and writes it as a PNG of the window's pixels,
+    // letterbox bars included.
     bool SaveScreenshot(Engine& engine, const std::string& path);
     // The same for the engine last presented.
     bool SaveScreenshot(const std::string& path);
@@ -67,7 +74,9 @@ public:
 private:
     explicit SdlBackend(Console& console);
     void Draw();
-    void HandleWindowEvent(int event);
+    void FillLetterbox();
+    void HandleWindowEvent(int event, std::vector<InputEvent>& out);
+    void HandleKey(int sym, bool repeat, std::vector<InputEvent>& out);
 
     Console* console_;  // the creator's until an engine is attached
     // Declared in the order they are made; destroyed the other way round.

@@ -116,6 +116,14 @@ void SdlMixer::SetVolume(SourceKey source, float volume) {
     if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Volume(it->second, MixVolume(volume));
 }
 
+void SdlMixer::Pause(bool paused) {
+    if (!open_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 bool SdlMixer::IsPlaying(SourceKey source) const {
     if (auto it = silentUntil_.find(source); it != silentUntil_.end()) return now_ < it->second;
     if (!open_) return false;

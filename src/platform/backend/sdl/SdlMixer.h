@@ -29,6 +29,8 @@ public:
     void Stop(SourceKey source);
     void SetVolume(SourceKey source, float volume);
     bool IsPlaying(SourceKey source) const;
+    // Holds every channel where it is, or lets them all go on.
+    void Pause(bool paused);
 
     static constexpr int kChannels = 32;
     static constexpr int kMaxChannels = 256;

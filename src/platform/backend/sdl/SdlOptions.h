@@ -8,6 +8,7 @@ struct SdlOptions {
     int width = 540;
     int height = 960;
     bool resizable = true;
+    bool fitToDisplay = false;  // shrink, keeping the shape, to what the display can show
     std::string title = "Vaults";
     bool fullscreen = false;  // desktop fullscreen
     bool vsync = true;

@@ -1,5 +1,6 @@
 #include "platform/backend/sdl/SdlWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,8 +22,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console&
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<SdlWindow> w(new SdlWindow());
+    int width = options.width, height = options.height;
+    if (options.fitToDisplay) FitToDisplay(width, height);
     w->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags));
+                                      width, height, flags));
     if (!w->window_) {
         console.Error(std::string("The window could not be opened: ") + SDL_GetError());
         return nullptr;
@@ -64,12 +67,32 @@ void SdlWindow::ToggleFullscreen() {
 }
 
 SDL_FPoint SdlWindow::FingerToTable(float nx, float ny) const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_.get(), &w, &h);
-    SDL_FPoint p{};
-    SDL_RenderWindowToLogical(renderer_.get(), static_cast<int>(nx * static_cast<float>(w)),
-                              static_cast<int>(ny * static_cast<float>(h)), &p.x, &p.y);
-    return p;
+    return {nx * static_cast<float>(kTableWidth), ny * static_cast<float>(kTableHeight)};
+}
+
+SDL_FPoint SdlWindow::TableToWindow(float x, float y) const {
+    int wx = 0, wy = 0;
+    SDL_RenderLogicalToWindow(renderer_.get(), x, y, &wx, &wy);
+    return {static_cast<float>(wx), static_cast<float>(wy)};
+}
+
+SDL_Rect SdlWindow::TableInOutput() const {
+    SDL_Rect viewport{};
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(renderer_.get(), &viewport);
+    SDL_RenderGetScale(renderer_.get(), &sx, &sy);
+    auto px = [](int v, float k) { return static_cast<int>(static_cast<float>(v) * k + 0.5f); };
+    return {px(viewport.x, sx), px(viewport.y, sy), px(viewport.w, sx), px(viewport.h, sy)};
+}
+
+void SdlWindow::FitToDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    if (width <= 0 || height <= 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (width <= usable.w && height <= usable.h) return;
+    // A window taller than the screen would cut the table off; keep its shape, make it smaller.
+    const double k = std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+    width = std::max(1, static_cast<int>(width * k));
+    height = std::max(1, static_cast<int>(height * k));
 }
 
 }  // namespace vaults

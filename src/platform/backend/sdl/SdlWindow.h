@@ -27,8 +27,15 @@ public:
     bool vsync() const { return vsync_; }
 
     void ToggleFullscreen();
-    // A finger's position (0..1 across the window) on the table, past the letterbox bars.
+    // A finger's position on the table. With a logical size set, SDL already gives fingers
+    // from 0 to 1 across the table itself, past the letterbox bars.
     SDL_FPoint FingerToTable(float nx, float ny) const;
+    // Where a point of the table shows, in window coordinates (what mouse events carry).
+    SDL_FPoint TableToWindow(float x, float y) const;
+    // The table's place in the renderer's output, in pixels; the rest are letterbox bars.
+    SDL_Rect TableInOutput() const;
+    // The largest size of the same shape as wanted that fits the usable area of the display.
+    static void FitToDisplay(int& width, int& height);
 
 private:
     SdlWindow() = default;
