@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
             auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
             if (!script) return ScriptRunner::kBadScript;
             script->SetPointer([&](float x, float y, bool finger) { backend->PushTap(x, y, finger); });
+            script->SetKeyboard([&](Key key) { backend->PushKey(key); });
             code = script->Run(engine, [&](float dt) {
                 engine.Step(dt);
                 engine.Render();

@@ -1,10 +1,13 @@
 // Helpers of the end-to-end runs:
 //   vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR   the player's taps of a simulated match, as a window script
 //   vaults-e2e shots A.png B.png ...              each shot is a real picture, and no two are alike
+//   vaults-e2e bars SHOT.png W H                  the shot is the whole W × H window and its letterbox bars are felt
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -102,12 +105,49 @@ int Shots(int count, char** paths) {
     return failures ? 1 : 0;
 }
 
+// The table keeps its 1080 × 1920 shape, centred; whatever is left over must be felt green.
+int Bars(const char* path, int w, int h) {
+    SDL_Surface* raw = IMG_Load(path);
+    if (!raw) {
+        std::fprintf(stderr, "%s: cannot be read (%s)\n", path, IMG_GetError());
+        return 1;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA8888, 0);
+    SDL_FreeSurface(raw);
+    int failures = 0;
+    if (s->w != w || s->h != h) {
+        std::fprintf(stderr, "%s: %dx%d, not the window's %dx%d\n", path, s->w, s->h, w, h);
+        SDL_FreeSurface(s);
+        return 1;
+    }
+    const double k = std::min(w / 1080.0, h / 1920.0);
+    const int x0 = static_cast<int>((w - 1080 * k) / 2), y0 = static_cast<int>((h - 1920 * k) / 2);
+    const int x1 = w - x0, y1 = h - y0;
+    long bar = 0, felt = 0;
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) {
+            if (x >= x0 - 2 && x < x1 + 2 && y >= y0 - 2 && y < y1 + 2) continue;
+            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+            const int r = (p >> 24) & 255, g = (p >> 16) & 255, b = (p >> 8) & 255;
+            ++bar;
+            felt += g > r && g > b && g >= 40;
+        }
+    SDL_FreeSurface(s);
+    if (felt < bar) {
+        std::fprintf(stderr, "%s: %ld of %ld letterbox pixels are not felt\n", path, bar - felt, bar);
+        ++failures;
+    }
+    std::printf("%s: table at %d,%d-%d,%d; %ld bar pixels sampled, all felt\n", path, x0, y0, x1, y1, bar);
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "script" && argc == 5) return Script(argv[2], argv[3], argv[4]);
     if (cmd == "shots" && argc >= 3) return Shots(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ...\n");
+    if (cmd == "bars" && argc == 5) return Bars(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H\n");
     return 2;
 }

@@ -55,6 +55,11 @@ protected:
             felt.transform().SetPosition({540, 960, 0});
             felt.transform().SetSize(1080, 1920);
             felt.AddComponent<Image>().sprite = s.engine().resources().Load("Sprites/table_felt");
+            SceneObject& dim = s.CreateObject("dim");
+            dim.transform().SetPosition({540, 960, 0});
+            dim.transform().SetSize(1080, 1920);
+            dim.AddComponent<Image>().color = Color{0, 0, 0, 0.5f};
+            dim.SetActive(false);
             for (int i = 0; i < 5; ++i) {
                 SceneObject& b = s.CreateObject("button" + std::to_string(i));
                 b.transform().SetPosition({kX[i], kY[i], 0});
@@ -153,6 +158,15 @@ TEST_P(LetterboxTest, TheWholeTableShowsTheBarsAreFeltAndTapsLandWhereButtonsAre
         }
     if (shape.w * 16 != shape.h * 9) {
         EXPECT_GT(samples, 100);
+        // A panel dimming the whole table dims the bars with it.
+        const Rgb lit = PixelAt(*shot, 0, 0);
+        engine->activeScene()->FindIncludingInactive("dim")->SetActive(true);
+        Frame();
+        ASSERT_TRUE(backend->SaveScreenshot(path));
+        SdlSurfacePtr again(IMG_Load(path.c_str()));
+        SdlSurfacePtr dimmed(SDL_ConvertSurfaceFormat(again.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        const Rgb dark = PixelAt(*dimmed, 0, 0);
+        EXPECT_NEAR(dark.g, lit.g / 2, 3);
     }
 }
 

@@ -318,7 +318,10 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                 break;
             case Step::Kind::Key:
                 // Like a tap, the press lands in the input phase of the next frame.
-                engine.QueueInput(InputEvent{InputEvent::Kind::Key, 0, 0, {}, static_cast<Key>(s.count)});
+                if (keyboard_)
+                    keyboard_(static_cast<Key>(s.count));
+                else
+                    engine.QueueInput(InputEvent{InputEvent::Kind::Key, 0, 0, {}, static_cast<Key>(s.count)});
                 step(kFrame);
                 break;
             case Step::Kind::Background:

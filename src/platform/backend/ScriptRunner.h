@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/Backend.h"
+
 namespace vaults {
 
 class Console;
@@ -40,6 +42,8 @@ public:
     using Screenshot = std::function<bool(const std::string& path)>;
     // Presses and releases a pointer at a point of the table through the backend's own events.
     using Pointer = std::function<void(float x, float y, bool finger)>;
+    // Presses and releases a key through the backend's own events.
+    using Keyboard = std::function<void(Key key)>;
 
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int kPassed = 0;
@@ -56,6 +60,8 @@ public:
     const std::vector<Step>& steps() const { return steps_; }
     // Without a pointer, click and touch queue a tap at the point.
     void SetPointer(Pointer pointer) { pointer_ = std::move(pointer); }
+    // Without a keyboard, key queues the key for the next frame.
+    void SetKeyboard(Keyboard keyboard) { keyboard_ = std::move(keyboard); }
 
 private:
     bool Tap(Engine& engine, const StepFrame& step, const Step& s);
@@ -67,6 +73,7 @@ private:
 
     std::vector<Step> steps_;
     Pointer pointer_;
+    Keyboard keyboard_;
 };
 
 }  // namespace vaults

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "platform/backend/sdl/SdlContext.h"
 #include "platform/backend/sdl/SdlMixer.h"
 #include "platform/backend/sdl/SdlPainter.h"
@@ -190,6 +192,49 @@ void SdlBackend::Draw() {
     SDL_RenderClear(&r);
     FillLetterbox();
     painter_->Draw(drawList_.items());
+    CoverLetterbox();
+}
+
+namespace {
+
+// A picture over the whole table: the felt beneath everything, or a dim panel or fade above it.
+bool CoversTable(const DrawItem& item) {
+    constexpr float kW = SdlWindow::kTableWidth, kH = SdlWindow::kTableHeight;
+    return item.kind == DrawItem::Kind::Picture && item.rotation == 0 && item.w >= kW && item.h >= kH && item.x == kW / 2 &&
+           item.y == kH / 2 && !item.radial;
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
+
+}  // namespace
+
+// Panels that dim or fade the whole table dim and fade the bars with it.
+void SdlBackend::CoverLetterbox() {
+    const auto& items = drawList_.items();
+    SDL_Renderer& r = window_->renderer();
+    const SDL_Rect table = window_->TableInOutput();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(&r, &ow, &oh);
+    if (items.size() < 2 || table.w <= 0 || table.h <= 0 || (table.w >= ow && table.h >= oh)) return;
+    const SDL_Rect bars[4] = {{0, 0, ow, table.y},
+                              {0, table.y + table.h, ow, oh - table.y - table.h},
+                              {0, table.y, table.x, table.h},
+                              {table.x + table.w, table.y, ow - table.x - table.w, table.h}};
+    bool lifted = false;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (!CoversTable(item) || item.color.a <= 0) continue;
+        if (!lifted) {
+            SDL_RenderSetLogicalSize(&r, 0, 0);
+            lifted = true;
+        }
+        // Such a sheet is a plain colour (or a tinted blank sprite): its colour is what shows.
+        SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(&r, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a));
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(&r, &bar);
+    }
+    if (lifted) SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
 }
 
 // The bars beside a table of another shape than the window show the scene's backdrop (the
@@ -198,9 +243,7 @@ void SdlBackend::FillLetterbox() {
     const auto& items = drawList_.items();
     if (items.empty()) return;
     const DrawItem& back = items.front();
-    constexpr float kW = SdlWindow::kTableWidth, kH = SdlWindow::kTableHeight;
-    const bool backdrop = back.kind == DrawItem::Kind::Picture && back.sprite && back.rotation == 0 && back.w >= kW &&
-                          back.h >= kH && back.x == kW / 2 && back.y == kH / 2;
+    const bool backdrop = CoversTable(back) && back.sprite;
     SDL_Renderer& r = window_->renderer();
     const SDL_Rect table = window_->TableInOutput();
     int ow = 0, oh = 0;
@@ -228,6 +271,20 @@ void SdlBackend::FillLetterbox() {
             SDL_RenderCopyEx(&r, tex.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
     SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
+}
+
+void SdlBackend::PushKey(Key key) {
+    static constexpr SDL_Keycode kCodes[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_RETURN, SDLK_SPACE, SDLK_1,
+                                             SDLK_2,      SDLK_3,       SDLK_4,      SDLK_5,     SDLK_u};
+    for (const bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = window_->id();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = kCodes[static_cast<int>(key)];
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        SDL_PushEvent(&e);
+    }
 }
 
 void SdlBackend::PushTap(float x, float y, bool finger) {

@@ -49,6 +49,7 @@ public:
     // Presses and releases the mouse (or a finger) where a point of the table shows in the window,
     // through SDL's own event queue, as the window system would.
     void PushTap(float x, float y, bool finger);
+    void PushKey(Key key);
 
     // Draws the engine's current frame, shows it and writes it as a PNG of the window's pixels,
     // letterbox bars included.
@@ -75,6 +76,7 @@ private:
     explicit SdlBackend(Console& console);
     void Draw();
     void FillLetterbox();
+    void CoverLetterbox();
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
     void HandleKey(int sym, bool repeat, std::vector<InputEvent>& out);
 
