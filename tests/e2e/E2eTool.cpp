@@ -114,7 +114,6 @@ int Bars(const char* path, int w, int h) {
     }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA8888, 0);
     SDL_FreeSurface(raw);
-    int failures = 0;
     if (s->w != w || s->h != h) {
         std::fprintf(stderr, "%s: %dx%d, not the window's %dx%d\n", path, s->w, s->h, w, h);
         SDL_FreeSurface(s);
@@ -130,15 +129,15 @@ int Bars(const char* path, int w, int h) {
             const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
             const int r = (p >> 24) & 255, g = (p >> 16) & 255, b = (p >> 8) & 255;
             ++bar;
-            felt += g > r && g > b && g >= 40;
+            felt += g > r && g > b && g >= 12;  // green, even under the pause window's dim panel
         }
     SDL_FreeSurface(s);
     if (felt < bar) {
         std::fprintf(stderr, "%s: %ld of %ld letterbox pixels are not felt\n", path, bar - felt, bar);
-        ++failures;
+        return 1;
     }
     std::printf("%s: table at %d,%d-%d,%d; %ld bar pixels sampled, all felt\n", path, x0, y0, x1, y1, bar);
-    return failures ? 1 : 0;
+    return 0;
 }
 
 }  // namespace

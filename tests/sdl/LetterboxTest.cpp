@@ -131,7 +131,7 @@ TEST_P(LetterboxTest, TheWholeTableShowsTheBarsAreFeltAndTapsLandWhereButtonsAre
         EXPECT_EQ(clicks[i], 2) << "finger on button " << i << " at " << p.x << "," << p.y;
     }
 
-    const std::string path = ::testing::TempDir() + "letterbox.png";
+    const std::string path = ::testing::TempDir() + "letterbox_" + std::to_string(shape.w) + "x" + std::to_string(shape.h) + ".png";
     ASSERT_TRUE(backend->SaveScreenshot(path));
     SdlSurfacePtr loaded(IMG_Load(path.c_str()));
     ASSERT_TRUE(loaded);

@@ -13,6 +13,7 @@ namespace vaults {
 
 class Console;
 class SdlContext;
+class SdlLetterbox;
 class SdlMixer;
 class SdlPainter;
 class SdlText;
@@ -75,8 +76,6 @@ public:
 private:
     explicit SdlBackend(Console& console);
     void Draw();
-    void FillLetterbox();
-    void CoverLetterbox();
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
     void HandleKey(int sym, bool repeat, std::vector<InputEvent>& out);
 
@@ -87,6 +86,7 @@ private:
     std::unique_ptr<SdlText> text_;
     std::unique_ptr<SdlTextures> textures_;
     std::unique_ptr<SdlPainter> painter_;
+    std::unique_ptr<SdlLetterbox> letterbox_;
     std::unique_ptr<SdlMixer> mixer_;
     DrawList drawList_;
     PointerTracker pointer_;
