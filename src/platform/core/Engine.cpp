@@ -100,7 +100,10 @@ void Engine::CollectInput() {
 bool Engine::ApplyLifecycle() {
     bool away = false;
     for (const auto& e : input_) {
-        if (e.kind == InputEvent::Kind::Background) SetSuspended(true), away = true;
+        if (e.kind == InputEvent::Kind::Background) {
+            SetSuspended(true);
+            away = true;
+        }
         if (e.kind == InputEvent::Kind::Foreground) SetSuspended(false);
         if (e.kind == InputEvent::Kind::Quit) quit_ = true;
     }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <iterator>
+
 #include "platform/backend/sdl/SdlContext.h"
 #include "platform/backend/sdl/SdlLetterbox.h"
 #include "platform/backend/sdl/SdlMixer.h"
@@ -198,6 +200,7 @@ void SdlBackend::Draw() {
 void SdlBackend::PushKey(Key key) {
     static constexpr SDL_Keycode kCodes[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_RETURN, SDLK_SPACE, SDLK_1,
                                              SDLK_2,      SDLK_3,       SDLK_4,      SDLK_5,     SDLK_u};
+    static_assert(std::size(kCodes) == static_cast<std::size_t>(Key::U) + 1, "a code for every key, in its order");
     for (const bool down : {true, false}) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
