@@ -144,6 +144,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 // Every texture went with the device.
                 textures_->Clear();
                 text_->Clear();
+                letterbox_->Clear();
                 stale_ = true;
                 break;
             // With a logical size set, SDL already gives mouse positions in table units.

@@ -68,6 +68,10 @@ void SdlLetterbox::Fill(const std::vector<DrawItem>& items) {
                                      static_cast<Uint8>(back.color.b * 255), 255};
     SDL_SetTextureColorMod(tex.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex.texture, 255);
+    // The felt is opaque: copied, not blended, which is several times cheaper in software.
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(tex.texture, &blend);
+    SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
     const int left = (table.x + table.w - 1) / table.w, right = (ow - table.x - 1) / table.w;
     const int above = (table.y + table.h - 1) / table.h, below = (oh - table.y - 1) / table.h;
     for (int j = -above; j <= below; ++j)
@@ -77,9 +81,47 @@ void SdlLetterbox::Fill(const std::vector<DrawItem>& items) {
             int flip = SDL_FLIP_NONE;
             if (i % 2) flip |= SDL_FLIP_HORIZONTAL;
             if (j % 2) flip |= SDL_FLIP_VERTICAL;
-            SDL_RenderCopyEx(&r, tex.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_Texture* t = flip == SDL_FLIP_NONE ? tex.texture : Mirrored(tex.texture, table.w, table.h, flip);
+            if (t) {
+                SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+                SDL_RenderCopy(&r, t, nullptr, &dst);
+            } else {
+                SDL_RenderCopyEx(&r, tex.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            }
         }
+    SDL_SetTextureBlendMode(tex.texture, blend);
     SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
+}
+
+SDL_Texture* SdlLetterbox::Mirrored(SDL_Texture* tile, int w, int h, int flip) {
+    if (tile != source_ || w != w_ || h != h_) {
+        Clear();
+        source_ = tile;
+        w_ = w;
+        h_ = h;
+    }
+    SdlTexturePtr& slot = mirrored_[flip - 1];
+    if (slot) return slot.get();
+    SDL_Renderer& r = window_.renderer();
+    SdlTexturePtr made(SDL_CreateTexture(&r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (!made) return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(&r);
+    if (SDL_SetRenderTarget(&r, made.get()) != 0) return nullptr;
+    SDL_SetTextureColorMod(tile, 255, 255, 255);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(tile, &mode);
+    SDL_SetTextureBlendMode(tile, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyEx(&r, tile, nullptr, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureBlendMode(tile, mode);
+    SDL_SetRenderTarget(&r, before);
+    SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_NONE);  // the felt lets nothing through
+    slot = std::move(made);
+    return slot.get();
+}
+
+void SdlLetterbox::Clear() {
+    for (auto& m : mirrored_) m.reset();
+    source_ = nullptr;
 }
 
 }  // namespace vaults

@@ -1,7 +1,10 @@
 #pragma once
+#include <SDL.h>
+
 #include <vector>
 
 #include "platform/backend/sdl/DrawItem.h"
+#include "platform/backend/sdl/SdlDeleter.h"
 
 namespace vaults {
 
@@ -23,9 +26,19 @@ public:
     // A picture over the whole table: the felt beneath everything, or a dim panel or fade above it.
     static bool CoversTable(const DrawItem& item);
 
+    // The device lost its textures: the mirrored tiles go with them.
+    void Clear();
+
 private:
+    // The backdrop at the table's size in pixels, mirrored left-right, top-bottom and both ways;
+    // made once, so a frame copies tiles rather than flipping them.
+    SDL_Texture* Mirrored(SDL_Texture* tile, int w, int h, int flip);
+
     const SdlWindow& window_;
     SdlTextures& textures_;
+    SDL_Texture* source_ = nullptr;
+    int w_ = 0, h_ = 0;
+    SdlTexturePtr mirrored_[3];
 };
 
 }  // namespace vaults
