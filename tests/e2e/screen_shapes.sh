@@ -6,19 +6,21 @@ vaults=$1 tool=$2 here=$3 work=$4
 rm -rf "$work" && mkdir -p "$work"
 sizes="720x1280 1080x2400 1600x2560 1280x720"
 play() {
-  local size=$1 w=${1%x*} h=${1#*x} dir="$work/$1"
+  local size=$1 display=$2 w=${1%x*} h=${1#*x} dir="$work/$1"
   mkdir -p "$dir"
   sed "s|SHOTS|$dir|g" "$here/screen_shapes.script" > "$dir/run.script"
   local status=0
   VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 \
-    xvfb-run -a -s "-screen 0 ${w}x${h}x24" \
+    xvfb-run -a -n "$display" -s "-screen 0 ${w}x${h}x24" \
     "$vaults" --data "$dir/data" --window "$size" --clock "1/31/2027 11:00:00 AM" --script "$dir/run.script" > "$dir/run.txt" 2>&1 || status=$?
   echo "$status" > "$dir/status"
 }
-# The large windows draw slowly in software: the four shapes run side by side.
+# The large windows draw slowly in software: the four shapes run side by side, each looking for
+# a free X display from a number of its own.
+display=$((200 + RANDOM % 400))
 for size in $sizes; do
-  play "$size" &
-  sleep 1  # xvfb-run -a picks a free display; starting one at a time keeps them apart
+  play "$size" "$display" &
+  display=$((display + 25))
 done
 wait
 failed=0
