@@ -44,7 +44,7 @@ void AvatarSelector::Init() {
     const std::string path = FilePath();
     if (!TextFile::Exists(path) && !TextFile::AtomicWrite(path, "0\n1\n", console()))
         console().Error("Avatar shop: could not create " + path);
-    const auto lines = TextFile::ReadAllLines(path);
+    const auto lines = TextFile::ReadAllLines(path, &console());
     if (!lines) {
         // Whatever the file holds is kept for the next start; this visit knows only the free ones.
         console().Error("Avatar shop: could not read " + path + "; only the free avatars are offered");

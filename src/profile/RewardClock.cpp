@@ -13,21 +13,26 @@ std::string RewardClock::Today(TimePoint now) { return MomentOn(Culture::ToLocal
 std::string RewardClock::Tomorrow(TimePoint now) { return MomentOn(Culture::NextDay(Culture::ToLocal(now))); }
 
 RewardClock::Left RewardClock::Until(std::string_view stored, TimePoint now) {
+    using namespace std::chrono;
     Left left;
     const auto local = Culture::ParseGeneral(stored);
-    const auto moment = local ? Culture::FromLocal(*local) : std::nullopt;
+    const auto moment = local ? Culture::SecondsFromLocal(*local) : std::nullopt;
     if (!moment) {
         left.text = "0:0:0";
         return left;
     }
-    const auto span = *moment - now;
+    // In microseconds: any year 1 to 9999 fits, where the clock's nanoseconds would overflow.
+    const auto nowSeconds = floor<seconds>(now);
+    const std::int64_t whole = *moment - nowSeconds.time_since_epoch().count();
+    const auto fraction = now - nowSeconds;
+    const auto span = seconds(whole) - duration_cast<microseconds>(fraction);
     left.readable = true;
-    left.seconds = std::chrono::duration<double>(span).count();
+    left.seconds = static_cast<double>(whole) - duration<double>(fraction).count();
     left.text = SpanText(span);
     return left;
 }
 
-std::string RewardClock::SpanText(std::chrono::system_clock::duration span) {
+std::string RewardClock::SpanText(std::chrono::microseconds span) {
     using namespace std::chrono;
     // Integer division truncates toward zero, so a past moment gives negative parts.
     const auto h = duration_cast<hours>(span).count() % 24;

@@ -26,7 +26,7 @@ public:
 
     static Left Until(std::string_view stored, TimePoint now);
     // Whole days are left out: 33 h 30 min gives "9:30:0".
-    static std::string SpanText(std::chrono::system_clock::duration span);
+    static std::string SpanText(std::chrono::microseconds span);
 };
 
 }  // namespace vaults

@@ -108,7 +108,7 @@ std::optional<std::vector<std::string>> GlobalScorboard::LoadLogFile() {
         console().Log("File Not Found");
         return std::nullopt;
     }
-    auto lines = TextFile::ReadAllLines(path);
+    auto lines = TextFile::ReadAllLines(path, &console());
     if (!lines) {
         std::string why = "Scoreboard: \"";
         why += path;

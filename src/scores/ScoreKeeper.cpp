@@ -8,6 +8,10 @@ namespace vaults {
 
 ScoreKeeper* ScoreKeeper::sk = nullptr;
 
+namespace {
+constexpr std::size_t kMaxHistoryBytes = 64 * 1024;
+}  // namespace
+
 void ScoreKeeper::Awake() {
     destination = engine().persistentDataPath() + "/score.dat";
     sk = this;  // the scene holds one keeper; the static match-end call reaches it here
@@ -37,12 +41,15 @@ std::optional<ScoreData> ScoreKeeper::ReadHistory(const std::string& path, Conso
         console.Error("File not found");
         return std::nullopt;
     }
-    auto bytes = TextFile::ReadAll(path);
-    auto parsed = bytes ? ScoreData::Deserialize(*bytes) : std::nullopt;
-    if (parsed) return parsed;
+    const auto bytes = TextFile::ReadAll(path, &console);
+    // Five entries take well under a kilobyte; anything far larger is not a history.
+    if (bytes && bytes->size() <= kMaxHistoryBytes)
+        if (auto parsed = ScoreData::Deserialize(*bytes)) return parsed;
     console.Error("Score history " + path + " cannot be read; it is kept aside and the history starts afresh");
-    TextFile::MoveAside(path, console);
-    return ScoreData::FirstRun();
+    // The first-run history takes its place at once: a missing file would mean a first launch.
+    const ScoreData fresh = ScoreData::FirstRun();
+    TextFile::ReplaceDamaged(path, fresh.Serialize(), console);
+    return fresh;
 }
 
 bool ScoreKeeper::Load() {

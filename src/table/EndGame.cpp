@@ -19,7 +19,7 @@ void EndGame::Start() {
 
 void EndGame::LoadFromGameLog() {
     const std::string path = engine().persistentDataPath() + "/game.dat";
-    const auto lines = TextFile::ReadAllLines(path);
+    const auto lines = TextFile::ReadAllLines(path, &console());
     if (!lines || lines->empty()) {
         console().Warning("EndGame: no match result in " + path + "; the screen keeps its defaults");
         return;

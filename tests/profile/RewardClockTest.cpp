@@ -18,7 +18,7 @@ Culture::TimePoint Local(int y, int mo, int d, int h, int mi, int s = 0) {
 
 TEST(RewardClockTest, CountdownLeavesOutWholeDays) {
     struct Case {
-        system_clock::duration span;
+        microseconds span;
         const char* text;
     };
     const std::vector<Case> cases = {
@@ -71,6 +71,34 @@ TEST(RewardClockTest, SecondsLeftAndUnreadableMoments) {
         EXPECT_FALSE(l.readable) << bad;
         EXPECT_LT(l.seconds, 0) << bad;
     }
+}
+
+// Years the clock's nanoseconds cannot hold still count the right way: a far future keeps
+// the chest locked, a far past leaves it open.
+TEST(RewardClockTest, FarOffMomentsKeepTheirSide) {
+    const auto now = Local(2020, 7, 15, 0, 30);
+    struct Case {
+        const char* stored;
+        double years;  // from now, roughly
+    };
+    const std::vector<Case> cases = {
+        {"1/1/9999 10:00:00 AM", 7978.5},
+        {"12/31/9999 11:59:59 PM", 7979.5},
+        {"1/1/2263 10:00:00 AM", 242.5},
+        {"1/1/1723 10:0:0 AM", -297.5},
+        {"1/1/362", -1658.5},
+        {"1/1/1 10:00:00 AM", -2019.5},
+    };
+    constexpr double kYear = 365.2425 * 86400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto left = RewardClock::Until(c.stored, now);
+        EXPECT_TRUE(left.readable);
+        EXPECT_NEAR(left.seconds / kYear, c.years, 0.6);
+        EXPECT_EQ(left.text.find('-') == std::string::npos, c.years > 0) << left.text;
+    }
+    EXPECT_FALSE(Culture::FromLocal({9999, 1, 1, 10, 0, 0}).has_value());
+    EXPECT_FALSE(Culture::FromLocal({362, 1, 1, 0, 0, 0}).has_value());
 }
 
 }  // namespace

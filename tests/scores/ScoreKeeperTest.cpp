@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/storage/TextFile.h"
@@ -7,6 +10,7 @@
 #include "profile/PlayerPrefsManager.h"
 #include "scores/LoadScores.h"
 #include "scores/ScoreKeeper.h"
+#include "storage/TestSupport.h"
 #include "support/MatchFixture.h"
 
 namespace vaults {
@@ -77,6 +81,76 @@ TEST_F(ScoreKeeperTest, MissingFileIsLeftAloneAndADamagedOneIsKeptAside) {
         for (const auto& e : std::filesystem::directory_iterator(dataDir))
             if (e.path().filename().string().rfind("score.dat.damaged", 0) == 0) ++aside;
         EXPECT_GE(aside, 1);
+    }
+}
+
+// Whatever sits at "/score.dat", the menu's read replaces it at once with the first-run history
+// (a missing file would make the next launch a first run) and the next match end counts.
+TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
+    const std::string good = ScoreData(History{{"250", "130"}, {"0", "0"}}).Serialize();
+    std::string noise(3000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    std::string nested(100000, '[');
+    nested.append(100000, ']');
+    enum class Kind { Bytes, Folder, Fifo };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", Kind::Bytes, ""},
+        {"truncated", Kind::Bytes, good.substr(0, good.size() / 2)},
+        {"random bytes", Kind::Bytes, noise},
+        {"not UTF-8", Kind::Bytes, "{\"class\":\"ScoreData\",\"members\":{\"Scores\":[[\"\xff\xfe\",\"0\"]]}}"},
+        {"a 30 MB line", Kind::Bytes, std::string(30u << 20, '7')},
+        {"another class", Kind::Bytes, "{\"class\":\"Other\",\"members\":{\"Scores\":[[\"1\",\"0\"]]}}"},
+        {"deeply nested", Kind::Bytes, "{\"class\":\"ScoreData\",\"members\":{\"Scores\":" + nested + "}}"},
+        {"a folder", Kind::Folder, ""},
+        {"a FIFO", Kind::Fifo, ""},
+    };
+    const History firstRun(5, {"0", "0"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        switch (c.kind) {
+        case Kind::Bytes: TextFile::AtomicWrite(path(), c.bytes, run.console()); break;
+        case Kind::Folder: std::filesystem::create_directories(path() + "/inside"); break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0); break;
+        }
+        P::SetMoney(1234);
+        P::SetHighestScore("120");
+        run.console().Clear();
+
+        // In a child with an alarm, so a read that blocks fails the case instead of hanging.
+        const int code = test::ExitCodeOfChild([&] {
+            ::alarm(10);
+            auto read = ScoreKeeper::ReadHistory(path(), run.console());
+            return read && read->Scores == firstRun ? 0 : 1;
+        });
+        ASSERT_EQ(code, 0);
+        auto read = ScoreKeeper::ReadHistory(path(), run.console());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Scores, firstRun);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path()));
+        EXPECT_EQ(Read(), firstRun);
+        EXPECT_EQ(P::GetMoney(), 1234);
+        EXPECT_EQ(P::GetHighestScore(), "120");
+
+        std::vector<std::filesystem::path> aside;
+        for (const auto& e : std::filesystem::directory_iterator(dataDir))
+            if (e.path().filename().string().rfind("score.dat.damaged-", 0) == 0) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        switch (c.kind) {
+        case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0].string()), c.bytes); break;
+        case Kind::Folder: EXPECT_TRUE(std::filesystem::exists(aside[0] / "inside")); break;
+        case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
+        }
+
+        ScoreKeeper::Synchronize({"200", "100"});
+        EXPECT_EQ(Read(), (History{{"200", "100"}, {"0", "0"}, {"0", "0"}, {"0", "0"}, {"0", "0"}}));
+        EXPECT_EQ(P::GetHighestScore(), "100");
     }
 }
 

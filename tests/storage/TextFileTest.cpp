@@ -125,5 +125,24 @@ TEST_F(TextFileTest, MoveAsideKeepsEveryDamagedCopyUnderItsOwnName) {
     EXPECT_TRUE(console.HasErrors());
 }
 
+// Opening a FIFO for reading waits for a writer; the game must refuse it at once and say so.
+TEST_F(TextFileTest, AFifoOrFolderIsRefusedWithoutBlocking) {
+    const std::string fifo = dir.File("game.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string folder = dir.File("global.dat");
+    std::filesystem::create_directory(folder);
+    for (const std::string& p : {fifo, folder}) {
+        SCOPED_TRACE(p);
+        const int code = test::ExitCodeOfChild([&] {
+            ::alarm(5);
+            Console log;
+            const bool refused = !TextFile::ReadAll(p, &log) && !TextFile::ReadAllLines(p, &log) &&
+                                 !TextFile::AppendLine(p, "3", log);
+            return refused && test::LinesMentioning(log, "not a regular file") >= 2 ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+    }
+}
+
 }  // namespace
 }  // namespace vaults

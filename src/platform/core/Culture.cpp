@@ -1,6 +1,7 @@
 #include "platform/core/Culture.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -76,7 +77,8 @@ Culture::LocalDateTime Culture::ToLocal(TimePoint tp) {
     return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::optional<Culture::TimePoint> Culture::FromLocal(const LocalDateTime& t) {
+std::optional<std::int64_t> Culture::SecondsFromLocal(const LocalDateTime& t) {
+    if (t.year < 1 || t.year > 9999) return std::nullopt;
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -85,9 +87,21 @@ std::optional<Culture::TimePoint> Culture::FromLocal(const LocalDateTime& t) {
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     tm.tm_isdst = -1;  // the zone's own rule for that date
+    errno = 0;
     const std::time_t tt = std::mktime(&tm);
-    if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(tt);
+    // -1 is also 23:59:59 on 31 December 1969 in a zone at UTC.
+    if (tt == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    return static_cast<std::int64_t>(tt);
+}
+
+std::optional<Culture::TimePoint> Culture::FromLocal(const LocalDateTime& t) {
+    const auto s = SecondsFromLocal(t);
+    // A TimePoint counts nanoseconds in 64 bits: converting a time outside its span would overflow.
+    using Seconds = std::chrono::duration<std::int64_t>;
+    constexpr auto lo = std::chrono::duration_cast<Seconds>(TimePoint::duration::min()).count() + 1;
+    constexpr auto hi = std::chrono::duration_cast<Seconds>(TimePoint::duration::max()).count() - 1;
+    if (!s || *s < lo || *s > hi) return std::nullopt;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Seconds(*s)));
 }
 
 Culture::LocalDateTime Culture::NextDay(const LocalDateTime& t) {

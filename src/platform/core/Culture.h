@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,10 @@ public:
 
     // Between wall-clock instants and local calendar times (the device's time zone).
     static LocalDateTime ToLocal(TimePoint t);
+    // Nothing when the time does not exist or lies beyond what a TimePoint holds (about 1678 to 2261).
     static std::optional<TimePoint> FromLocal(const LocalDateTime& t);
+    // Seconds since 1970 of a local time, for every year 1 to 9999.
+    static std::optional<std::int64_t> SecondsFromLocal(const LocalDateTime& t);
     // The calendar day after the given one (month and year ends included).
     static LocalDateTime NextDay(const LocalDateTime& t);
 };

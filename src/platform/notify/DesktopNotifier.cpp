@@ -22,7 +22,14 @@ std::int64_t ToSeconds(DesktopNotifier::TimePoint t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
-DesktopNotifier::TimePoint FromSeconds(std::int64_t s) { return DesktopNotifier::TimePoint(std::chrono::seconds(s)); }
+// A stored count beyond what the clock's nanoseconds hold is pinned to its ends, never overflowed.
+DesktopNotifier::TimePoint FromSeconds(std::int64_t s) {
+    using Seconds = std::chrono::duration<std::int64_t>;
+    using Duration = DesktopNotifier::TimePoint::duration;
+    constexpr std::int64_t lo = std::chrono::duration_cast<Seconds>(Duration::min()).count() + 1;
+    constexpr std::int64_t hi = std::chrono::duration_cast<Seconds>(Duration::max()).count() - 1;
+    return DesktopNotifier::TimePoint(std::chrono::duration_cast<Duration>(Seconds(std::clamp(s, lo, hi))));
+}
 
 // The service manager expands "$NAME" in a unit's command line; "$$" stands for "$".
 std::string EscapeForUnit(std::string_view s) {
@@ -109,7 +116,7 @@ DesktopNotifier::DesktopNotifier(const std::string& dataDir, Console& console, H
 }
 
 void DesktopNotifier::Load() {
-    const auto text = TextFile::ReadAll(path_);
+    const auto text = TextFile::ReadAll(path_, &console_);
     if (!text) return;
     const json doc = json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {

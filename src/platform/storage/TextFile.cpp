@@ -45,6 +45,14 @@ private:
     int fd_;
 };
 
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
+
 bool WriteFully(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -111,13 +119,18 @@ bool TextFile::ReplaceNow(const std::string& path, std::string_view content, Con
     return true;
 }
 
-std::optional<std::string> TextFile::ReadAll(const std::string& path) {
+std::optional<std::string> TextFile::ReadAll(const std::string& path, Console* console) {
     if (const std::string name = DataFileName(path); !name.empty())
         if (auto pending = PlayerPrefs::Installed().PendingDataFile(name)) return *pending;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.ok()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        if (console) console->Error("Refused to read '" + path + "': " + KindOf(st.st_mode) + ", not a regular file");
+        return std::nullopt;
+    }
 
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -134,8 +147,8 @@ std::optional<std::string> TextFile::ReadAll(const std::string& path) {
     return bytes;
 }
 
-std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string& path) {
-    auto bytes = ReadAll(path);
+std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string& path, Console* console) {
+    auto bytes = ReadAll(path, console);
     if (!bytes) return std::nullopt;
 
     std::string_view rest = *bytes;
@@ -154,7 +167,7 @@ std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string
 
 bool TextFile::AppendLine(const std::string& path, std::string_view line, Console& console) {
     if (!DataFileName(path).empty()) {
-        auto current = ReadAll(path);
+        auto current = ReadAll(path, &console);
         if (!current && Exists(path)) {
             console.Error("Cannot append to '" + path + "': it cannot be read");
             return false;
@@ -165,13 +178,17 @@ bool TextFile::AppendLine(const std::string& path, std::string_view line, Consol
         text += '\n';
         return AtomicWrite(path, text, console);
     }
-    Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
     if (!fd.ok()) {
         console.Error("Cannot append to '" + path + "' (" + Reason() + ")");
         return false;
     }
     std::string text;
     struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        console.Error("Refused to append to '" + path + "': " + KindOf(st.st_mode) + ", not a regular file");
+        return false;
+    }
     char last = '\n';
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0 && ::pread(fd.get(), &last, 1, st.st_size - 1) == 1 &&
         last != '\n')
@@ -192,7 +209,7 @@ bool TextFile::Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool TextFile::MoveAside(const std::string& path, Console& console, std::string* newPath) {
+std::string TextFile::FreeAsideName(const std::string& path) {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
@@ -203,7 +220,11 @@ bool TextFile::MoveAside(const std::string& path, Console& console, std::string*
     std::string target = base;
     struct stat st {};
     for (int n = 1; ::lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
+    return target;
+}
 
+bool TextFile::MoveAside(const std::string& path, Console& console, std::string* newPath) {
+    const std::string target = FreeAsideName(path);
     if (::rename(path.c_str(), target.c_str()) != 0) {
         console.Error("Cannot move damaged file '" + path + "' aside (" + Reason() + ")");
         return false;
@@ -213,5 +234,45 @@ bool TextFile::MoveAside(const std::string& path, Console& console, std::string*
     return true;
 }
 
-}  // namespace vaults
+bool TextFile::ReplaceDamaged(const std::string& path, std::string_view content, Console& console,
+                              std::string* asidePath) {
+    // The new content is written under the aside name first; the exchange then gives each
+    // name the other's content, so no instant shows the path missing.
+    const std::string aside = FreeAsideName(path);
+    {
+        Fd fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        bool ok = fd.ok() && WriteFully(fd.get(), content) && ::fsync(fd.get()) == 0;
+        if (fd.Close() != 0) ok = false;
+        if (!ok) {
+            console.Error("Cannot replace damaged file '" + path + "' (" + Reason() + ")");
+            ::unlink(aside.c_str());
+            return false;
+        }
+    }
+    std::string kept = aside;
+    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT) {
+            kept.clear();  // nothing there any more to keep
+        } else {
+            // No exchange on this file system: move the damaged one aside, then put the new one in.
+            kept = FreeAsideName(path);
+            if (::rename(path.c_str(), kept.c_str()) != 0) {
+                console.Error("Cannot move damaged file '" + path + "' aside (" + Reason() + ")");
+                ::unlink(aside.c_str());
+                return false;
+            }
+        }
+        if (::rename(aside.c_str(), path.c_str()) != 0) {
+            console.Error("Cannot replace damaged file '" + path + "' (" + Reason() + ")");
+            return false;
+        }
+    }
+    Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok() || ::fsync(dir.get()) != 0)
+        console.Warning("Replaced '" + path + "' but could not sync its folder (" + Reason() + ")");
+    if (!kept.empty()) console.Warning("Moved damaged file '" + path + "' aside to '" + kept + "'");
+    if (asidePath) *asidePath = kept;
+    return true;
+}
 
+}  // namespace vaults

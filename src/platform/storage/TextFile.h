@@ -27,10 +27,11 @@ public:
 
     // nullopt when the file cannot be read. Lines lose "\n" and a trailing "\r"; a last
     // line without a line end still counts; a leading UTF-8 BOM is skipped.
-    static std::optional<std::vector<std::string>> ReadAllLines(const std::string& path);
+    static std::optional<std::vector<std::string>> ReadAllLines(const std::string& path, Console* console = nullptr);
 
-    // The bytes as they are on disk.
-    static std::optional<std::string> ReadAll(const std::string& path);
+    // The bytes as they are on disk. Anything but a regular file (a FIFO, a device, a
+    // folder) is refused without blocking; with a console, the refusal is logged.
+    static std::optional<std::string> ReadAll(const std::string& path, Console* console = nullptr);
 
     // Adds one line and its "\n"; a torn last line from an earlier crash is ended first. A data
     // file is replaced whole with the line added, as part of the open event.
@@ -41,6 +42,15 @@ public:
     // Renames a damaged file to path + ".damaged-YYYYMMDD-HHMMSS" (or "-N" after it when
     // taken) so the player's data is kept for a look later, and logs where it went.
     static bool MoveAside(const std::string& path, Console& console, std::string* newPath = nullptr);
+
+    // Puts content in place of a damaged file (or folder, FIFO, ...) and keeps the damaged one
+    // under the MoveAside name, in one atomic exchange where the file system allows it, so the
+    // path never goes missing in between.
+    static bool ReplaceDamaged(const std::string& path, std::string_view content, Console& console,
+                               std::string* asidePath = nullptr);
+
+    // The name MoveAside would give a damaged file now: path + ".damaged-YYYYMMDD-HHMMSS[-N]".
+    static std::string FreeAsideName(const std::string& path);
 };
 
 }  // namespace vaults
