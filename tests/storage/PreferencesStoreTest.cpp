@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -215,6 +217,105 @@ TEST_F(PreferencesStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         ASSERT_TRUE(reopened.Open(file, log));
         EXPECT_EQ(reopened.GetInt("games_won"), 3);
         EXPECT_FALSE(log.HasErrors());
+    }
+}
+
+// What SQLite still returns from a damaged file is kept, each value as it was; the rest is
+// gone, never mixed up. A folder or a FIFO in its place gives nothing and never blocks.
+TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
+    TempDir origin;
+    const std::string pristine = origin.File("prefs.db");
+    constexpr int kKeys = 400;
+    auto keyOf = [](int i) { return "key_" + std::to_string(i); };
+    auto textOf = [](int i) { return std::string(90, static_cast<char>('a' + i % 26)) + std::to_string(i); };
+    {
+        PreferencesStore store;
+        ASSERT_TRUE(store.Open(pristine, console));
+        auto batch = store.BeginTransaction();
+        for (int i = 0; i < kKeys; ++i) {
+            if (i % 2) store.SetString(keyOf(i), textOf(i));
+            else store.SetInt(keyOf(i), i * 1000);
+        }
+    }
+    const std::string bytes = test::ReadBytes(pristine);
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    std::string badPage = bytes;
+    for (std::size_t i = 3 * 4096; i < 4 * 4096; ++i) badPage[i] = static_cast<char>(0xA5);
+
+    enum class Kind { Bytes, Folder, Fifo };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string bytes;
+        int atLeast;  // entries that must come back
+    };
+    const std::vector<Case> cases = {
+        {"one bad page", Kind::Bytes, badPage, kKeys * 3 / 4},
+        {"truncated", Kind::Bytes, bytes.substr(0, bytes.size() / 2), kKeys / 5},
+        {"garbage", Kind::Bytes, std::string(20000, 'x'), 0},
+        {"a folder", Kind::Folder, "", 0},
+        {"a FIFO", Kind::Fifo, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir caseDir;
+        const std::string file = caseDir.File("prefs.db");
+        switch (c.kind) {
+        case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
+        case Kind::Folder: std::filesystem::create_directory(file); break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+        }
+        // In a child with an alarm first, so an open that blocks fails the case instead of hanging.
+        EXPECT_EQ(test::ExitCodeOfChild([&] {
+                      ::alarm(20);
+                      PreferencesStore store;
+                      Console log;
+                      return store.Open(file, log) && store.IsPersistent() ? 0 : 1;
+                  }),
+                  0);
+        std::filesystem::remove_all(file);
+        switch (c.kind) {
+        case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
+        case Kind::Folder: std::filesystem::create_directory(file); break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+        }
+        for (const auto& copy : DamagedCopies(caseDir)) std::filesystem::remove_all(copy);
+
+        Console log;
+        int kept = 0;
+        {
+            PreferencesStore store;
+            ASSERT_TRUE(store.Open(file, log));
+            EXPECT_EQ(test::LinesMentioning(log, "moved it aside"), 1u);
+            for (int i = 0; i < kKeys; ++i) {
+                if (!store.HasKey(keyOf(i))) continue;
+                ++kept;
+                if (i % 2) {
+                    EXPECT_EQ(store.GetString(keyOf(i)), textOf(i)) << i;
+                } else {
+                    EXPECT_EQ(store.GetInt(keyOf(i)), i * 1000) << i;
+                }
+            }
+            EXPECT_GE(kept, c.atLeast);
+            if (kept > 0) {
+                EXPECT_EQ(test::LinesMentioning(log, "kept its " + std::to_string(kept) + " readable entries"), 1u);
+            }
+        }
+        // What was kept is in the file now, and the damaged one is aside as it was found.
+        PreferencesStore reopened;
+        ASSERT_TRUE(reopened.Open(file, log));
+        int again = 0;
+        for (int i = 0; i < kKeys; ++i) again += reopened.HasKey(keyOf(i)) ? 1 : 0;
+        EXPECT_EQ(again, kept);
+        std::vector<std::string> aside;
+        for (const auto& copy : DamagedCopies(caseDir))
+            if (copy.find("-wal") == std::string::npos && copy.find("-shm") == std::string::npos) aside.push_back(copy);
+        ASSERT_EQ(aside.size(), 1u);
+        switch (c.kind) {
+        case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0]), c.bytes); break;
+        case Kind::Folder: EXPECT_TRUE(std::filesystem::is_directory(aside[0])); break;
+        case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
+        }
     }
 }
 

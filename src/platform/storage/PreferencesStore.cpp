@@ -1,11 +1,17 @@
 #include "platform/storage/PreferencesStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/core/Console.h"
+#include "platform/storage/PreferencesSalvage.h"
 #include "platform/storage/TextFile.h"
 
 namespace vaults {
@@ -75,9 +81,10 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
     path_ = dbPath;
 
     std::string reason;
-    OpenResult result = TryOpen(dbPath, reason);
+    OpenResult result = RefuseOddFiles(dbPath, reason) ? OpenResult::Damaged : TryOpen(dbPath, reason);
+    std::vector<std::pair<std::string, Value>> salvaged;
     if (result == OpenResult::Damaged) {
-        MoveAsideDamaged(dbPath, reason);
+        salvaged = MoveAsideDamaged(dbPath, reason);
         values_.clear();
         result = TryOpen(dbPath, reason);
     }
@@ -86,7 +93,9 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
         return true;
     }
 
+    // Whatever could be read still serves this run.
     values_.clear();
+    for (auto& [key, value] : salvaged) values_.insert_or_assign(std::move(key), std::move(value));
     Error("Preferences cannot be saved to '" + dbPath + "' (" + reason +
           "); changes will be lost when the game closes");
     return false;
@@ -213,24 +222,110 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
     return OpenResult::Ok;
 }
 
-void PreferencesStore::MoveAsideDamaged(const std::string& dbPath, const std::string& reason) {
-    // One line for the whole move; MoveAside's own lines go to a scratch console.
-    Console scratch;
-    std::string moved;
-    if (!TextFile::MoveAside(dbPath, scratch, &moved)) {
-        Error("Preferences file '" + dbPath + "' is damaged (" + reason + ") and cannot be moved aside: " +
-              (scratch.Lines().empty() ? std::string("unknown reason") : scratch.Lines().back().text));
-        return;
-    }
-    // The log and index travel with the file, keeping the set openable for a look later.
-    // A log left behind would be replayed into the fresh file, so failing that, delete it.
+bool PreferencesStore::RefuseOddFiles(const std::string& dbPath, std::string& reason) {
+    struct stat st {};
     for (const char* suffix : {"-wal", "-shm"}) {
         const std::string companion = dbPath + suffix;
-        if (TextFile::Exists(companion) && std::rename(companion.c_str(), (moved + suffix).c_str()) != 0)
-            std::remove(companion.c_str());
+        if (::lstat(companion.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        Console scratch;
+        TextFile::MoveAside(companion, scratch);
+        Alert("Preferences log '" + companion + "' is not a regular file; refused and moved aside");
     }
+    if (::stat(dbPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    reason = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return true;
+}
+
+std::vector<std::pair<std::string, PreferencesStore::Value>> PreferencesStore::MoveAsideDamaged(
+    const std::string& dbPath, const std::string& reason) {
+    struct stat st {};
+    PreferencesSalvage::Result salvage;
+    if (::stat(dbPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        salvage = PreferencesSalvage::Read(dbPath, kApplicationId);
+    std::vector<std::pair<std::string, Value>> rows;
+    for (auto& [key, value] : salvage.rows) rows.emplace_back(std::move(key), std::move(value));
+
+    // The replacement is built under the aside name and the two are then swapped in one step,
+    // so no instant shows the path missing or empty (which would read as a first launch).
+    const std::string built = TextFile::FreeAsideName(dbPath);
+    auto removeBuilt = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((built + suffix).c_str());
+    };
+    bool ready = false;
+    std::string why;
+    {
+        Console scratch;  // its setup lines say nothing the line below does not
+        PreferencesStore fresh;
+        fresh.console_ = &scratch;
+        if (fresh.TryOpen(built, why) == OpenResult::Ok) {
+            auto transaction = fresh.BeginTransaction();
+            for (const auto& [key, value] : rows) fresh.Store(key, value);
+            ready = transaction.Commit();
+            if (!ready) why = "the readable entries could not be written";
+        }
+        fresh.Close();
+    }
+    // Closed after a full checkpoint: its log holds nothing.
+    std::remove((built + "-wal").c_str());
+    std::remove((built + "-shm").c_str());
+    if (!ready) {
+        removeBuilt();
+        Error("Preferences file '" + dbPath + "' is damaged (" + reason + ") and cannot be replaced: " + why);
+        return rows;
+    }
+
+    // The log and index travel with the damaged file, keeping the set openable for a look
+    // later. A log left behind would be replayed into the new file, so failing that, delete it.
+    auto moveCompanions = [&](const std::string& from, const std::string& to) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const std::string companion = from + suffix;
+            if (::lstat(companion.c_str(), &st) == 0 && std::rename(companion.c_str(), (to + suffix).c_str()) != 0)
+                std::remove(companion.c_str());
+        }
+    };
+    moveCompanions(dbPath, built);
+    std::string moved = built;
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, dbPath.c_str(), RENAME_EXCHANGE) != 0) {
+        // No exchange on this file system: two renames, with a moment between them.
+        moved = TextFile::FreeAsideName(dbPath);
+        if (std::rename(dbPath.c_str(), moved.c_str()) != 0 && errno != ENOENT) {
+            Error("Preferences file '" + dbPath + "' is damaged (" + reason + ") and cannot be moved aside: " +
+                  std::strerror(errno));
+            removeBuilt();
+            return rows;
+        }
+        moveCompanions(built, moved);
+        if (std::rename(built.c_str(), dbPath.c_str()) != 0) {
+            Error("Preferences file '" + dbPath + "' was moved aside but nothing could take its place: " +
+                  std::strerror(errno));
+            return rows;
+        }
+    }
+    const int dir = ::open(dbPath.substr(0, dbPath.find_last_of('/') + 1).append(".").c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+
+    std::string kept;
+    if (rows.empty()) {
+        kept = "nothing in it could be read";
+        if (!salvage.refused.empty()) kept += " (" + salvage.refused + ")";
+    } else {
+        kept = "kept its " + std::to_string(rows.size()) + " readable entries:";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == 24) {
+                kept += " ...";
+                break;
+            }
+            kept += (i ? ", " : " ") + rows[i].first;
+        }
+    }
+    if (salvage.failures > 0) kept += "; " + std::to_string(salvage.failures) + " reads met damage";
     Alert("Preferences file '" + dbPath + "' was damaged (" + reason + "); moved it aside to '" + moved +
-            "' and started fresh preferences");
+          "' and started fresh preferences; " + kept);
+    return rows;
 }
 
 void PreferencesStore::StartWriter() {

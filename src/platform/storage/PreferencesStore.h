@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/storage/DataWriter.h"
 
@@ -113,7 +115,12 @@ private:
     OpenResult TryOpen(const std::string& dbPath, std::string& reason);
     bool Prepare();
     bool Load(std::string& reason);
-    void MoveAsideDamaged(const std::string& dbPath, const std::string& reason);
+    // Keeps the damaged file aside and puts a file holding every row still readable from it
+    // in its place; returns those rows.
+    std::vector<std::pair<std::string, Value>> MoveAsideDamaged(const std::string& dbPath, const std::string& reason);
+    // A folder, FIFO or device where the file or its log should be: refused before SQLite
+    // opens it, since reading a FIFO would wait forever.
+    bool RefuseOddFiles(const std::string& dbPath, std::string& reason);
 
     void Store(std::string_view key, Value value);
     // Records one key (nullptr deletes it) in the open event, or saves it as its own.
