@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/storage/TextFile.h"
 #include "profile/PlayerPrefsManager.h"
+#include "profile/RecordRepair.h"
 #include "profile/RewardClock.h"
 #include "scores/ScoreData.h"
 
@@ -24,7 +25,10 @@ std::string Init::PathOf(std::string_view file) const {
 
 void Init::CheckInit() {
     const std::string scorePath = PathOf("/score.dat");
-    if (TextFile::Exists(scorePath)) return;
+    if (TextFile::Exists(scorePath)) {
+        RecordRepair::Restore(*this, scorePath);  // damage is never a first launch
+        return;
+    }
     // The files and the record land as one change: a launch cut short anywhere in it finds
     // no "/score.dat" and simply runs the first run again.
     auto firstRun = P::BeginTransaction();

@@ -104,6 +104,9 @@ public:
     static void SetPosted(int value);
     static int GetPosted();
 
+    // Whether the record holds the key at all: a damaged record may have lost it.
+    static bool HasKey(std::string_view key) { return PlayerPrefs::HasKey(key); }
+
     // Groups record writes (the match-end update) so they land together or not at all.
     static PreferencesStore::Transaction BeginTransaction() { return PlayerPrefs::BeginTransaction(); }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -106,6 +108,84 @@ TEST_F(InitTest, MissingScoreHistoryRunsTheWholeFirstRunAgain) {
     ExpectFreshRecord();
     EXPECT_EQ(Read("/global.dat"), FirstRunGlobal());
     EXPECT_TRUE(ScoreData::Deserialize(Read("/score.dat")).has_value());
+}
+
+// A damaged "prefs.db" beside a good history: not a first launch. What was salvaged stays,
+// the rest of the first run's keys get their first-run values, the best comes from the history.
+TEST_F(InitTest, ADamagedStoreGetsFirstRunValuesForWhatItLost) {
+    SetClock(2021, 3, 7, 14, 0);
+    const std::string history = ScoreData({{"250", "130"}, {"190", "100"}, {"0", "0"}}).Serialize();
+    struct Case {
+        const char* what;
+        std::string prefsBytes;  // empty: the store is kept and only some keys are set
+        std::function<void()> survivors;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", std::string(5000, 'g'), [] {}},
+        {"a truncated file", "SQLite format 3", [] {}},
+        {"some rows survive", "", [] {
+             P::SetMoney(777);
+             P::SetName("ann");
+             P::SetDealerName("Rex");
+             P::SetPosted(1);
+             P::SetWinStreak(3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.OpenInMemory();
+        TextFile::AtomicWrite(DataFile("/score.dat"), history, run.console());
+        if (!c.prefsBytes.empty()) {
+            TextFile::AtomicWrite(DataFile("/prefs.db"), c.prefsBytes, run.console());
+            ASSERT_TRUE(store.Open(DataFile("/prefs.db"), run.console()));
+        }
+        c.survivors();
+        run.console().Clear();
+        Open();
+        const bool some = c.prefsBytes.empty();
+        EXPECT_EQ(P::GetMoney(), some ? 777 : 5000);
+        EXPECT_EQ(P::GetGold(), 80);
+        EXPECT_EQ(P::GetGamesPlayed(), 0);
+        EXPECT_EQ(P::GetSuccessRate(), 100);
+        EXPECT_EQ(P::GetPlayerLevel(), 1);
+        EXPECT_FLOAT_EQ(P::GetMasterVolume(), 1.0f);
+        EXPECT_EQ(P::GetHighestScore(), "120");
+        EXPECT_EQ(P::GetPosted(), some ? 1 : 0);
+        EXPECT_EQ(P::GetNextRewardDate(), "3/7/2021 10:00:00 AM");
+        if (some) {
+            EXPECT_EQ(P::GetName(), "ann");
+            EXPECT_EQ(P::GetDealerAvatar(), 4);
+            EXPECT_EQ(P::GetWinStreak(), 3);
+        } else {
+            EXPECT_TRUE(std::regex_match(P::GetName(), std::regex("player[0-9]+"))) << P::GetName();
+            EXPECT_EQ(P::GetDealerName(), Init::kDealerNames[P::GetDealerAvatar()]);
+        }
+        for (auto key : {P::LONGEST_WIN_STREAK_KEY, P::LAST_SCORE_KEY, P::CURR_BET_KEY})
+            EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+        EXPECT_EQ(std::count_if(run.console().Lines().begin(), run.console().Lines().end(),
+                                [](const auto& l) { return l.text.find("Player record was damaged") != std::string::npos; }),
+                  1);
+        EXPECT_EQ(Read("/score.dat"), history);
+        EXPECT_FALSE(run.console().Contains("File Created at " + DataFile("/score.dat")));
+
+        // Mended once: the next launch finds a whole record and writes nothing.
+        P::SetMoney(4321);
+        run.console().Clear();
+        Open();
+        EXPECT_EQ(P::GetMoney(), 4321);
+        EXPECT_EQ(run.console().Lines().size(), 0u) << run.console().Lines().front().text;
+    }
+}
+
+// With the history damaged too, the best is unknown: a 0 is stored but never offered for
+// publishing over a real best.
+TEST_F(InitTest, ALostBestWithADamagedHistoryIsNotPublishedAsZero) {
+    TextFile::AtomicWrite(DataFile("/score.dat"), "damaged", run.console());
+    Open();
+    EXPECT_EQ(P::GetHighestScore(), "0");
+    EXPECT_EQ(P::GetPosted(), 1);
+    EXPECT_EQ(P::GetMoney(), 5000);
+    EXPECT_EQ(ScoreData::Deserialize(Read("/score.dat"))->Scores, ScoreData::FirstRun().Scores);
 }
 
 TEST_F(InitTest, DealerAvatarIsTheIndexOfTheDealerName) {
