@@ -25,7 +25,8 @@ void AvatarHandler::Update() {
             console().Warning("AvatarHandler: avatar_index " + std::to_string(index) + " has no picture; the avatar is left as it is");
         }
     }
-    const std::string n = P::GetName();
+    // Only what a label can show is copied each frame, however long the stored name.
+    const std::string_view n = Label::ShownPart(P::GetNameRef());
     if (name) name->text = n;
     if (name1) name1->text = n;
 }

@@ -27,7 +27,8 @@ void NameChange::OnSave() {
 }
 
 bool NameChange::IsValid(std::string_view name) {
-    const auto chars = UnicodeText::Decode(name);
+    // One character past the limit is enough to tell a name too long.
+    const auto chars = UnicodeText::Decode(name, static_cast<std::size_t>(kMaxLength) + 1);
     if (UnicodeText::Utf16Length(chars) > kMaxLength) {
         error = kTooLong;
         return false;

@@ -42,6 +42,9 @@ public:
 
     static void SetName(std::string_view value);
     static std::string GetName();
+    // The stored name without a copy, for displays that poll it every frame; valid until the
+    // name is next written.
+    static const std::string& GetNameRef() { return PlayerPrefs::GetStringRef(NAME_KEY); }
 
     static void SetGamesWon(int value);
     static int GetGamesWon();

@@ -39,7 +39,8 @@ void ProfileManager::AvatarSelect(int index) {
             console().Warning("Profile: avatar_index " + std::to_string(index) + " has no picture; the avatar is left as it is");
         }
     }
-    if (nameField) nameField->text = GetName();
+    // Only what a label can show is copied each frame, however long the stored name.
+    if (nameField) nameField->text = ProfileText::NameFormat(Label::ShownPart(P::GetNameRef()));
     if (moneyAmount) moneyAmount->text = ConvertToReadable(P::GetMoney());
 }
 

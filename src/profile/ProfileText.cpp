@@ -36,13 +36,15 @@ std::string ProfileText::ConvertToReadable(int n) {
 }
 
 std::string ProfileText::NameFormat(std::string_view name) {
-    const auto chars = UnicodeText::Decode(name);
-    if (chars.empty() || !UnicodeText::IsLetter(chars.front())) return {};
-    std::string first;
-    UnicodeText::Append(first, chars.front());
+    if (name.empty()) return {};
+    // Only the first character is looked at: a name of megabytes costs one copy, no decoding.
+    std::size_t rest = 0;
+    const char32_t first = UnicodeText::DecodeAt(name, rest);
+    if (!UnicodeText::IsLetter(first)) return {};
     std::string out;
-    UnicodeText::Append(out, UnicodeText::ToUpper(chars.front()));
-    out += name.substr(first.size());  // the rest keeps its bytes as typed
+    out.reserve(name.size() + 4);
+    UnicodeText::Append(out, UnicodeText::ToUpper(first));
+    out.append(name.substr(rest));  // the rest keeps its bytes as typed
     return out;
 }
 

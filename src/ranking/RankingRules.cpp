@@ -8,7 +8,8 @@
 namespace vaults {
 
 RankingRules::NameProblem RankingRules::CheckName(std::string_view name) {
-    const auto chars = UnicodeText::Decode(name);
+    // One character past the limit is enough to tell a name too long.
+    const auto chars = UnicodeText::Decode(name, static_cast<std::size_t>(kMaxNameLength) + 1);
     if (UnicodeText::Utf16Length(chars) > kMaxNameLength) return NameProblem::TooLong;
     for (char32_t c : chars) {
         if (c == U'_') continue;

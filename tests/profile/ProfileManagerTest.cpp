@@ -113,5 +113,28 @@ TEST_F(ProfileScreensTest, HeaderShowsReadyOnceTheMomentHasPassed) {
     EXPECT_EQ(run.LabelText("ReadyText"), "23:59:59");
 }
 
+// A stored name of megabytes (a damaged or edited record) is shown as far as a label can show
+// it, cut between characters, so no frame copies or lays out the whole of it.
+TEST_F(ProfileScreensTest, AHugeStoredNameIsShownAsFarAsALabelGoes) {
+    std::string huge = "\xC3\xA4";  // ä
+    while (huge.size() < (10u << 20)) huge += "\xE2\x82\xAC" "b";  // € and b
+    P::SetName(huge);
+    Open();
+    run.Step();
+    for (const char* name : {"ProfileName", "ShopName", "ShopName1"}) {
+        SCOPED_TRACE(name);
+        const Label* label = run.LabelOf(name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->text.size(), Label::kMaxShownBytes);
+        EXPECT_GT(label->text.size(), Label::kMaxShownBytes - 4);
+        // It ends with a whole character, and the rest is the stored name as it is.
+        const std::string_view tail(label->text.data() + label->text.size() - 1, 1);
+        EXPECT_TRUE(tail == "b" || label->text.substr(label->text.size() - 3) == "\xE2\x82\xAC");
+        EXPECT_EQ(label->text.substr(2), huge.substr(2, label->text.size() - 2));
+    }
+    EXPECT_EQ(run.LabelOf("ProfileName")->text.substr(0, 2), "\xC3\x84");  // Ä
+    EXPECT_EQ(run.LabelOf("ShopName")->text.substr(0, 2), "\xC3\xA4");
+}
+
 }  // namespace
 }  // namespace vaults

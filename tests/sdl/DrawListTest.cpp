@@ -142,5 +142,20 @@ TEST_F(DrawListTest, APulsingObjectChangesEveryFrame) {
     EXPECT_EQ(Hash(), b);
 }
 
+// A text of megabytes is drawn as far as a label shows, cut between characters: no frame
+// hashes or shapes the whole of it.
+TEST_F(DrawListTest, AHugeLabelTextIsDrawnCutBetweenCharacters) {
+    std::string huge;
+    while (huge.size() < (10u << 20)) huge += "\xE2\x82\xAC";  // €, three bytes each
+    O("caption").GetComponent<Label>()->text = huge;
+    DrawList list;
+    list.Build(run.engine());
+    const DrawItem& caption = list.items()[2];
+    ASSERT_EQ(caption.kind, DrawItem::Kind::Text);
+    EXPECT_LE(caption.text.size(), Label::kMaxShownBytes);
+    EXPECT_EQ(caption.text.size() % 3, 0u);
+    EXPECT_GT(caption.text.size(), Label::kMaxShownBytes - 3);
+}
+
 }  // namespace
 }  // namespace vaults

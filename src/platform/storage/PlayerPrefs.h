@@ -28,6 +28,8 @@ public:
     static int GetInt(std::string_view key) { return Installed().GetInt(key); }
     static float GetFloat(std::string_view key) { return Installed().GetFloat(key); }
     static std::string GetString(std::string_view key) { return Installed().GetString(key); }
+    // No copy; valid until the key is next written.
+    static const std::string& GetStringRef(std::string_view key) { return Installed().GetStringRef(key); }
     static bool HasKey(std::string_view key) { return Installed().HasKey(key); }
 
     static void SetInt(std::string_view key, int value) { Installed().SetInt(key, value); }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Color.h"
@@ -17,6 +19,17 @@ public:
     bool bold = false;
     Align align = Align::Center;
     bool shadow = true;
+
+    // No screen shows more of one label than this: longer texts are drawn cut here, and a
+    // display that polls a text of megabytes (a damaged record) need copy no more.
+    static constexpr std::size_t kMaxShownBytes = 4096;
+    // At most kMaxShownBytes of text, never cut inside a UTF-8 character.
+    static std::string_view ShownPart(std::string_view text) {
+        if (text.size() <= kMaxShownBytes) return text;
+        std::size_t n = kMaxShownBytes;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        return text.substr(0, n);
+    }
 };
 
 }  // namespace vaults

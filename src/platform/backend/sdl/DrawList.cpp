@@ -93,7 +93,7 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
             if (label->text.empty()) continue;
             item.kind = DrawItem::Kind::Text;
             item.color = label->color;
-            item.text = label->text;
+            item.text = Label::ShownPart(label->text);
             item.fontSize = label->fontSize * std::abs(scale.y) * look.k;
             item.bold = label->bold;
             item.align = label->align;

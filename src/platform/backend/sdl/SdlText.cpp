@@ -22,6 +22,9 @@ std::string FirstExisting(std::initializer_list<std::string> candidates) {
 
 SdlText::SdlText(Console& console, SDL_Renderer& renderer, const std::string& assetsDir, std::size_t capacity)
     : console_(&console), renderer_(renderer), capacity_(std::max<std::size_t>(capacity, 1)) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(&renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+        maxTexturePixels_ = std::min({maxTexturePixels_, info.max_texture_width, info.max_texture_height});
     const std::string own = assetsDir.empty() ? std::string() : assetsDir + "/Fonts/";
     regularPath_ = FirstExisting({own + "DejaVuSans.ttf", std::string(kSystemFonts) + "DejaVuSans.ttf"});
     boldPath_ = FirstExisting({own + "DejaVuSans-Bold.ttf", std::string(kSystemFonts) + "DejaVuSans-Bold.ttf"});
@@ -50,11 +53,47 @@ TTF_Font* SdlText::Font(int pixelSize, bool bold) {
     return raw;
 }
 
+namespace {
+
+// Byte length of the first `chars` UTF-8 characters of s (as SDL_ttf counts them: by lead bytes).
+std::size_t BytesOfChars(std::string_view s, int chars) {
+    std::size_t i = 0;
+    for (int n = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == chars) break;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string SdlText::Fitted(TTF_Font* font, std::string_view text) const {
+    // A line wider or a block taller than a texture may be is cut where it stops fitting:
+    // the screen never shows that much of one label anyway.
+    const int skip = std::max(1, TTF_FontLineSkip(font));
+    const int maxLines = std::max(1, maxTexturePixels_ / skip);
+    std::string out;
+    int lines = 0;
+    while (lines < maxLines) {
+        const auto end = text.find('\n');
+        const std::string line(text.substr(0, end));
+        int extent = 0, count = 0;
+        if (TTF_MeasureUTF8(font, line.c_str(), maxTexturePixels_, &extent, &count) == 0)
+            out.append(line, 0, BytesOfChars(line, count));
+        else
+            out += line;
+        ++lines;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+        if (lines < maxLines) out += '\n';
+    }
+    return out;
+}
+
 SdlSurfacePtr SdlText::RenderSurface(std::string_view text, int pixelSize, bool bold, int align) {
     if (!available() || text.empty()) return nullptr;
     TTF_Font* font = Font(std::clamp(pixelSize, 1, 1024), bold);
     if (!font) return nullptr;
-    const std::string s(text);
+    const std::string s = Fitted(font, text);
     const SDL_Color white{255, 255, 255, 255};
     if (s.find('\n') == std::string::npos) return SdlSurfacePtr(TTF_RenderUTF8_Blended(font, s.c_str(), white));
     // Line breaks only; labels are laid out by the scenes.

@@ -43,6 +43,7 @@ private:
         int w, h;
     };
     TTF_Font* Font(int pixelSize, bool bold);
+    std::string Fitted(TTF_Font* font, std::string_view text) const;
 
     Console* console_;
     SDL_Renderer& renderer_;
@@ -50,6 +51,7 @@ private:
     bool fakeBold_ = false;
     bool warned_ = false;
     std::size_t capacity_;
+    int maxTexturePixels_ = 8192;  // each side; lowered to what the renderer takes
     std::map<std::pair<int, bool>, SdlFontPtr> fonts_;
     std::list<Entry> entries_;  // most recently drawn first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
