@@ -185,7 +185,9 @@ TEST_F(InitTest, ALostBestWithADamagedHistoryIsNotPublishedAsZero) {
     EXPECT_EQ(P::GetHighestScore(), "0");
     EXPECT_EQ(P::GetPosted(), 1);
     EXPECT_EQ(P::GetMoney(), 5000);
-    EXPECT_EQ(ScoreData::Deserialize(Read("/score.dat"))->Scores, ScoreData::FirstRun().Scores);
+    const auto history = ScoreData::Deserialize(Read("/score.dat"));
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(history->Scores, ScoreData::FirstRun().Scores);
 }
 
 TEST_F(InitTest, DealerAvatarIsTheIndexOfTheDealerName) {
