@@ -112,7 +112,7 @@ bool RecordRepair::Restore(Init& init, const std::string& historyPath) {
     line += " to their first-run values";
     if (highestLost) line += " (highest_score " + P::GetHighestScore() + " from the score history)";
     if (!saved) line += ", but the repair could not be saved";
-    init.console().Warning(line);
+    init.console().Alert(line);
     return saved;
 }
 

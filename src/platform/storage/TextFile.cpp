@@ -270,7 +270,7 @@ bool TextFile::ReplaceDamaged(const std::string& path, std::string_view content,
     Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok() || ::fsync(dir.get()) != 0)
         console.Warning("Replaced '" + path + "' but could not sync its folder (" + Reason() + ")");
-    if (!kept.empty()) console.Warning("Moved damaged file '" + path + "' aside to '" + kept + "'");
+    if (!kept.empty()) console.Alert("Moved damaged file '" + path + "' aside to '" + kept + "'");
     if (asidePath) *asidePath = kept;
     return true;
 }
