@@ -41,6 +41,15 @@ bool RecordRepair::Restore(Init& init, const std::string& historyPath) {
     // The history is read at every launch, so a damaged one is mended before anything uses it.
     const std::optional<ScoreData> history = ScoreKeeper::ReadHistory(historyPath, init.console());
 
+    // The keys the first run writes ("ad_flag" is written at every start anyway).
+    static constexpr std::string_view kFirstRunKeys[] = {
+        P::MASTER_VOLUME_KEY, P::SFX_VOLUME_KEY,    P::IS_POSTED_KEY,     P::COUNTER_KEY,     P::NAME_KEY,
+        P::DEALER_NAME_KEY,   P::PLAYER_LEVEL_KEY,  P::AVATAR_INDEX_KEY,  P::DEALER_AVATAR_INDEX_KEY,
+        P::GAMES_WON_KEY,     P::GAMES_LOST_KEY,    P::GAMES_PLAYED_KEY,  P::SUCCESS_RATE_KEY,
+        P::MONEY_IN_ACC_KEY,  P::GOLD_IN_ACC_KEY,   P::HIGHEST_SCORE_KEY, P::NEXT_REWARD_KEY};
+    if (std::all_of(std::begin(kFirstRunKeys), std::end(kFirstRunKeys), [](std::string_view k) { return P::HasKey(k); }))
+        return true;
+
     std::vector<std::string_view> kept, reset;
     auto transaction = P::BeginTransaction();
     auto fill = [&](std::string_view key, const std::function<void()>& firstRun) {
@@ -103,7 +112,6 @@ bool RecordRepair::Restore(Init& init, const std::string& historyPath) {
     fill(P::IS_POSTED_KEY, [&] { P::SetPosted(highestLost && best.value_or(0) <= 0 ? 1 : 0); });
     fill(P::NEXT_REWARD_KEY, [&] { P::SetNextRewardDate(RewardClock::Today(init.engine().clock().Now())); });
 
-    if (reset.empty()) return true;
     const bool saved = transaction.Commit();
     std::string line = "Player record was damaged: kept ";
     line += Joined(kept);
