@@ -258,6 +258,8 @@ std::vector<std::pair<std::string, PreferencesStore::Value>> PreferencesStore::M
         PreferencesStore fresh;
         fresh.console_ = &scratch;
         if (fresh.TryOpen(built, why) == OpenResult::Ok) {
+            fresh.path_ = built;
+            fresh.StartWriter();  // saves at once: the default write mode
             auto transaction = fresh.BeginTransaction();
             for (const auto& [key, value] : rows) fresh.Store(key, value);
             ready = transaction.Commit();
