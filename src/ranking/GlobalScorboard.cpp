@@ -13,9 +13,30 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "ranking/RankingClientKeeper.h"
 #include "ranking/ScoreboardFile.h"
 
 namespace vaults {
+
+namespace {
+
+// Lines as TextFile::ReadAllLines gives them: without "\n", a last line without one included.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
 
 namespace {
 
@@ -104,6 +125,9 @@ void GlobalScorboard::ShowRank(std::size_t row, const Sprite* avatar, const std:
 std::optional<std::vector<std::string>> GlobalScorboard::LoadLogFile() {
     std::string path = engine().persistentDataPath();
     path += ScoreboardFile::kFileName;
+    // A ranking still on its way to the disk is the newest one.
+    if (auto* keeper = RankingClientKeeper::Find(engine()); keeper && keeper->writer())
+        if (auto text = keeper->writer()->Newest(path)) return SplitLines(*text);
     if (!TextFile::Exists(path)) {
         console().Log("File Not Found");
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Culture.h"
 #include "platform/core/Engine.h"
+#include "platform/net/LogText.h"
 #include "platform/net/MessagingSettings.h"
 #include "profile/PlayerPrefsManager.h"
 #include "ranking/MyClass.h"
@@ -79,7 +80,7 @@ void LoadRanking::PostHighScore() {
     message.score = P::GetHighestScore();
     message.avatar = std::to_string(P::GetAvatar());
     const std::string text = message.ToJson();
-    console().Log(text);
+    console().Log(LogText::Escape(text));
     Engine* ep = &engine();
     client->Publish(std::string(kChannel), text, [ep, score = message.score](const PublishResult& result, const PubSubStatus& status) {
         if (status.error) return LogFailure(*ep, status);
@@ -101,7 +102,9 @@ std::vector<GlobalFile::Row> LoadRanking::WriteRanking(Engine& engine, const std
                                                        const std::vector<std::string>& scores) {
     auto rows = GlobalFile::Sanitize(avatars, names, scores, engine.console());
     const std::string now = Culture::FormatGeneral(Culture::ToLocal(engine.clock().Now()));
-    GlobalFile::Write(engine.persistentDataPath(), rows, now, engine.console());
+    // Off the frame; a newer ranking arriving first replaces this one.
+    RankingClientKeeper::Of(engine).Writer().Submit(engine.persistentDataPath() + std::string(GlobalFile::kFileName),
+                                                    GlobalFile::Compose(rows, now));
     return rows;
 }
 
@@ -114,24 +117,25 @@ void LoadRanking::OnEvent(Engine& engine, const PubSubEvent& event) {
         const MessagePayload* avatars = p.Find("avatar");
         if (names && scores && avatars && names->IsStringArray() && scores->IsStringArray() && avatars->IsStringArray()) {
             for (const auto& row : WriteRanking(engine, avatars->strings(), names->strings(), scores->strings()))
-                log.Log(row.name + " : " + row.score + " : " + row.avatar);
+                log.Log(LogText::Escape(row.name) + " : " + LogText::Escape(row.score) + " : " + LogText::Escape(row.avatar));
         }
     }
     if (event.presence) {
         const PresenceEvent& pe = *event.presence;
-        log.Log("In Example, SusbcribeCallback in presence" + pe.channel + std::to_string(pe.occupancy) + pe.event);
+        log.Log("In Example, SusbcribeCallback in presence" + LogText::Escape(pe.channel) + std::to_string(pe.occupancy) +
+                LogText::Escape(pe.event));
     }
     if (event.status && !event.message && !event.presence) {
         if (event.status->error)
-            log.Warning("Messaging: " + event.status->errorInformation);
+            log.Warning("Messaging: " + LogText::Escape(event.status->errorInformation));
         else
-            log.Log("Messaging: " + event.status->errorInformation);
+            log.Log("Messaging: " + LogText::Escape(event.status->errorInformation));
     }
 }
 
 void LoadRanking::LogFailure(Engine& engine, const PubSubStatus& status) {
     engine.console().Warning("True");
-    engine.console().Warning(status.errorInformation);
+    engine.console().Warning(LogText::Escape(status.errorInformation));
 }
 
 }  // namespace vaults

@@ -4,14 +4,15 @@
 
 #include "platform/core/Component.h"
 #include "platform/net/PubSubClient.h"
+#include "ranking/GlobalFileWriter.h"
 
 namespace vaults {
 
 class Engine;
 
-// Holds the ranking exchange's client in the engine's persistent scene: it outlives the main
-// menu (rankings arriving later are still written) and ends with the engine, so its threads
-// never hand work to an engine that is gone.
+// Holds the ranking exchange's client and the writer of "/global.dat" in the engine's
+// persistent scene: they outlive the main menu (rankings arriving later are still written) and
+// end with the engine, so their threads never hand work to an engine that is gone.
 class RankingClientKeeper : public ComponentBase<RankingClientKeeper> {
 public:
     RankingClientKeeper() = default;
@@ -21,10 +22,22 @@ public:
 
     // The engine's keeper, made on first use.
     static RankingClientKeeper& Of(Engine& engine);
+    // The engine's keeper if there is one.
+    static RankingClientKeeper* Find(Engine& engine);
 
     std::unique_ptr<PubSubClient> client;
 
-    void OnDestroy() override { client.reset(); }
+    // Made on first use.
+    GlobalFileWriter& Writer();
+    GlobalFileWriter* writer() { return writer_.get(); }
+
+    void OnDestroy() override {
+        client.reset();  // no more rankings, then the last one is written
+        writer_.reset();
+    }
+
+private:
+    std::unique_ptr<GlobalFileWriter> writer_;
 };
 
 }  // namespace vaults

@@ -13,6 +13,7 @@ RankingRules::NameProblem RankingRules::CheckName(std::string_view name) {
     if (UnicodeText::Utf16Length(chars) > kMaxNameLength) return NameProblem::TooLong;
     for (char32_t c : chars) {
         if (c == U'_') continue;
+        if (IsControl(c)) return NameProblem::ControlCharacter;
         if (c == U' ') return NameProblem::Space;
         // A byte that is no character is refused like a special character, as the name editor does.
         if (c == UnicodeText::kInvalid || UnicodeText::IsWhiteSpace(c) || UnicodeText::IsPunctuation(c))
@@ -27,8 +28,14 @@ std::string_view RankingRules::Describe(NameProblem problem) {
         case NameProblem::TooLong: return "longer than 12 characters";
         case NameProblem::Space: return "contains a space";
         case NameProblem::SpecialCharacter: return "contains white space or punctuation other than _";
+        case NameProblem::ControlCharacter: return "contains a control character";
     }
     return "invalid";
+}
+
+bool RankingRules::IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
 }
 
 bool RankingRules::IsAvatarIndex(std::string_view text) {

@@ -13,10 +13,13 @@ public:
     static constexpr int kMinScore = -380;
     static constexpr int kMaxScore = 380;
 
-    enum class NameProblem { None, TooLong, Space, SpecialCharacter };
+    enum class NameProblem { None, TooLong, Space, SpecialCharacter, ControlCharacter };
 
     // The name editor's rules on UTF-8: length first, then the first white-space or punctuation
-    // character but "_". The empty name is valid.
+    // character but "_". On top of them, no control character: C0 and C1 controls (with DEL),
+    // bidirectional controls (U+202A to U+202E, U+2066 to U+2069) and U+FEFF, which could reset a
+    // terminal or reorder a line; joiners and variation selectors stay allowed. The empty name
+    // is valid.
     static NameProblem CheckName(std::string_view name);
     static bool IsValidName(std::string_view name) { return CheckName(name) == NameProblem::None; }
     // For log lines; never echoes the name.
@@ -28,6 +31,7 @@ public:
     static bool IsDecimalInteger(std::string_view text);
     // A score the service keeps: canonical decimal text from kMinScore to kMaxScore.
     static std::optional<int> ServiceScore(std::string_view text);
+    static bool IsControl(char32_t c);
 };
 
 }  // namespace vaults

@@ -90,7 +90,10 @@ struct PubSubClientTest : ::testing::Test {
     }
 };
 
-TEST_F(PubSubClientTest, PublishReachesSubscribersOnTheMainLoopWithTheServersTime) {
+// Publish and fire hand the message to the service side durably: an entry of the channel's
+// inbox, confirmed on the main loop with the entry's id as the time token. Subscribers of the
+// channel get what the service publishes there, on the main loop too.
+TEST_F(PubSubClientTest, SendsLandInTheInboxAndTheChannelReachesSubscribersOnTheMainLoop) {
     auto listener = Client("listener");
     auto events = Record(*listener);
     listener->Subscribe({"my_channel"}, true);
@@ -99,23 +102,43 @@ TEST_F(PubSubClientTest, PublishReachesSubscribersOnTheMainLoopWithTheServersTim
     auto sender = Client("sender");
     const auto before = std::chrono::system_clock::now();
     auto sent = Send(*sender, "my_channel", R"({"username":"ann","score":"40","avatar":"2","test":""})");
+    auto fired = Send(*sender, "my_channel", R"({"test":"new user"})", true);
     // Nothing is delivered outside a frame.
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(sent->done);
-    ASSERT_TRUE(Pump([&] { return sent->done && !Messages(*events).empty(); }));
+    ASSERT_TRUE(Pump([&] { return sent->done && fired->done; }));
     const auto after = std::chrono::system_clock::now();
-
     EXPECT_FALSE(sent->status.error) << sent->status.errorInformation;
+    EXPECT_FALSE(fired->status.error) << fired->status.errorInformation;
     EXPECT_EQ(std::to_string(sent->result.timetoken).size(), 17u);
     const auto ticks = [](auto t) { return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count()) * 10; };
     EXPECT_GE(sent->result.timetoken + 10'000'000, ticks(before));  // the server's clock, within a second of ours
     EXPECT_LE(sent->result.timetoken, ticks(after) + 10'000'000);
+    EXPECT_LT(sent->result.timetoken, fired->result.timetoken);
 
+    const auto inbox = server.AdminCommand({"XRANGE", "vaults:inbox:my_channel", "-", "+"});
+    ASSERT_TRUE(inbox && inbox->IsArray() && inbox->elements.size() == 2);
+    const auto id = [](const RedisReply& e) {
+        const auto dash = e.elements[0].str.find('-');
+        return std::stoull(e.elements[0].str.substr(0, dash)) * 10000 + std::stoull(e.elements[0].str.substr(dash + 1));
+    };
+    EXPECT_EQ(id(inbox->elements[0]), sent->result.timetoken);
+    const auto& fields = inbox->elements[1].elements[1].elements;
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[1].str, "my_channel:fire");
+    EXPECT_EQ(fields[3].str, R"({"test":"new user"})");
+    run.Frames(3);
+    EXPECT_TRUE(Messages(*events).empty());  // sends are for the service alone
+
+    auto svc = server.ServiceUser();
+    ASSERT_TRUE(svc);
+    ASSERT_TRUE(svc->Command({"PUBLISH", "my_channel", R"({"username":["ann"]})"}, RedisLink::After(1000ms)));
+    ASSERT_TRUE(Pump([&] { return !Messages(*events).empty(); }));
     const auto messages = Messages(*events);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].channel, "my_channel");
     ASSERT_TRUE(messages[0].payload.IsMap());
-    EXPECT_EQ(messages[0].payload.Find("score")->text(), "40");
+    EXPECT_TRUE(messages[0].payload.Find("username")->IsStringArray());
     EXPECT_FALSE(offMainThread);
 }
 
@@ -137,30 +160,6 @@ TEST_F(PubSubClientTest, SubscribingWithPresenceAnnouncesAJoinWithTheOccupancy) 
     EXPECT_TRUE(Messages(*events).empty());  // presence events are not messages
 }
 
-TEST_F(PubSubClientTest, FireReachesOnlyTheServiceSide) {
-    auto service = server.ServiceUser();
-    auto ordinary = server.Subscriber();
-    ASSERT_TRUE(service && ordinary);
-    ASSERT_TRUE(test::SubscribeRaw(*service, {"my_channel:fire", "my_channel"}));
-    ASSERT_TRUE(test::SubscribeRaw(*ordinary, {"my_channel", "my_channel:presence"}));
-    auto listener = Client();
-    auto events = Record(*listener);
-    listener->Subscribe({"my_channel"}, true);
-
-    auto client = Client();
-    auto fired = Send(*client, "my_channel", R"({"username":"","score":"","avatar":"","test":"new user"})", true);
-    ASSERT_TRUE(Pump([&] { return fired->done; }));
-    EXPECT_FALSE(fired->status.error) << fired->status.errorInformation;
-    EXPECT_EQ(std::to_string(fired->result.timetoken).size(), 17u);
-
-    const auto atService = test::Drain(*service, 300ms);
-    ASSERT_EQ(atService.size(), 1u);
-    EXPECT_EQ(atService[0].first, "my_channel:fire");
-    for (const auto& [channel, body] : test::Drain(*ordinary, 100ms)) EXPECT_NE(channel, "my_channel") << body;
-    run.Frames(3);
-    EXPECT_TRUE(Messages(*events).empty());
-}
-
 TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
     auto sub = server.Subscriber();
     auto pub = server.Publisher();
@@ -172,11 +171,17 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
         const char* what;
     } refused[] = {
         {sub.get(), {"PUBLISH", "my_channel", "{}"}, "subscribe key publishes"},
-        {sub.get(), {"SUBSCRIBE", "my_channel:fire"}, "subscribe key listens to the fire channel"},
-        {sub.get(), {"ZRANGE", "vaults:ranking:scores", "0", "-1"}, "subscribe key reads the ranking"},
+        {sub.get(), {"XADD", "vaults:inbox:my_channel", "*", "body", "{}"}, "subscribe key sends"},
+        {sub.get(), {"ZRANGE", "vaults:ranking:best", "0", "-1"}, "subscribe key reads the ranking"},
         {pub.get(), {"SUBSCRIBE", "my_channel"}, "publish key subscribes"},
+        {pub.get(), {"PUBLISH", "my_channel", "{}"}, "publish key sends what games take as a ranking"},
+        {pub.get(), {"PUBLISH", "my_channel:fire", "{}"}, "publish key fires around the inbox"},
         {pub.get(), {"PUBLISH", "other_channel", "{}"}, "publish key publishes elsewhere"},
-        {pub.get(), {"ZADD", "vaults:ranking:scores", "380", "cheat"}, "publish key writes the ranking"},
+        {pub.get(), {"XADD", "vaults:inbox:other", "*", "body", "{}"}, "publish key makes another stream"},
+        {pub.get(), {"XRANGE", "vaults:inbox:my_channel", "-", "+"}, "publish key reads other players' sends"},
+        {pub.get(), {"XTRIM", "vaults:inbox:my_channel", "MAXLEN", "0"}, "publish key empties the inbox"},
+        {pub.get(), {"DEL", "vaults:inbox:my_channel"}, "publish key deletes the inbox"},
+        {pub.get(), {"ZADD", "vaults:ranking:best", "3809", "cheat"}, "publish key writes the ranking"},
         {svc.get(), {"PUBLISH", "my_channel:presence", "{}"}, "service fakes presence"},
         {svc.get(), {"SET", "elsewhere", "1"}, "service writes outside its keys"},
     };
@@ -186,9 +191,12 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
         EXPECT_TRUE(reply->IsError()) << c.what;
         EXPECT_EQ(reply->str.rfind("NOPERM", 0), 0u) << c.what << ": " << reply->str;
     }
-    auto published = pub->Command({"PUBLISH", "my_channel", "{}"}, RedisLink::After(1000ms));
-    ASSERT_TRUE(published);
-    EXPECT_FALSE(published->IsError());
+    for (const auto& allowed : std::vector<std::vector<std::string_view>>{
+             {"XADD", "vaults:inbox:my_channel", "*", "channel", "my_channel", "body", "{}"}, {"PUBLISH", "my_channel:presence", "{}"}}) {
+        auto r = pub->Command(allowed, RedisLink::After(1000ms));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->IsError()) << allowed[0] << ": " << r->str;
+    }
 
     // Without a key, or with the wrong one, nothing at all.
     RedisLink anonymous;
@@ -198,6 +206,7 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
     EXPECT_EQ(ping->str.rfind("NOAUTH", 0), 0u) << ping->str;
     EXPECT_EQ(server.Connect(MessagingSettings::kPublishUser, server.subscribeKey), nullptr);
     EXPECT_EQ(server.Connect("default", ""), nullptr);
+    EXPECT_EQ(server.Connect("default", "anything"), nullptr);
 
     // A client given each other's keys: every request fails with the reason, no key in it.
     PubSubConfig swapped = server.ClientConfig();
@@ -239,6 +248,8 @@ TEST_F(PubSubClientTest, ServerDownFailsRequestsAndTheSubscriptionComesBackWithI
         if (!retry || (retry->done && retry->status.error)) retry = Send(*client, "my_channel", R"({"again":"1"})");
         return retry->done && !retry->status.error;
     }, 10000ms));
+    auto svc = server.ServiceUser();
+    ASSERT_TRUE(svc && svc->Command({"PUBLISH", "my_channel", R"({"again":"1"})"}, RedisLink::After(1000ms)));
     ASSERT_TRUE(Pump([&] { return Messages(*events).size() == 1; }));
     EXPECT_EQ(Messages(*events)[0].text, R"({"again":"1"})");
 }
@@ -253,7 +264,7 @@ TEST_F(PubSubClientTest, MessagesOverTheLimitAreDroppedWithALogLine) {
     ASSERT_TRUE(Pump([&] { return tooBig->done; }));
     EXPECT_TRUE(tooBig->status.error);
 
-    auto pub = server.Publisher();
+    auto pub = server.ServiceUser();
     ASSERT_TRUE(pub);
     const std::string big = "\"" + std::string(70 * 1024, 'x') + "\"";
     const std::string limit = "\"" + std::string(PubSubClient::kMaxMessageBytes - 2, 'y') + "\"";
@@ -264,6 +275,40 @@ TEST_F(PubSubClientTest, MessagesOverTheLimitAreDroppedWithALogLine) {
     EXPECT_EQ(Messages(*events)[0].text.size(), PubSubClient::kMaxMessageBytes);
     EXPECT_TRUE(run.console().Contains("Messaging: a message of " + std::to_string(big.size()) +
                                        " bytes on my_channel was dropped (limit 65536)"));
+}
+
+// A flood is spread over frames, a bounded share each, in order; what waits beyond the bound
+// is dropped oldest first, so the newest message always arrives.
+TEST_F(PubSubClientTest, AFloodIsDeliveredABoundedShareAFrameNewestKept) {
+    auto client = Client();
+    auto events = Record(*client);
+    client->Subscribe({"my_channel"}, false);
+    ASSERT_TRUE(Pump([&] { return Connected(*events); }));
+    events->clear();
+    auto svc = server.ServiceUser();
+    ASSERT_TRUE(svc);
+    const int n = static_cast<int>(PubSubClient::kMaxWaitingEvents) + 5000;
+    for (int i = 0; i < n; ++i) {
+        svc->Append({"PUBLISH", "my_channel", std::to_string(i)});
+        if (i % 1000 == 999 || i == n - 1) {
+            ASSERT_TRUE(svc->Flush(RedisLink::After(2000ms)));
+            for (int k = i - i % 1000; k <= i; ++k) ASSERT_TRUE(svc->Read(RedisLink::After(2000ms)));
+        }
+    }
+    // No frame runs meanwhile, so the client's queue fills up.
+    std::this_thread::sleep_for(500ms);
+    std::size_t frames = 0, seen = 0;
+    ASSERT_TRUE(Pump([&] {
+        ++frames;
+        EXPECT_LE(events->size() - seen, PubSubClient::kEventsPerFrame);
+        seen = events->size();
+        return !events->empty() && events->back().message && events->back().message->text == std::to_string(n - 1);
+    }, 10000ms));
+    const auto messages = Messages(*events);
+    EXPECT_LE(messages.size(), PubSubClient::kMaxWaitingEvents);
+    for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_LT(std::stoi(messages[i - 1].text), std::stoi(messages[i].text));
+    EXPECT_GE(frames, messages.size() / PubSubClient::kEventsPerFrame);
+    EXPECT_GE(test::Mentions(run.console(), "events dropped: they came faster than the game could take them"), 1u);
 }
 
 TEST_F(PubSubClientTest, WithoutAUrlEverythingFailsAtOnceAsNotConfigured) {

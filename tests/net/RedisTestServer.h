@@ -1,6 +1,6 @@
 #pragma once
 // A Redis server of a test's own: the shipped configuration and ACL file (with fresh keys) on a
-// free loopback port, nothing persisted, stopped with the test. Also the ranking service as a
+// free loopback port, persisting as shipped into a folder of its own, stopped with the test. Also the ranking service as a
 // child process, and helpers to wait for real-time network events while stepping an engine.
 // No test framework in here: the benchmark uses it too.
 #include <arpa/inet.h>
@@ -86,6 +86,15 @@ public:
         return Running() ? -1 : exitCode_;
     }
 
+    // SIGKILL: no chance to save or flush anything.
+    void Kill() {
+        if (!Running()) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
     // SIGTERM, then SIGKILL if it lingers.
     void Stop() {
         if (!Running()) return;
@@ -137,6 +146,7 @@ public:
     std::string subscribeKey = NewKey("vsubk-");
     std::string publishKey = NewKey("vpubk-");
     std::string servicePassword = RandomHex(40);
+    std::string adminPassword = RandomHex(40);  // tests look into the server with it
 
     RedisTestServer() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vaults-redis-XXXXXX").string();
@@ -165,17 +175,22 @@ public:
         return false;
     }
 
-    void Stop() { redis_.Stop(); }
+    void Stop() { redis_.Stop(); }  // SIGTERM: a clean shutdown
+    void Kill() { redis_.Kill(); }
 
-    // The ranking service against this server; waits until it listens.
-    bool StartService() {
+    // A ranking service against this server, its output in dir()/log; waits until it reads.
+    bool StartServiceAs(ChildProcess& p, const std::string& log, const std::vector<std::string>& args = {}) {
         const std::string exe = (ServiceDir() / "vaults-ranking").string();
         if (!std::filesystem::exists(exe)) return Fail("no " + exe + ": build the vaults-ranking target");
-        const bool ok = service_.Start({exe, "--redis", url()}, {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword},
-                                       dir_ + "/service.log");
-        if (!ok) return Fail("cannot start " + exe);
-        return WaitFor([&] { return FireSubscribers() >= 1; }, 5000ms) || Fail("the service did not subscribe: " + serviceLog());
+        std::vector<std::string> argv{exe, "--redis", url()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string path = dir_ + "/" + log;
+        const std::size_t before = ReadText(path).size();
+        if (!p.Start(argv, {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword}, path)) return Fail("cannot start " + exe);
+        const auto reading = [&] { return ReadText(path).find("vaults-ranking: reading ", before) != std::string::npos; };
+        return (WaitFor([&] { return reading() || !p.Running(); }, 5000ms) && reading()) || Fail("the service did not start reading: " + ReadText(path));
     }
+    bool StartService(const std::vector<std::string>& args = {}) { return StartServiceAs(service_, "service.log", args); }
     void StopService() { service_.Stop(); }
     ChildProcess& service() { return service_; }
     std::string serviceLog() const { return ReadText(dir_ + "/service.log"); }
@@ -205,12 +220,13 @@ public:
     std::unique_ptr<RedisLink> Publisher() const { return Connect(MessagingSettings::kPublishUser, publishKey); }
     std::unique_ptr<RedisLink> Subscriber() const { return Connect(MessagingSettings::kSubscribeUser, subscribeKey); }
     std::unique_ptr<RedisLink> ServiceUser() const { return Connect(MessagingSettings::kServiceUser, servicePassword); }
+    std::unique_ptr<RedisLink> Admin() const { return Connect("vaults-admin", adminPassword); }
 
-    long long FireSubscribers() const {
-        auto link = Publisher();
-        if (!link) return -1;
-        auto r = link->Command({"PUBSUB", "NUMSUB", "my_channel:fire"}, RedisLink::After(1000ms));
-        return r && r->IsArray() && r->elements.size() == 2 ? r->elements[1].integer : -1;
+    // One command as the admin user; nullopt when the server cannot be reached.
+    std::optional<RedisReply> AdminCommand(const std::vector<std::string_view>& args) const {
+        auto link = Admin();
+        if (!link) return std::nullopt;
+        return link->Command(args, RedisLink::After(3000ms));
     }
 
     static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
@@ -235,6 +251,7 @@ private:
         env.push_back("VAULTS_SUBSCRIBE_KEY=" + subscribeKey);
         env.push_back("VAULTS_PUBLISH_KEY=" + publishKey);
         env.push_back("VAULTS_SERVICE_PASSWORD=" + servicePassword);
+        env.push_back("VAULTS_ADMIN_PASSWORD=" + adminPassword);
         const std::string out = dir_ + "/users.acl";
         std::filesystem::remove(out);
         ChildProcess render;
@@ -250,8 +267,6 @@ private:
                                                "--bind", "127.0.0.1",
                                                "--dir", dir_,
                                                "--aclfile", dir_ + "/users.acl",
-                                               "--save", "",
-                                               "--appendonly", "no",
                                                "--supervised", "no",
                                                "--logfile", dir_ + "/redis.log"};
         if (!redis_.Start(argv, BaseEnv(), dir_ + "/redis.out")) return Fail("cannot start redis-server (is the redis-server package installed?)");
@@ -261,7 +276,7 @@ private:
             RedisLink probe;
             if (!probe.Connect(RedisEndpoint{"127.0.0.1", port_}, RedisLink::After(200ms))) return false;
             return probe.Auth(MessagingSettings::kPublishUser, publishKey, RedisLink::After(500ms));
-        }, 5000ms);
+        }, 10000ms);
         if (up && redis_.Running()) return true;
         const std::string log = redisLog() + ReadText(dir_ + "/redis.out");
         redis_.Stop();

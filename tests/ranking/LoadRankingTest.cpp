@@ -112,9 +112,28 @@ struct LoadRankingTest : ::testing::Test {
             if (c == channel) out.push_back(body);
         return out;
     }
+    // A message on the channel, as only the service's user may send it.
     void Publish(RedisLink& link, const std::string& body) {
         auto r = link.Command({"PUBLISH", "my_channel", body}, RedisLink::After(1000ms));
-        ASSERT_TRUE(r && !r->IsError()) << link.error();
+        ASSERT_TRUE(r && !r->IsError()) << link.error() << (r ? r->str : "");
+    }
+    // A best score from another game: appended to the inbox with the publish key.
+    void Post(RedisLink& link, const std::string& body) {
+        auto r = link.Command({"XADD", "vaults:inbox:my_channel", "*", "channel", "my_channel", "body", body}, RedisLink::After(1000ms));
+        ASSERT_TRUE(r && !r->IsError()) << link.error() << (r ? r->str : "");
+    }
+    // The inbox's entries: (channel field, body).
+    std::vector<std::pair<std::string, std::string>> Inbox() {
+        std::vector<std::pair<std::string, std::string>> out;
+        const auto r = server.AdminCommand({"XRANGE", "vaults:inbox:my_channel", "-", "+"});
+        if (!r || !r->IsArray()) return out;
+        for (const auto& e : r->elements) {
+            std::string channel, body;
+            const auto& f = e.elements[1].elements;
+            for (std::size_t k = 0; k + 1 < f.size(); k += 2) (f[k].str == "channel" ? channel : body) = f[k + 1].str;
+            out.emplace_back(channel, body);
+        }
+        return out;
     }
 };
 
@@ -147,8 +166,11 @@ TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
         }
     }
 
+    // The best score and the announcement wait in the inbox for the service; the channel carries neither.
+    const std::string announcement = R"({"username":"","score":"","avatar":"","test":"new user"})";
+    EXPECT_EQ(Inbox(), (std::vector<std::pair<std::string, std::string>>{{"my_channel:fire", announcement}, {"my_channel", kAnnsScore}}));
     const auto first = test::Drain(*watcher, 200ms);
-    EXPECT_EQ(On(first, "my_channel"), std::vector<std::string>{kAnnsScore});
+    EXPECT_TRUE(On(first, "my_channel").empty());
     ASSERT_EQ(On(first, "my_channel:presence").size(), 1u);
 
     // The next start announces again, under a new user id, and publishes nothing more.
@@ -157,7 +179,7 @@ TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
     StartMenu();
     ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "Fire Timetoken: ") == 2; }));
     const auto second = test::Drain(*watcher, 200ms);
-    EXPECT_TRUE(On(second, "my_channel").empty());
+    EXPECT_EQ(Inbox().size(), 3u);  // one more announcement
     ASSERT_EQ(On(second, "my_channel:presence").size(), 1u);
     const auto uuid = [](const std::string& body) { return MessagePayload::Decode(body).Find("uuid")->text(); };
     EXPECT_NE(uuid(On(first, "my_channel:presence")[0]), uuid(On(second, "my_channel:presence")[0]));
@@ -168,8 +190,8 @@ TEST_F(LoadRankingTest, RankingFromTheServiceRewritesTheFileAndShowsAtTheNextLoa
     ASSERT_TRUE(server.StartService()) << server.why();
     auto other = server.Publisher();
     ASSERT_TRUE(other);
-    Publish(*other, R"({"username":"bob","score":"200","avatar":"1","test":""})");
-    Publish(*other, R"({"username":"cy","score":"150","avatar":"2","test":""})");
+    Post(*other, R"({"username":"bob","score":"200","avatar":"1","test":""})");
+    Post(*other, R"({"username":"cy","score":"150","avatar":"2","test":""})");
 
     StartMenu();
     ASSERT_TRUE(Pump([&] { return Global().find("3-ann-120") != std::string::npos; })) << Global() << server.serviceLog();
@@ -177,7 +199,7 @@ TEST_F(LoadRankingTest, RankingFromTheServiceRewritesTheFileAndShowsAtTheNextLoa
                         "6-Not Found-0\n7-Not Found-0\n8-Not Found-0\n9-Not Found-0\n6/15/2024 12:00:00 PM");
     EXPECT_TRUE(run.console().Contains("bob : 200 : 1"));
     EXPECT_TRUE(run.console().Contains("ann : 120 : 3"));
-    EXPECT_TRUE(run.console().Contains("In Example, SusbcribeCallback in presencemy_channel2join"));  // the service and us
+    EXPECT_TRUE(run.console().Contains("In Example, SusbcribeCallback in presencemy_channel1join"));
     EXPECT_FALSE(run.console().HasErrors());
 
     run.engine().clock().Advance(std::chrono::hours(2));
@@ -197,7 +219,7 @@ TEST_F(LoadRankingTest, EveryStartGetsTheRankingItsAnnouncementAsksFor) {
     ASSERT_TRUE(server.StartService()) << server.why();
     auto other = server.Publisher();
     ASSERT_TRUE(other);
-    Publish(*other, R"({"username":"bob","score":"200","avatar":"1","test":""})");
+    Post(*other, R"({"username":"bob","score":"200","avatar":"1","test":""})");
     for (int start = 1; start <= 5; ++start) {
         run.engine().clock().Advance(std::chrono::minutes(1));
         const std::string stamp = Culture::FormatGeneral(Culture::ToLocal(run.engine().clock().Now()));
@@ -210,22 +232,182 @@ TEST_F(LoadRankingTest, EveryStartGetsTheRankingItsAnnouncementAsksFor) {
     }
 }
 
-TEST_F(LoadRankingTest, ServerDownAtOneStartIsLoggedAndTheNextStartPublishes) {
-    server.Stop();
-    StartMenu();
-    ASSERT_TRUE(Pump([&] { return run.console().Count("True") == 2; }));  // the announcement and the best score
-    EXPECT_GE(test::Mentions(run.console(), "Connection refused"), 2u);
-    EXPECT_EQ(P::GetPosted(), 0);
-    EXPECT_EQ(Global(), kFirstRun);
+// Not accepted durably, not posted: the server is down, or refuses the write (out of memory).
+TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedAndTheNextStartPublishes) {
+    const struct {
+        const char* what;
+        const char* says;
+        std::function<bool(RedisTestServer&)> fail, mend;
+    } cases[] = {
+        {"server down", "Connection refused", [](RedisTestServer& s) { return s.Stop(), true; },
+         [](RedisTestServer& s) { return s.Start(); }},
+        {"write refused", "OOM", [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "1"}).has_value(); },
+         [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "256mb"}).has_value(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        P::SetPosted(0);
+        run.console().Clear();
+        ASSERT_TRUE(c.fail(server));
+        if (run.scene()) {
+            run.engine().LoadScene("Elsewhere");
+            run.Step();
+        }
+        StartMenu();
+        ASSERT_TRUE(Pump([&] { return run.console().Count("True") == 2; }));  // the announcement and the best score
+        EXPECT_GE(test::Mentions(run.console(), c.says), 2u);
+        run.Frames(3);
+        EXPECT_EQ(P::GetPosted(), 0);
+        EXPECT_EQ(Global(), kFirstRun);
 
-    ASSERT_TRUE(server.Start()) << server.why();
-    auto watcher = Watch();
-    ASSERT_TRUE(watcher);
-    run.engine().LoadScene("Elsewhere");
-    run.Step();
+        ASSERT_TRUE(c.mend(server)) << server.why();
+        run.engine().LoadScene("Elsewhere");
+        run.Step();
+        StartMenu();
+        ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }));
+        EXPECT_EQ(Inbox().back(), (std::pair<std::string, std::string>{"my_channel", kAnnsScore}));
+    }
+}
+
+// The service is down when the game posts its best, and Redis is even killed before the service
+// comes back: the confirmed best is on disk, so it is ranked, and every game's file shows it.
+TEST_F(LoadRankingTest, ABestPostedWhileTheServiceIsDownIsRankedForEveryGame) {
     StartMenu();
     ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }));
-    EXPECT_EQ(On(test::Drain(*watcher, 200ms), "my_channel"), std::vector<std::string>{kAnnsScore});
+    server.Kill();
+    ASSERT_TRUE(server.Start()) << server.why();
+
+    // A second game, subscribed with a data folder of its own.
+    HeadlessRunner other{[](Engine& e) { e.RegisterScene("Menu", [](Scene& s) { s.CreateObject("Ranking").AddComponent<LoadRanking>(); }); }};
+    const auto otherDir = std::filesystem::path(server.dir()) / "other";
+    std::filesystem::create_directories(otherDir);
+    std::filesystem::copy_file(dir / "settings.json", otherDir / "settings.json");
+    other.engine().SetPersistentDataPath(otherDir.string());
+    ASSERT_TRUE(other.Start("Menu"));
+    const auto subscribers = [&] {
+        auto r = server.AdminCommand({"PUBSUB", "NUMSUB", "my_channel"});
+        return r && r->IsArray() && r->elements.size() == 2 ? r->elements[1].integer : -1;
+    };
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return other.Step(), run.Step(), subscribers() == 2; }, 10000ms));
+
+    ASSERT_TRUE(server.StartService()) << server.why();
+    const auto shows = [](const std::string& text) { return text.rfind("3-ann-120\n", 0) == 0; };
+    const auto otherGlobal = [&] { return TextFile::ReadAll(otherDir.string() + "/global.dat").value_or(""); };
+    EXPECT_TRUE(RedisTestServer::WaitFor([&] { return other.Step(), run.Step(), shows(Global()) && shows(otherGlobal()); }, 5000ms))
+        << Global() << "\n" << otherGlobal() << "\n" << server.serviceLog();
+}
+
+// The shipped publish key can reach a game only through what it may publish to; a forged
+// ranking sent every such way never becomes the scoreboard.
+TEST_F(LoadRankingTest, ARankingForgedWithThePublishKeyNeverReachesTheFile) {
+    P::SetPosted(1);
+    ASSERT_TRUE(server.StartService()) << server.why();
+    StartMenu();
+    ASSERT_TRUE(Pump([&] { return Subscribed() && Global() != kFirstRun; }));  // the service's answer
+    const std::string forged = R"({"username":["forger"],"score":["380"],"avatar":["1"]})";
+    auto pub = server.Publisher();
+    ASSERT_TRUE(pub);
+    std::size_t accepted = 0;
+    for (const char* channel : {"my_channel", "my_channel:fire", "my_channel:presence"}) {
+        auto r = pub->Command({"PUBLISH", channel, forged}, RedisLink::After(1000ms));
+        ASSERT_TRUE(r);
+        accepted += !r->IsError();
+        if (std::string_view(channel) != "my_channel:presence") {
+            EXPECT_EQ(r->str.rfind("NOPERM", 0), 0u) << channel << ": " << r->str;
+        }
+    }
+    for (const char* channel : {"my_channel", "my_channel:fire"}) {
+        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", forged}, RedisLink::After(1000ms));
+        ASSERT_TRUE(r && !r->IsError());
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, 3u);
+    Post(*pub, R"({"username":"","score":"","avatar":"","test":"new user"})");  // asks for a true ranking after them
+    const std::string before = Global();
+    ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "malformed presence event") > 0; }));
+    run.Frames(5);
+    std::this_thread::sleep_for(300ms);
+    run.Frames(5);
+    RankingClientKeeper::Of(run.engine()).Writer().Flush();
+    EXPECT_EQ(Global().find("forger"), std::string::npos) << Global();
+    EXPECT_EQ(Global().substr(0, 10), before.substr(0, 10));
+}
+
+// Ten thousand messages of every kind at once: frames go on, the file is rewritten far less
+// often than rankings come, and the next scoreboard shows the newest ranking at once.
+TEST_F(LoadRankingTest, AFloodOfMessagesNeitherFreezesTheGameNorLosesTheNewestRanking) {
+    P::SetPosted(1);
+    StartMenu();
+    ASSERT_TRUE(Pump([&] { return Subscribed(); }));
+    run.console().SetCapacity(1000);
+    auto svc = server.ServiceUser();
+    auto pub = server.Publisher();
+    ASSERT_TRUE(svc && pub);
+    const auto ranking = [](int n) {
+        return R"({"username":["r)" + std::to_string(n) + R"("],"score":["1"],"avatar":["1"]})";
+    };
+    std::thread flood([&] {
+        for (int i = 0; i < 10000; ++i) {
+            switch (i % 5) {
+                case 0:
+                case 1: svc->Append({"PUBLISH", "my_channel", ranking(i)}); break;
+                case 2: svc->Append({"PUBLISH", "my_channel", R"({"username":"x","score":"1","avatar":"1","test":""})"}); break;
+                case 3: pub->Append({"PUBLISH", "my_channel:presence", R"({"event":"join","channel":"my_channel","occupancy":3,"uuid":"u"})"}); break;
+                case 4: pub->Append({"PUBLISH", "my_channel:presence", "not json"}); break;
+            }
+            if (i % 1000 == 999) {
+                svc->Flush(RedisLink::After(2000ms));
+                pub->Flush(RedisLink::After(2000ms));
+            }
+        }
+        svc->Append({"PUBLISH", "my_channel", ranking(99999)});
+        svc->Flush(RedisLink::After(2000ms));
+    });
+    std::chrono::steady_clock::duration worst{};
+    int frames = 0;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto newest = [&] {
+        auto* w = RankingClientKeeper::Of(run.engine()).writer();
+        auto text = w ? w->Newest(GlobalPath()) : std::nullopt;
+        return text && text->rfind("1-r99999-1\n", 0) == 0;
+    };
+    while (!newest() && std::chrono::steady_clock::now() < until) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run.Step();
+        worst = std::max(worst, std::chrono::steady_clock::now() - t0);
+        ++frames;
+    }
+    flood.join();
+    ASSERT_TRUE(newest());
+    // A frame that waited for the disk once per ranking took seconds; the budget keeps it to milliseconds.
+    EXPECT_LT(worst, 250ms) << frames << " frames";
+    auto& writer = RankingClientKeeper::Of(run.engine()).Writer();
+    EXPECT_LT(writer.writes(), 4001u);
+
+    run.engine().LoadScene("Board");  // at once: the newest ranking, on disk or not
+    run.Frames(2);
+    EXPECT_EQ(run.LabelText("Name0"), "r99999");
+    writer.Flush();
+    EXPECT_EQ(Global().rfind("1-r99999-1\n", 0), 0u);
+}
+
+// Names with control characters are refused on the way in, and whatever a message holds is
+// logged with its control characters escaped.
+TEST_F(LoadRankingTest, HostileNamesAreDroppedAndEveryLogLineIsEscaped) {
+    P::SetPosted(1);
+    StartMenu();
+    ASSERT_TRUE(Pump([&] { return Subscribed(); }));
+    auto svc = server.ServiceUser();
+    ASSERT_TRUE(svc);
+    Publish(*svc, "{\"username\":[\"ok\",\"bel\\u0007\",\"\\u001bc\",\"rlo\xE2\x80\xAE\",\"\xEF\xBB\xBF" "bom\",\"del\x7f\"],"
+                  R"("score":["1","2","3","4","5","6"],"avatar":["1","1","1","1","1","1"]})");
+    ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "ok : 1 : 1") > 0; }));
+    EXPECT_EQ(test::Mentions(run.console(), "Ranking: entry "), 5u);
+    RankingClientKeeper::Of(run.engine()).Writer().Flush();
+    EXPECT_EQ(Global().rfind("1-ok-1\n1-Not Found-0\n", 0), 0u) << Global();
+    for (const auto& line : run.console().Lines()) {
+        for (const char* raw : {"\x07", "\x1b", "\x7f", "\xE2\x80\xAE", "\xEF\xBB\xBF"}) EXPECT_EQ(line.text.find(raw), std::string::npos) << line.text;
+    }
 }
 
 TEST_F(LoadRankingTest, ForeignAndHostileMessagesKeepTheFileWellFormed) {
@@ -234,7 +416,7 @@ TEST_F(LoadRankingTest, ForeignAndHostileMessagesKeepTheFileWellFormed) {
     ASSERT_TRUE(Pump([&] { return Subscribed(); }));
     run.engine().LoadScene("Elsewhere");  // the exchange goes on outside the menu
     run.Step();
-    auto pub = server.Publisher();
+    auto pub = server.ServiceUser();  // what reaches the channel at all
     ASSERT_TRUE(pub);
 
     // Nothing here is a ranking: the file stays as it was.

@@ -25,8 +25,20 @@ TEST(RankingRulesTest, NamesFollowTheNameEditorsRules) {
         {"Ace Clubs", NP::Space},
         {"Ace-Clubs", NP::SpecialCharacter},
         {"Ace.Clubs", NP::SpecialCharacter},
-        {"a\nb", NP::SpecialCharacter},
-        {"a\rb", NP::SpecialCharacter},
+        {"a\nb", NP::ControlCharacter},
+        {"a\rb", NP::ControlCharacter},
+        {std::string("a\0b", 3), NP::ControlCharacter},
+        {"a\x07" "b", NP::ControlCharacter},
+        {"\x1b" "c", NP::ControlCharacter},
+        {"a\x7f", NP::ControlCharacter},
+        {"a\xC2\x85", NP::ControlCharacter},          // next line, a C1 control
+        {"a\xE2\x80\xAA" "b", NP::ControlCharacter},  // U+202A, the first bidirectional control
+        {"a\xE2\x80\xAE" "b", NP::ControlCharacter},  // U+202E
+        {"a\xE2\x81\xA6" "b", NP::ControlCharacter},  // U+2066
+        {"a\xE2\x81\xA9" "b", NP::ControlCharacter},  // U+2069
+        {"\xEF\xBB\xBF" "a", NP::ControlCharacter},   // byte-order mark
+        {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", NP::None},  // joined emoji
+        {"\xE2\x9D\xA4\xEF\xB8\x8F", NP::None},                          // with a variation selector
         {"a\xE2\x80\xA8" "b", NP::SpecialCharacter},  // line separator
         {"a\xC2\xA0" "b", NP::SpecialCharacter},      // no-break space
         {"a\xE2\x80\x94" "b", NP::SpecialCharacter},  // em dash

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -41,9 +43,10 @@ struct RankingServiceTest : ::testing::Test {
         ASSERT_TRUE(watcher && pub);
         ASSERT_TRUE(test::SubscribeRaw(*watcher, {"my_channel"}));
     }
+    // What the game's client does: append to the channel's inbox with the publish key.
     void Send(const std::string& body, const std::string& channel = "my_channel") {
-        auto r = pub->Command({"PUBLISH", channel, body}, RedisLink::After(1000ms));
-        ASSERT_TRUE(r && !r->IsError()) << pub->error();
+        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", body}, RedisLink::After(1000ms));
+        ASSERT_TRUE(r && !r->IsError()) << pub->error() << (r ? r->str : "");
     }
     void Announce() { Send(kAnnouncement, "my_channel:fire"); }
 
@@ -61,7 +64,7 @@ struct RankingServiceTest : ::testing::Test {
     }
     std::vector<std::string> Members() {
         auto svc = server.ServiceUser();
-        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:scores", "0", "-1"}, RedisLink::After(1000ms)) : std::nullopt;
+        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:best", "0", "-1"}, RedisLink::After(1000ms)) : std::nullopt;
         std::vector<std::string> out;
         if (r)
             for (const auto& e : r->elements) out.push_back(e.str);
@@ -79,6 +82,16 @@ TEST_F(RankingServiceTest, KeepsValidBestScoresAndCountsTheRest) {
         {HighScore("J\xC3\xBCrgen", "380", "9"), true},
         {HighScore("cy", "-380", "0"), true},
         {HighScore("dee", "0", "5"), true},
+        {HighScore("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", "7", "3"), true},  // woman, joiner, laptop
+        {HighScore("\xE2\x9D\xA4\xEF\xB8\x8F", "6", "4"), true},                          // heart, variation selector
+        {HighScore("nul\\u0000", "10", "1"), false},
+        {HighScore("bel\\u0007", "10", "1"), false},
+        {HighScore("\\u001bc", "10", "1"), false},  // ESC c resets a terminal
+        {HighScore("del\x7f", "10", "1"), false},
+        {HighScore("csi\xC2\x9B", "10", "1"), false},        // C1
+        {HighScore("rlo\xE2\x80\xAE" "evil", "10", "1"), false},  // U+202E
+        {HighScore("lri\xE2\x81\xA6x", "10", "1"), false},     // U+2066
+        {HighScore("\xEF\xBB\xBF" "bom", "10", "1"), false},    // U+FEFF
         {HighScore("bad-name", "10", "1"), false},
         {HighScore("two words", "10", "1"), false},
         {HighScore("Ace_Of_Clubs1", "10", "1"), false},
@@ -98,19 +111,20 @@ TEST_F(RankingServiceTest, KeepsValidBestScoresAndCountsTheRest) {
         invalid += !m.valid;
     }
     Announce();
-    const std::string expected = "{\"username\":[\"J\xC3\xBCrgen\",\"bob\",\"ann\",\"dee\",\"cy\"],"
-                                 R"("score":["380","250","100","0","-380"],"avatar":["9","2","1","5","0"]})";
+    const std::string expected =
+        "{\"username\":[\"J\xC3\xBCrgen\",\"bob\",\"ann\",\"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\",\"\xE2\x9D\xA4\xEF\xB8\x8F\",\"dee\",\"cy\"],"
+        R"("score":["380","250","100","7","6","0","-380"],"avatar":["9","2","1","3","4","5","0"]})";
     const auto rankings = RankingsUntil(expected);
     ASSERT_FALSE(rankings.empty()) << server.serviceLog();
     EXPECT_EQ(rankings.back(), expected) << server.serviceLog();
-    EXPECT_EQ(Members().size(), 5u);
+    EXPECT_EQ(Members().size(), 7u);
 
     server.StopService();
     const std::string log = server.serviceLog();
     std::size_t logged = 0;
     for (auto at = log.find("invalid message ignored"); at != std::string::npos; at = log.find("invalid message ignored", at + 1)) ++logged;
     EXPECT_EQ(logged, std::min<std::size_t>(invalid, 10));  // one by one up to ten per 10 s, then summed up
-    EXPECT_NE(log.find("5 high scores (5 stored), " + std::to_string(invalid) + " invalid, 1 announcements"), std::string::npos) << log;
+    EXPECT_NE(log.find("7 high scores (7 stored), " + std::to_string(invalid) + " invalid, 1 announcements"), std::string::npos) << log;
     EXPECT_EQ(server.service().exitCode(), 0);
 }
 
@@ -166,27 +180,129 @@ TEST_F(RankingServiceTest, ChangesAreCoalescedToOneRankingPerInterval) {
     for (std::size_t i = 1; i < arrivals.size(); ++i) EXPECT_GE(arrivals[i] - arrivals[i - 1], 150ms);  // 200 ms, less delivery jitter
 }
 
-TEST_F(RankingServiceTest, InstancesShareTheirStateAndComeBackAfterTheServer) {
+TEST_F(RankingServiceTest, InstancesShareTheWorkAndComeBackAfterTheServer) {
     test::ChildProcess second;
-    ASSERT_TRUE(second.Start({(test::ServiceDir() / "vaults-ranking").string(), "--redis", server.url()},
-                             {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + server.servicePassword}, server.dir() + "/second.log"));
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.FireSubscribers() == 2; }, 5000ms));
-    Send(HighScore("ann", "10", "1"));
-    const std::string one = R"({"username":["ann"],"score":["10"],"avatar":["1"]})";
-    EXPECT_EQ(RankingsUntil(one).back(), one);
+    ASSERT_TRUE(server.StartServiceAs(second, "second.log", {"--consumer", "second"})) << server.why();
+    // One at a time, so that each entry finds both instances waiting.
+    for (int i = 0; i < 200; ++i) {
+        Send(HighScore(Numbered("p", i), std::to_string(i % 300), "1"));
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 200; }, 5000ms)) << Members().size();
     server.StopService();
-    Send(HighScore("bob", "20", "2"));  // only the second instance is left to rank it
-    const std::string two = R"({"username":["bob","ann"],"score":["20","10"],"avatar":["2","1"]})";
-    EXPECT_EQ(RankingsUntil(two).back(), two);
+    Send(HighScore("bob", "380", "2"));  // only the second instance is left to rank it
+    const std::string top = R"({"username":["bob","p199")";
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] {
+        const auto r = RankingsUntil("", 100ms);
+        return !r.empty() && r.back().rfind(top, 0) == 0;
+    }, 3000ms));
 
     server.Stop();
-    ASSERT_TRUE(server.Start()) << server.why();  // nothing persisted in tests: the ranking starts over
+    ASSERT_TRUE(server.Start()) << server.why();  // the ranking is kept
     Connect();
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.FireSubscribers() == 1; }, 5000ms));
-    Send(HighScore("cy", "30", "3"));
-    const std::string three = R"({"username":["cy"],"score":["30"],"avatar":["3"]})";
-    EXPECT_EQ(RankingsUntil(three).back(), three);
+    Send(HighScore("cy", "379", "3"));
+    const auto r = RankingsUntil("", 3000ms);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.back().rfind(R"({"username":["bob","cy","p199")", 0), 0u) << r.back();
     EXPECT_TRUE(second.Running());
+    second.Stop();
+    // Each instance took a share of the 200.
+    const auto firstLog = server.serviceLog(), secondLog = test::ReadText(server.dir() + "/second.log");
+    for (const std::string* log : {&firstLog, &secondLog}) {
+        const auto at = log->find("stopped: ");
+        ASSERT_NE(at, std::string::npos) << *log;
+        EXPECT_GE(std::stoi(log->substr(at + 9)), 20) << *log;
+    }
+}
+
+// Redis killed, or stopped cleanly, while scores and the stream's bookkeeping are on disk: after
+// the restart every score is there, the group remembers what was read, and nothing was refused.
+TEST_F(RankingServiceTest, TheRankingOutlivesRedisRestartsOfBothKinds) {
+    for (const bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "kill -9" : "SIGTERM");
+        const std::size_t before = Members().size();
+        for (int i = 0; i < 150; ++i) Send(HighScore(Numbered(kill ? "k" : "t", i), std::to_string(i), std::to_string(i % 10)));
+        Announce();
+        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == before + 150; }, 5000ms)) << Members().size();
+        // Acknowledged: nothing of ours is pending.
+        ASSERT_TRUE(RedisTestServer::WaitFor([&] {
+            auto p = server.AdminCommand({"XPENDING", "vaults:inbox:my_channel", "vaults-ranking"});
+            return p && p->IsArray() && !p->elements.empty() && p->elements[0].integer == 0;
+        }, 3000ms));
+        const auto lastId = server.AdminCommand({"XREVRANGE", "vaults:inbox:my_channel", "+", "-", "COUNT", "1"});
+        ASSERT_TRUE(lastId && lastId->IsArray() && lastId->elements.size() == 1);
+        server.StopService();
+
+        if (kill)
+            server.Kill();
+        else
+            server.Stop();
+        ASSERT_TRUE(server.Start()) << server.why();
+        EXPECT_EQ(Members().size(), before + 150);
+        const auto groups = server.AdminCommand({"XINFO", "GROUPS", "vaults:inbox:my_channel"});
+        ASSERT_TRUE(groups && groups->IsArray() && groups->elements.size() == 1);
+        const auto& g = groups->elements[0].elements;
+        for (std::size_t k = 0; k + 1 < g.size(); k += 2) {
+            if (g[k].str == "pending") {
+                EXPECT_EQ(g[k + 1].integer, 0);
+            }
+            if (g[k].str == "last-delivered-id") {
+                EXPECT_EQ(g[k + 1].str, lastId->elements[0].elements[0].str);
+            }
+        }
+        EXPECT_EQ(server.redisLog().find("NOPERM"), std::string::npos) << server.redisLog();
+        ASSERT_TRUE(server.StartService()) << server.why();
+        Connect();
+    }
+}
+
+// Entries read and never acknowledged (a service killed mid-batch) are read again: by the same
+// consumer when it comes back, by any other once they have waited long enough.
+TEST_F(RankingServiceTest, EntriesReadButNotAcknowledgedAreReadAgain) {
+    server.StopService();
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const struct {
+        std::string consumer;
+        std::vector<std::string> args;
+    } cases[] = {
+        {host, {}},                                      // the restarted instance itself
+        {"gone", {"--claim-after-ms", "200"}},           // an instance that never came back
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.consumer);
+        const std::string name = Numbered("lost", round++);
+        Send(HighScore(name, "300", "1"));
+        auto svc = server.ServiceUser();
+        ASSERT_TRUE(svc);
+        svc->Command({"XGROUP", "CREATE", "vaults:inbox:my_channel", "vaults-ranking", "0", "MKSTREAM"}, RedisLink::After(1000ms));
+        auto read = svc->Command({"XREADGROUP", "GROUP", "vaults-ranking", c.consumer, "COUNT", "100", "STREAMS", "vaults:inbox:my_channel", ">"},
+                                 RedisLink::After(1000ms));
+        ASSERT_TRUE(read && read->IsArray()) << (read ? read->str : svc->error());
+        test::ChildProcess p;
+        ASSERT_TRUE(server.StartServiceAs(p, "reread.log", c.args)) << server.why();
+        EXPECT_TRUE(RedisTestServer::WaitFor([&] {
+            const auto m = Members();
+            return std::find(m.begin(), m.end(), name) != m.end();
+        }, 3000ms)) << test::ReadText(server.dir() + "/reread.log");
+        p.Stop();
+    }
+}
+
+TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
+    server.StopService();
+    ASSERT_TRUE(server.StartService({"--max-names", "5"})) << server.why();
+    for (int i = 0; i < 20; ++i) Send(HighScore(Numbered("p", i), std::to_string(i * 10), "1"));
+    Announce();
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return RankingsUntil("", 50ms).size() > 0 && Members().size() == 5; }, 3000ms));
+    EXPECT_EQ(Members(), (std::vector<std::string>{"p15", "p16", "p17", "p18", "p19"}));
+    Send(HighScore("low", "0", "1"));  // below the fifth: not kept
+    Send(HighScore("high", "380", "1"));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().back() == "high"; }, 3000ms));
+    EXPECT_EQ(Members(), (std::vector<std::string>{"p16", "p17", "p18", "p19", "high"}));
+    server.StopService();
+    EXPECT_NE(server.serviceLog().find("17 names trimmed"), std::string::npos) << server.serviceLog();
 }
 
 TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem) {

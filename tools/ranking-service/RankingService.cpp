@@ -1,6 +1,7 @@
 #include "RankingService.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/net/MessagePayload.h"
+#include "platform/net/PubSubClient.h"
 #include "ranking/RankingRules.h"
 
 namespace vaults {
@@ -19,26 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = 3000ms;
 constexpr std::size_t kMaxBody = 64 * 1024;
-constexpr std::size_t kMaxBatch = 4096;
 constexpr int kInvalidLogsPerWindow = 10;
 constexpr auto kInvalidWindow = 10s;
-
-// Raises or adds the player's best; the avatar follows the score it came with.
-constexpr std::string_view kRecordScript = R"(
-local changed = redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[1], ARGV[2])
-if changed == 1 then redis.call('HSET', KEYS[2], ARGV[2], ARGV[3]) end
-return changed
-)";
-
-// The ten best with their avatars, best first.
-constexpr std::string_view kTopScript = R"(
-local top = redis.call('ZRANGE', KEYS[1], 0, 9, 'REV', 'WITHSCORES')
-local names = {}
-for i = 1, #top, 2 do names[#names + 1] = top[i] end
-local avatars = {}
-if #names > 0 then avatars = redis.call('HMGET', KEYS[2], unpack(names)) end
-return {top, avatars}
-)";
+constexpr auto kClaimEvery = 5s;
 
 bool SleepUnlessStopped(const Waker& stop, std::chrono::milliseconds d) {
     pollfd fd{stop.fd(), POLLIN, 0};
@@ -52,9 +37,20 @@ bool Raised(const Waker& stop) { return !SleepUnlessStopped(stop, 0ms); }
 RankingService::RankingService(Options options, Log log)
     : options_(std::move(options)),
       log_(std::move(log)),
-      scoresKey_(options_.keyPrefix + "scores"),
-      avatarsKey_(options_.keyPrefix + "avatars"),
-      fireChannel_(options_.channel + ":fire") {}
+      scoresKey_(options_.keyPrefix + "best"),
+      inboxKey_(PubSubClient::InboxKey(options_.channel)) {
+    if (options_.consumer.empty()) {
+        char host[256] = {};
+        options_.consumer = ::gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "vaults-ranking";
+    }
+}
+
+RankingService::Entry RankingService::Decode(const std::string& name, long long value) {
+    // Floor division: -3795 is the score -380 with avatar 5.
+    long long score = value / 10;
+    if (value % 10 < 0) --score;
+    return Entry{name, static_cast<int>(score), std::to_string(value - score * 10)};
+}
 
 RankingService::Classified RankingService::Classify(std::string_view body) {
     Classified c;
@@ -125,7 +121,7 @@ std::string RankingService::RankingJson(const std::vector<Entry>& top) {
 std::string RankingService::Summary() const {
     std::string s = std::to_string(stats_.highScores) + " high scores (" + std::to_string(stats_.stored) + " stored), ";
     s += std::to_string(stats_.invalid) + " invalid, " + std::to_string(stats_.announcements) + " announcements, ";
-    s += std::to_string(stats_.rankings) + " rankings published";
+    s += std::to_string(stats_.rankings) + " rankings published, " + std::to_string(stats_.trimmed) + " names trimmed";
     return s;
 }
 
@@ -152,98 +148,133 @@ void RankingService::NoteInvalid(const std::string& reason) {
     }
 }
 
-bool RankingService::Connect(RedisLink& sub, RedisLink& cmd) {
+bool RankingService::Connect(RedisLink& link) {
     const auto deadline = RedisLink::After(kTimeout);
-    for (RedisLink* link : {&sub, &cmd}) {
-        if (!link->Connect(options_.endpoint, deadline) || !link->Auth(options_.user, options_.password, deadline)) {
-            LogOnce("cannot reach Redis: " + link->error());
-            return false;
-        }
+    if (!link.Connect(options_.endpoint, deadline) || !link.Auth(options_.user, options_.password, deadline)) {
+        LogOnce("cannot reach Redis: " + link.error());
+        return false;
     }
-    auto reply = sub.Command({"SUBSCRIBE", options_.channel, fireChannel_}, deadline);
-    auto second = reply && !reply->IsError() ? sub.Read(deadline) : reply;
-    if (!reply || !second || reply->IsError() || second->IsError()) {
-        LogOnce("cannot subscribe: " + (reply && reply->IsError() ? reply->str : second && second->IsError() ? second->str : sub.error()));
-        sub.Close();
+    // From the stream's start: entries the games added before any service ran are read too.
+    auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM"}, deadline);
+    if (!reply || (reply->IsError() && reply->str.rfind("BUSYGROUP", 0) != 0)) {
+        LogOnce("cannot join the consumer group: " + (reply ? reply->str : link.error()));
+        link.Close();
         return false;
     }
     lastProblem_.clear();
-    log_("listening on " + options_.channel + " and " + fireChannel_ + " at " + options_.endpoint.host + ":" +
-         std::to_string(options_.endpoint.port));
+    log_("reading " + inboxKey_ + " as " + options_.consumer + " of group " + options_.group + " at " + options_.endpoint.host +
+         ":" + std::to_string(options_.endpoint.port));
     return true;
 }
 
-bool RankingService::ProcessBatch(RedisLink& sub, RedisLink& cmd, bool& changed, bool& announced, bool& more) {
-    std::size_t queued = 0;
-    const std::string script(kRecordScript);
-    more = false;
-    for (std::size_t n = 0;; ++n) {
-        if (n == kMaxBatch) {
-            more = true;
-            break;
+bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced) {
+    std::vector<const StreamEntry*> storing;
+    for (const StreamEntry& e : entries) {
+        if (e.gone) {
+            acks_.push_back(e.id);
+            continue;
         }
-        auto r = sub.Poll();
-        if (!r) break;
-        if (!r->IsArray() || r->elements.size() != 3 || r->elements[0].str != "message") continue;
-        const Classified c = Classify(r->elements[2].str);
+        const Classified c = Classify(e.body);
         switch (c.kind) {
             case Kind::HighScore: {
                 ++stats_.highScores;
-                char score[8];
-                const auto end = std::to_chars(score, score + sizeof score, c.entry.score).ptr;
-                cmd.Append({"EVAL", script, "2", scoresKey_, avatarsKey_, std::string_view(score, static_cast<std::size_t>(end - score)),
-                            c.entry.name, c.entry.avatar});
-                ++queued;
-                break;
+                char value[16];
+                const auto end = std::to_chars(value, value + sizeof value, Encode(c.entry.score, c.entry.avatar[0] - '0')).ptr;
+                link.Append({"ZADD", scoresKey_, "GT", "CH", std::string_view(value, static_cast<std::size_t>(end - value)), c.entry.name});
+                storing.push_back(&e);
+                continue;
             }
             case Kind::Announcement:
                 ++stats_.announcements;
                 announced = true;
                 break;
-            case Kind::Ranking: break;  // our own, or another instance's
+            case Kind::Ranking: NoteInvalid("a ranking is not a best score"); break;
             case Kind::Invalid: NoteInvalid(c.reason); break;
         }
+        acks_.push_back(e.id);
     }
-    if (queued == 0) return sub.connected();
+    if (storing.empty()) return true;
+    // Keeps the best maxNames: lower ranks are removed once the set grows past them.
+    const std::string keep = "-" + std::to_string(options_.maxNames + 1);
+    link.Append({"ZREMRANGEBYRANK", scoresKey_, "0", keep});
     const auto deadline = RedisLink::After(kTimeout);
-    if (!cmd.Flush(deadline)) return false;
-    for (std::size_t i = 0; i < queued; ++i) {
-        auto reply = cmd.Read(deadline);
+    if (!link.Flush(deadline)) return false;
+    for (const StreamEntry* e : storing) {
+        auto reply = link.Read(deadline);
         if (!reply) return false;
-        if (reply->IsError())
+        if (reply->IsError()) {
+            // Left unacknowledged: read again after a reconnect, or taken over by another instance.
             LogOnce("cannot store a score: " + reply->str);
-        else if (reply->integer == 1) {
+            continue;
+        }
+        acks_.push_back(e->id);
+        if (reply->integer == 1) {
             ++stats_.stored;
             changed = true;
         }
     }
-    return sub.connected();
+    auto trimmed = link.Read(deadline);
+    if (!trimmed) return false;
+    if (trimmed->IsError())
+        LogOnce("cannot trim the ranking: " + trimmed->str);
+    else
+        stats_.trimmed += static_cast<std::uint64_t>(trimmed->integer);
+    return true;
 }
 
-bool RankingService::PublishRanking(RedisLink& cmd, bool force) {
+void RankingService::ParseEntries(const RedisReply& list, std::vector<StreamEntry>& out) {
+    for (const RedisReply& item : list.elements) {
+        if (!item.IsArray() || item.elements.size() != 2 || item.elements[0].type != RedisReply::Type::String) continue;
+        StreamEntry e;
+        e.id = item.elements[0].str;
+        const RedisReply& fields = item.elements[1];
+        e.gone = !fields.IsArray();
+        for (std::size_t k = 0; !e.gone && k + 1 < fields.elements.size(); k += 2)
+            if (fields.elements[k].str == "body") e.body = fields.elements[k + 1].str;
+        out.push_back(std::move(e));
+    }
+}
+
+bool RankingService::Claim(RedisLink& link, bool& changed, bool& announced) {
+    const std::string idle = std::to_string(options_.claimAfter.count());
+    const std::string count = std::to_string(options_.batch);
+    std::string cursor = "0-0";
+    do {
+        auto reply = link.Command({"XAUTOCLAIM", inboxKey_, options_.group, options_.consumer, idle, cursor, "COUNT", count},
+                                  RedisLink::After(kTimeout));
+        if (!reply) return false;
+        if (reply->IsError() || !reply->IsArray() || reply->elements.size() < 2) {
+            LogOnce("cannot take over unacknowledged entries: " + (reply->IsError() ? reply->str : std::string("unexpected reply")));
+            return true;
+        }
+        std::vector<StreamEntry> entries;
+        ParseEntries(reply->elements[1], entries);
+        if (!entries.empty()) log_("took over " + std::to_string(entries.size()) + " entries left unacknowledged by another consumer");
+        if (!Process(link, entries, changed, announced)) return false;
+        cursor = reply->elements[0].str;
+    } while (cursor != "0-0");
+    return true;
+}
+
+bool RankingService::PublishRanking(RedisLink& link, bool force) {
     const auto deadline = RedisLink::After(kTimeout);
-    auto reply = cmd.Command({"EVAL", kTopScript, "2", scoresKey_, avatarsKey_}, deadline);
+    auto reply = link.Command({"ZRANGE", scoresKey_, "0", "9", "REV", "WITHSCORES"}, deadline);
     if (!reply) return false;
-    if (reply->IsError() || !reply->IsArray() || reply->elements.size() != 2) {
+    if (reply->IsError() || !reply->IsArray()) {
         LogOnce("cannot read the ranking: " + (reply->IsError() ? reply->str : std::string("unexpected reply")));
         return true;
     }
-    const auto& top = reply->elements[0].elements;
-    const auto& avatars = reply->elements[1].elements;
+    const auto& top = reply->elements;
     std::vector<Entry> entries;
     for (std::size_t i = 0; i + 1 < top.size(); i += 2) {
-        Entry e;
-        e.name = top[i].str;
-        double score = 0;
-        std::from_chars(top[i + 1].str.data(), top[i + 1].str.data() + top[i + 1].str.size(), score);
-        e.score = static_cast<int>(score);
-        const std::size_t k = i / 2;
-        e.avatar = k < avatars.size() && RankingRules::IsAvatarIndex(avatars[k].str) ? avatars[k].str : "0";
-        entries.push_back(std::move(e));
+        long long value = 0;
+        const std::string& v = top[i + 1].str;
+        std::from_chars(v.data(), v.data() + v.size(), value);
+        entries.push_back(Decode(top[i].str, value));
     }
     std::string json = RankingJson(entries);
     if (!force && json == lastRanking_) return true;
-    auto sent = cmd.Command({"PUBLISH", options_.channel, json}, deadline);
+    auto sent = link.Command({"PUBLISH", options_.channel, json}, deadline);
     if (!sent) return false;
     if (sent->IsError()) {
         LogOnce("cannot publish the ranking: " + sent->str);
@@ -258,43 +289,79 @@ bool RankingService::PublishRanking(RedisLink& cmd, bool force) {
 int RankingService::Run(const Waker& stop) {
     std::chrono::milliseconds backoff = 250ms;
     while (true) {
-        RedisLink sub, cmd;
-        sub.AddWaker(stop);
-        cmd.AddWaker(stop);
-        sub.SetMaxPendingBytes(2u << 20);
-        if (!Connect(sub, cmd)) {
+        RedisLink link;
+        link.AddWaker(stop);
+        link.SetMaxPendingBytes(64u << 20);  // a full batch of the largest entries
+        if (!Connect(link)) {
             if (Raised(stop) || !SleepUnlessStopped(stop, backoff)) return 0;
             backoff = std::min<std::chrono::milliseconds>(backoff * 2, 30000ms);
             continue;
         }
         backoff = 250ms;
         lastRanking_.clear();  // a reconnect may have missed our last ranking's effect; publish the next one
-        bool pending = false, force = false, more = false;
+        acks_.clear();         // unsent acknowledgements: those entries come back from our pending list
+        // Our own pending entries first (read before a restart, never acknowledged), then new ones.
+        std::string from = "0";
+        bool pending = false, force = false, more = true;
+        auto nextClaim = Clock::now();
+        const std::string count = std::to_string(options_.batch);
         for (;;) {
-            auto w = RedisLink::Wait::Ready;
-            if (!more) {
-                const auto windowEnd = lastPublish_ + options_.minInterval;
-                const auto deadline = pending ? std::max(windowEnd, Clock::now()) : RedisLink::After(1000ms);
-                w = sub.WaitReadable(deadline);
-                if (w == RedisLink::Wait::Woken) return 0;
-            } else if (Raised(stop)) {
-                return 0;
+            bool ok = true, changed = false, announced = false;
+            if (Clock::now() >= nextClaim) {
+                ok = Claim(link, changed, announced);
+                nextClaim = Clock::now() + std::clamp<std::chrono::milliseconds>(options_.claimAfter / 2, 100ms, kClaimEvery);
             }
-            bool ok = sub.connected() && cmd.connected();
-            if (w == RedisLink::Wait::Ready) {
-                bool changed = false, announced = false;
-                ok = ProcessBatch(sub, cmd, changed, announced, more);
-                pending = pending || changed || announced;
-                force = force || announced;
+            // Waits for entries no longer than until the next ranking is due.
+            std::chrono::milliseconds block = 1000ms;
+            if (pending) block = std::chrono::duration_cast<std::chrono::milliseconds>(lastPublish_ + options_.minInterval - Clock::now());
+            if (ok) {
+                if (!acks_.empty()) {
+                    std::vector<std::string_view> args{"XACK", inboxKey_, options_.group};
+                    for (const auto& id : acks_) args.push_back(id);
+                    link.Append(args);
+                }
+                std::vector<std::string_view> read{"XREADGROUP", "GROUP", options_.group, options_.consumer, "COUNT", count};
+                const std::string blockText = std::to_string(block.count());
+                if (!more && from == ">" && block.count() > 0) {
+                    read.push_back("BLOCK");
+                    read.push_back(blockText);
+                }
+                read.push_back("STREAMS");
+                read.push_back(inboxKey_);
+                read.push_back(from);
+                link.Append(read);
+                const auto deadline = RedisLink::After(kTimeout + std::max(block, 0ms));
+                ok = link.Flush(deadline);
+                if (ok && !acks_.empty()) {
+                    auto acked = link.Read(deadline);
+                    ok = acked.has_value();
+                    if (ok && acked->IsError()) LogOnce("cannot acknowledge entries: " + acked->str);
+                    acks_.clear();
+                }
+                std::optional<RedisReply> reply = ok ? link.Read(deadline) : std::nullopt;
+                ok = reply.has_value();
+                std::vector<StreamEntry> entries;
+                if (ok && reply->IsError()) {
+                    LogOnce("cannot read the stream: " + reply->str);
+                    if (reply->str.rfind("NOGROUP", 0) == 0) ok = false;  // the stream was deleted: join again
+                } else if (ok && reply->IsArray()) {
+                    for (const RedisReply& stream : reply->elements)
+                        if (stream.IsArray() && stream.elements.size() == 2) ParseEntries(stream.elements[1], entries);
+                }
+                more = entries.size() >= options_.batch;
+                // Pending entries are walked by id, so one that cannot be stored now is not read again at once.
+                if (from != ">") from = entries.empty() ? ">" : entries.back().id;
+                if (ok) ok = Process(link, entries, changed, announced);
             }
+            pending = pending || changed || announced;
+            force = force || announced;
             if (ok && pending && Clock::now() >= lastPublish_ + options_.minInterval) {
-                ok = PublishRanking(cmd, force);
+                ok = PublishRanking(link, force);
                 pending = force = false;
             }
-            if (!ok || !sub.connected() || !cmd.connected()) {
+            if (!ok || !link.connected()) {
                 if (Raised(stop)) return 0;
-                more = false;
-                LogOnce("connection to Redis lost: " + (sub.connected() ? cmd.error() : sub.error()));
+                LogOnce("connection to Redis lost: " + link.error());
                 break;
             }
         }

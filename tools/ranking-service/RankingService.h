@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,10 +12,12 @@
 
 namespace vaults {
 
-// The service side of the online ranking. It listens on the game channel and its fire channel,
-// keeps every valid best score in one sorted set by player name (ZADD GT, the avatar in a hash
-// beside it) and publishes the ten best on the game channel after the ranking changes (at most
-// once per interval) and after every announcement. All state is in Redis.
+// The service side of the online ranking. It reads the game channel's inbox stream (best scores
+// and announcements the games append) as one consumer of a consumer group, keeps every valid
+// best score in one sorted set by player name (ZADD GT; the avatar rides in the score's last
+// digit), trims the set to the best names, and acknowledges an entry only once it is stored.
+// It publishes the ten best on the game channel after the ranking changes (at most once per
+// interval) and after every announcement. All state is in Redis, so instances share the work.
 class RankingService {
 public:
     struct Options {
@@ -23,7 +26,13 @@ public:
         std::string password;
         std::string channel = "my_channel";
         std::string keyPrefix = "vaults:ranking:";
+        std::string group = "vaults-ranking";
+        std::string consumer;  // empty: the host name
+        std::size_t maxNames = MessagingSettings::kDefaultMaxNames;
         std::chrono::milliseconds minInterval{200};
+        // Entries another consumer read but never acknowledged are taken over after this long.
+        std::chrono::milliseconds claimAfter{30000};
+        std::size_t batch = 4096;
     };
 
     struct Stats {
@@ -32,6 +41,7 @@ public:
         std::uint64_t invalid = 0;
         std::uint64_t announcements = 0;
         std::uint64_t rankings = 0;  // published
+        std::uint64_t trimmed = 0;   // names dropped below the best maxNames
     };
 
     struct Entry {
@@ -58,22 +68,36 @@ public:
 
     static Classified Classify(std::string_view body);
     static std::string RankingJson(const std::vector<Entry>& top);
+    // The sorted set's value of a best score: score and avatar in one number, ordered by score.
+    static long long Encode(int score, int avatar) { return static_cast<long long>(score) * 10 + avatar; }
+    static Entry Decode(const std::string& name, long long value);
 
 private:
-    bool Connect(RedisLink& sub, RedisLink& cmd);
-    // Reads what has arrived (at most one batch; `more` tells whether replies were left
-    // buffered) and records it. False when a link failed.
-    bool ProcessBatch(RedisLink& sub, RedisLink& cmd, bool& changed, bool& announced, bool& more);
+    struct StreamEntry {
+        std::string id;
+        std::string body;
+        bool gone = false;  // trimmed away before it was read
+    };
+
+    // The entries of a stream reply: [[id, [field, value, ...] or nil], ...].
+    static void ParseEntries(const RedisReply& list, std::vector<StreamEntry>& out);
+    bool Connect(RedisLink& link);
+    // Validates and stores a batch; ids that may be acknowledged go to acks_. False when the
+    // link failed.
+    bool Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced);
+    // Takes over entries that a consumer read and left unacknowledged for claimAfter.
+    bool Claim(RedisLink& link, bool& changed, bool& announced);
     // Publishes the ten best unless unchanged since the last one (an announcement always
     // publishes). False when the link failed.
-    bool PublishRanking(RedisLink& cmd, bool force);
+    bool PublishRanking(RedisLink& link, bool force);
     void NoteInvalid(const std::string& reason);
     void LogOnce(const std::string& line);
 
     Options options_;
     Log log_;
     Stats stats_;
-    std::string scoresKey_, avatarsKey_, fireChannel_;
+    std::string scoresKey_, inboxKey_;
+    std::vector<std::string> acks_;  // stored or settled, not yet acknowledged
     std::string lastRanking_;
     std::chrono::steady_clock::time_point lastPublish_{};
     std::string lastProblem_;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RankingService.h"
+#include "platform/net/LogText.h"
 #include "platform/net/MessagingSettings.h"
 #include "platform/net/RedisLink.h"
 
@@ -19,28 +21,46 @@ namespace {
 using namespace vaults;
 
 constexpr const char* kUsage =
-    "usage: vaults-ranking [--redis redis://HOST[:PORT]] [--settings FILE]\n"
+    "usage: vaults-ranking [--redis redis://HOST[:PORT]] [--settings FILE] [--consumer NAME]\n"
+    "                      [--max-names N] [--claim-after-ms MS]\n"
     "\n"
-    "Listens on my_channel and my_channel:fire, keeps the best score of every player in Redis\n"
-    "and publishes the ten best on my_channel.\n"
+    "Reads the best scores and announcements the games append to the stream vaults:inbox:my_channel,\n"
+    "as one consumer of the group vaults-ranking, keeps the best score of the best N players in\n"
+    "Redis and publishes the ten best on my_channel.\n"
     "\n"
-    "  --redis URL      the Redis server (else messaging.url of the settings, else\n"
-    "                   VAULTS_MESSAGING_URL, else redis://127.0.0.1:6379)\n"
-    "  --settings FILE  a settings.json (else $VAULTS_SETTINGS)\n"
+    "  --redis URL          the Redis server (else messaging.url of the settings, else\n"
+    "                       VAULTS_MESSAGING_URL, else redis://127.0.0.1:6379)\n"
+    "  --settings FILE      a settings.json (else $VAULTS_SETTINGS)\n"
+    "  --consumer NAME      this instance's name in the group (default: the host name); give each\n"
+    "                       instance on one machine its own, and keep it across restarts\n"
+    "  --max-names N        players kept (else ranking_service.max_names of the settings, else\n"
+    "                       VAULTS_RANKING_MAX_NAMES, else 100000)\n"
+    "  --claim-after-ms MS  take over entries another instance read and left unacknowledged for\n"
+    "                       this long (default 30000)\n"
     "\n"
     "The password of the Redis user comes from VAULTS_SERVICE_PASSWORD or ranking_service.password\n"
     "of the settings, the user from VAULTS_SERVICE_USER or ranking_service.user (default\n"
     "vaults-ranking). It is never accepted on the command line, where other users could read it.\n";
 
-void Log(std::string_view line) {
-    std::fprintf(stderr, "vaults-ranking: %.*s\n", static_cast<int>(line.size()), line.data());
+// A whole number from 1 up.
+std::optional<std::size_t> Count(const std::string& text) {
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::size_t v = std::stoull(text);
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+// Lines may carry outside text (a server's error): escaped, so the terminal shows only text.
+void Log(std::string_view raw) {
+    const std::string line = LogText::Escape(raw, 4096);
+    std::fprintf(stderr, "vaults-ranking: %s\n", line.c_str());
     std::fflush(stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string url, settingsFile;
+    std::string url, settingsFile, consumer, maxNames, claimAfter;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -48,8 +68,10 @@ int main(int argc, char** argv) {
             std::printf("%s", kUsage);
             return 0;
         }
-        if ((a == "--redis" || a == "--settings") && i + 1 < args.size()) {
-            (a == "--redis" ? url : settingsFile) = args[++i];
+        std::string* value = a == "--redis" ? &url : a == "--settings" ? &settingsFile : a == "--consumer" ? &consumer
+                           : a == "--max-names" ? &maxNames : a == "--claim-after-ms" ? &claimAfter : nullptr;
+        if (value && i + 1 < args.size()) {
+            *value = args[++i];
             continue;
         }
         std::fprintf(stderr, "vaults-ranking: unknown or incomplete argument %s\n\n%s", a.c_str(), kUsage);
@@ -79,6 +101,24 @@ int main(int argc, char** argv) {
     options.endpoint = *endpoint;
     options.user = settings.serviceUser;
     options.password = settings.servicePassword;
+    options.consumer = consumer;
+    options.maxNames = settings.maxNames;
+    if (!maxNames.empty()) {
+        const auto n = Count(maxNames);
+        if (!n) {
+            Log("--max-names wants a whole number from 1 up");
+            return 2;
+        }
+        options.maxNames = *n;
+    }
+    if (!claimAfter.empty()) {
+        const auto n = Count(claimAfter);
+        if (!n) {
+            Log("--claim-after-ms wants a whole number from 1 up");
+            return 2;
+        }
+        options.claimAfter = std::chrono::milliseconds(*n);
+    }
     RankingService service(options, Log);
 
     // Signals are taken by a thread of their own, which raises the stop waker.

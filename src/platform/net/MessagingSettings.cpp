@@ -1,5 +1,6 @@
 #include "platform/net/MessagingSettings.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,13 @@ namespace vaults {
 namespace {
 
 using nlohmann::json;
+
+bool AllDigitsOf(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 // Copies a string member into target; anything but a string is reported by name only.
 void ReadMember(const json& section, const char* sectionName, const char* key, std::string& target,
@@ -29,6 +37,31 @@ void ReadMember(const json& section, const char* sectionName, const char* key, s
     target = it->get<std::string>();
 }
 
+// A whole number from 1 up; anything else is reported by name only.
+bool ParseCount(std::string_view text, std::size_t& target) {
+    if (!AllDigitsOf(text) || text.size() > 12) return false;
+    const std::size_t v = std::stoull(std::string(text));
+    if (v == 0) return false;
+    target = v;
+    return true;
+}
+
+void ReadCount(const json& section, const char* sectionName, const char* key, std::size_t& target,
+               std::vector<std::string>& problems) {
+    const auto it = section.find(key);
+    if (it == section.end() || it->is_null()) return;
+    if (!it->is_number_unsigned() || it->get<std::uint64_t>() == 0 || it->get<std::uint64_t>() > 999'999'999'999ULL) {
+        std::string line = "Settings: ";
+        line += sectionName;
+        line += '.';
+        line += key;
+        line += " is not a whole number from 1 up and is ignored";
+        problems.push_back(std::move(line));
+        return;
+    }
+    target = static_cast<std::size_t>(it->get<std::uint64_t>());
+}
+
 void ReadDoc(const json& doc, MessagingSettings& s) {
     if (const json* m = SettingsFile::Section(doc, "messaging", s.problems)) {
         ReadMember(*m, "messaging", "url", s.url, s.problems);
@@ -38,6 +71,7 @@ void ReadDoc(const json& doc, MessagingSettings& s) {
     if (const json* r = SettingsFile::Section(doc, "ranking_service", s.problems)) {
         ReadMember(*r, "ranking_service", "user", s.serviceUser, s.problems);
         ReadMember(*r, "ranking_service", "password", s.servicePassword, s.problems);
+        ReadCount(*r, "ranking_service", "max_names", s.maxNames, s.problems);
     }
 }
 
@@ -45,12 +79,7 @@ void ReadEnv(const MessagingSettings::EnvLookup& env, const char* name, std::str
     if (const char* v = env(name); v && *v) target = v;
 }
 
-bool AllDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+bool AllDigits(std::string_view s) { return AllDigitsOf(s); }
 
 }  // namespace
 
@@ -63,6 +92,8 @@ MessagingSettings MessagingSettings::Load(const std::string& dataFolder, const E
     ReadEnv(env, "VAULTS_PUBLISH_KEY", s.publishKey);
     ReadEnv(env, "VAULTS_SERVICE_USER", s.serviceUser);
     ReadEnv(env, "VAULTS_SERVICE_PASSWORD", s.servicePassword);
+    if (const char* v = env("VAULTS_RANKING_MAX_NAMES"); v && *v && !ParseCount(v, s.maxNames))
+        s.problems.push_back("Settings: VAULTS_RANKING_MAX_NAMES is not a whole number from 1 up and is ignored");
     return s;
 }
 

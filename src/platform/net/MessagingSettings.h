@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@ namespace vaults {
 //     },
 //     "ranking_service": {                 read by vaults-ranking only
 //       "user": "vaults-ranking",          env VAULTS_SERVICE_USER
-//       "password": "..."                  env VAULTS_SERVICE_PASSWORD
+//       "password": "...",                 env VAULTS_SERVICE_PASSWORD
+//       "max_names": 100000                env VAULTS_RANKING_MAX_NAMES  best names kept
 //     }
 //   }
 //
@@ -29,6 +31,7 @@ struct MessagingSettings {
     static constexpr std::string_view kSubscribeUser = "vaults-subscribe";
     static constexpr std::string_view kPublishUser = "vaults-publish";
     static constexpr std::string_view kServiceUser = "vaults-ranking";
+    static constexpr std::size_t kDefaultMaxNames = 100000;
 
     using EnvLookup = std::function<const char*(const char*)>;
 
@@ -37,6 +40,7 @@ struct MessagingSettings {
     std::string publishKey;
     std::string serviceUser{kServiceUser};
     std::string servicePassword;
+    std::size_t maxNames = kDefaultMaxNames;
     // Lines worth logging about the settings (a damaged file, a wrong type). They name the
     // setting, never its value.
     std::vector<std::string> problems;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/LogText.h"
 #include "platform/net/MessagingSettings.h"
 #include "platform/net/RedisLink.h"
 
@@ -46,24 +47,20 @@ private:
     std::mt19937 gen_{std::random_device{}()};
 };
 
-// A body fit for one log line: control characters shown as '?', long bodies cut.
-std::string Printable(std::string_view text, std::size_t max = 300) {
-    std::string out;
-    for (char c : text.substr(0, max)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    if (text.size() > max) out += "...";
-    return out;
-}
-
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::optional<std::uint64_t> Timetoken(const RedisReply& time) {
-    if (!time.IsArray() || time.elements.size() != 2) return std::nullopt;
+// A stream entry id "milliseconds-sequence" as a time token in 100 ns units: 17 digits, and
+// distinct for entries of the same millisecond.
+std::optional<std::uint64_t> Timetoken(const RedisReply& id) {
+    if (id.type != RedisReply::Type::String) return std::nullopt;
+    const auto dash = id.str.find('-');
+    if (dash == std::string::npos) return std::nullopt;
     try {
-        const std::uint64_t seconds = std::stoull(time.elements[0].str);
-        const std::uint64_t micros = std::stoull(time.elements[1].str);
-        return seconds * 10'000'000ULL + micros * 10ULL;
+        const std::uint64_t ms = std::stoull(id.str.substr(0, dash));
+        const std::uint64_t seq = std::stoull(id.str.substr(dash + 1));
+        return ms * 10'000ULL + std::min<std::uint64_t>(seq, 9'999);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -72,7 +69,8 @@ std::optional<std::uint64_t> Timetoken(const RedisReply& time) {
 struct Job {
     enum class Kind { Publish, PresenceJoin };
     Kind kind = Kind::Publish;
-    std::string channel;
+    std::string channel;       // Publish: the inbox's channel; PresenceJoin: the subscribed channel
+    std::string entryChannel;  // Publish: the channel written into the entry (C or C:fire)
     std::string text;
     PubSubClient::CompletionCallback done;
 };
@@ -107,6 +105,13 @@ struct PubSubClient::Shared {
     Waker stopWaker;
     Waker subscribeWaker;
 
+    // Events and log lines waiting for the main loop, run a frame's budget at a time.
+    std::deque<Task> waiting;
+    std::deque<std::size_t> waitingSizes;
+    std::size_t waitingBytes = 0;
+    std::uint64_t dropped = 0;  // since the last drop was said
+    bool drainQueued = false;
+
     // Main loop only.
     std::vector<EventCallback> callbacks;
     bool eventsOpen = true;
@@ -122,6 +127,13 @@ struct PubSubClient::Shared {
         if (!log) return;
         Deliver([sink = log, level, line = std::move(line)] { sink(level, line); });
     }
+
+    // Like Log, but in turn with the events it belongs to.
+    void LogInTurn(const std::shared_ptr<Shared>& self, LogLevel level, std::string line);
+    // Queues a task of the event stream (an event, or a log line about one); see Drain.
+    void Enqueue(const std::shared_ptr<Shared>& self, Task task, std::size_t bytes);
+    // Main loop: runs waiting tasks up to the frame's budget, then hands the rest to the next frame.
+    void Drain(const std::shared_ptr<Shared>& self);
 
     bool Stopping() const {
         std::lock_guard lock(m);
@@ -159,12 +171,78 @@ namespace {
 using Shared = PubSubClient::Shared;
 using LogLevel = PubSubClient::LogLevel;
 
+}  // namespace
+
+void Shared::LogInTurn(const std::shared_ptr<Shared>& self, LogLevel level, std::string line) {
+    if (!log) return;
+    const std::size_t bytes = line.size() + sizeof line;
+    Enqueue(self, [sink = log, level, line = std::move(line)] { sink(level, line); }, bytes);
+}
+
+void Shared::Enqueue(const std::shared_ptr<Shared>& self, Task task, std::size_t bytes) {
+    std::lock_guard lock(m);
+    if (closed) return;
+    waiting.push_back(std::move(task));
+    waitingSizes.push_back(bytes);
+    waitingBytes += bytes;
+    while (waiting.size() > 1 && (waiting.size() > PubSubClient::kMaxWaitingEvents || waitingBytes > PubSubClient::kMaxWaitingBytes)) {
+        waitingBytes -= waitingSizes.front();
+        waiting.pop_front();
+        waitingSizes.pop_front();
+        ++dropped;
+    }
+    if (!drainQueued) {
+        drainQueued = true;
+        dispatch([self] { self->Drain(self); });
+    }
+}
+
+void Shared::Drain(const std::shared_ptr<Shared>& self) {
+    const auto until = Clock::now() + PubSubClient::kEventBudget;
+    for (std::size_t n = 0;; ++n) {
+        Task task;
+        std::uint64_t lost = 0;
+        {
+            std::lock_guard lock(m);
+            if (closed) return;
+            if (n == PubSubClient::kEventsPerFrame || (n > 0 && Clock::now() >= until) || waiting.empty()) {
+                // The rest waits for the next frame: a task posted now runs in the next one.
+                drainQueued = !waiting.empty();
+                if (drainQueued) dispatch([self] { self->Drain(self); });
+                lost = dropped;
+                dropped = 0;
+            } else {
+                task = std::move(waiting.front());
+                waiting.pop_front();
+                waitingBytes -= waitingSizes.front();
+                waitingSizes.pop_front();
+            }
+        }
+        if (!task) {
+            if (lost > 0 && log)
+                log(LogLevel::Warning, "Messaging: " + std::to_string(lost) + " events dropped: they came faster than the game could take them");
+            return;
+        }
+        task();
+    }
+}
+
+namespace {
+
+std::size_t SizeOf(const PubSubEvent& e) {
+    std::size_t n = sizeof e;
+    if (e.message) n += 2 * e.message->text.size() + e.message->channel.size();
+    if (e.status) n += e.status->errorInformation.size();
+    return n;
+}
+
 void DeliverEvent(const std::shared_ptr<Shared>& s, PubSubEvent event) {
-    s->Deliver([s, event = std::move(event)] {
+    const std::size_t bytes = SizeOf(event);
+    s->Enqueue(s, [s, event = std::move(event)] {
         if (!s->eventsOpen) return;
         const auto callbacks = s->callbacks;  // a callback may add another
         for (const auto& cb : callbacks) cb(event);
-    });
+    }, bytes);
 }
 
 void ReportStatus(const std::shared_ptr<Shared>& s, PubSubStatus status) {
@@ -220,19 +298,17 @@ bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, P
         if (count->IsError() || sent->IsError()) status = {true, count->IsError() ? count->str : sent->str};
         return true;
     }
-    link.Append({"PUBLISH", job.channel, job.text});
-    link.Append({"TIME"});
-    if (!link.Flush(deadline)) return linkFailed();
-    auto published = link.Read(deadline);
-    auto time = published ? link.Read(deadline) : std::nullopt;
-    if (!published || !time) return linkFailed();
-    if (published->IsError()) {
-        status = {true, published->str};
+    const std::string key = PubSubClient::InboxKey(job.channel);
+    const std::string cap = std::to_string(PubSubClient::kInboxCap);
+    auto added = link.Command({"XADD", key, "MAXLEN", "~", cap, "*", "channel", job.entryChannel, "body", job.text}, deadline);
+    if (!added) return linkFailed();
+    if (added->IsError()) {
+        status = {true, added->str};
         return true;
     }
-    const auto token = Timetoken(*time);
+    const auto token = Timetoken(*added);
     if (!token) {
-        status = {true, time->IsError() ? time->str : "the server sent no time"};
+        status = {true, "the server sent no entry id"};
         return true;
     }
     result.timetoken = *token;
@@ -298,11 +374,12 @@ void Handle(const std::shared_ptr<Shared>& s, const RedisReply& r) {
     const std::string& channel = r.elements[1].str;
     const std::string& body = r.elements[2].str;
     if (body.size() > PubSubClient::kMaxMessageBytes) {
-        s->Log(LogLevel::Warning, "Messaging: a message of " + std::to_string(body.size()) + " bytes on " + channel +
-                                      " was dropped (limit " + std::to_string(PubSubClient::kMaxMessageBytes) + ")");
+        s->LogInTurn(s, LogLevel::Warning, "Messaging: a message of " + std::to_string(body.size()) + " bytes on " + LogText::Escape(channel) +
+                                               " was dropped (limit " + std::to_string(PubSubClient::kMaxMessageBytes) + ")");
         return;
     }
-    if (s->config.logVerbosity == LogVerbosity::Body) s->Log(LogLevel::Info, "Messaging: received on " + channel + ": " + Printable(body));
+    if (s->config.logVerbosity == LogVerbosity::Body)
+        s->LogInTurn(s, LogLevel::Info, "Messaging: received on " + LogText::Escape(channel) + ": " + LogText::Escape(body));
     PubSubEvent e;
     e.status = PubSubStatus{false, "connected"};
     if (EndsWith(channel, kPresenceSuffix)) {
@@ -318,14 +395,14 @@ void Handle(const std::shared_ptr<Shared>& s, const RedisReply& r) {
             }
         }
         if (!event || event->kind() != MessagePayload::Kind::String || event->text().size() > 32 || count < 0) {
-            s->Log(LogLevel::Warning, "Messaging: a malformed presence event on " + channel + " was ignored");
+            s->LogInTurn(s, LogLevel::Warning, "Messaging: a malformed presence event on " + LogText::Escape(channel) + " was ignored");
             return;
         }
         PresenceEvent pe;
         pe.channel = channel.substr(0, channel.size() - kPresenceSuffix.size());
         pe.occupancy = count;
-        pe.event = Printable(event->text(), 32);
-        if (uuid && uuid->kind() == MessagePayload::Kind::String) pe.uuid = Printable(uuid->text(), 64);
+        pe.event = LogText::Escape(event->text(), 32);
+        if (uuid && uuid->kind() == MessagePayload::Kind::String) pe.uuid = LogText::Escape(uuid->text(), 64);
         e.presence = std::move(pe);
     } else {
         e.message = PubSubMessage{channel, body, MessagePayload::Decode(body)};
@@ -410,7 +487,7 @@ void RunSubscriber(std::shared_ptr<Shared> s) {
             subscribed.insert(subscribed.end(), add.begin(), add.end());
             backoff.Reset();
             ReportStatus(s, {false, "connected"});
-            for (const auto& c : joins) s->Queue(Job{Job::Kind::PresenceJoin, c, {}, {}});
+            for (const auto& c : joins) s->Queue(Job{Job::Kind::PresenceJoin, c, {}, {}, {}});
         }
         s->Settle(version);
         const auto w = more ? RedisLink::Wait::Ready : link.WaitReadable(RedisLink::After(1000ms), &s->subscribeWaker);
@@ -434,6 +511,8 @@ void RunSubscriber(std::shared_ptr<Shared> s) {
 }  // namespace
 
 std::string PubSubClient::FireChannel(std::string_view channel) { return std::string(channel) + std::string(kFireSuffix); }
+
+std::string PubSubClient::InboxKey(std::string_view channel) { return "vaults:inbox:" + std::string(channel); }
 
 std::string PubSubClient::PresenceChannel(std::string_view channel) {
     return std::string(channel) + std::string(kPresenceSuffix);
@@ -485,14 +564,14 @@ PubSubStatus PubSubClient::status() const {
 const std::string& PubSubClient::userId() const { return shared_->config.userId; }
 
 void PubSubClient::Fire(const std::string& channel, std::string message, CompletionCallback done) {
-    Send(FireChannel(channel), std::move(message), std::move(done));
+    Send(channel, FireChannel(channel), std::move(message), std::move(done));
 }
 
 void PubSubClient::Publish(const std::string& channel, std::string message, CompletionCallback done) {
-    Send(channel, std::move(message), std::move(done));
+    Send(channel, channel, std::move(message), std::move(done));
 }
 
-void PubSubClient::Send(std::string redisChannel, std::string message, CompletionCallback done) {
+void PubSubClient::Send(std::string channel, std::string entryChannel, std::string message, CompletionCallback done) {
     Shared& s = *shared_;
     std::optional<PubSubStatus> refused;
     if (!s.usable())
@@ -504,8 +583,8 @@ void PubSubClient::Send(std::string redisChannel, std::string message, Completio
         return;
     }
     if (s.config.logVerbosity == LogVerbosity::Body && s.log)
-        s.log(LogLevel::Info, "Messaging: sending to " + redisChannel + ": " + Printable(message));
-    s.Queue(Job{Job::Kind::Publish, std::move(redisChannel), std::move(message), std::move(done)});
+        s.log(LogLevel::Info, "Messaging: sending to " + LogText::Escape(entryChannel) + ": " + LogText::Escape(message));
+    s.Queue(Job{Job::Kind::Publish, std::move(channel), std::move(entryChannel), std::move(message), std::move(done)});
 }
 
 void PubSubClient::AddEventCallback(EventCallback callback) { shared_->callbacks.push_back(std::move(callback)); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -14,11 +15,14 @@ namespace vaults {
 // The publish/subscribe client of the online ranking, on a Redis server. The network work runs
 // on two threads of its own (one connection to subscribe, one to publish); callbacks and log
 // lines are handed to `dispatch`, which runs them on the main loop, so no caller ever waits for
-// the network.
+// the network. Events are run a frame's budget at a time, so a flood of messages spreads over
+// frames instead of stalling one; past a bound the oldest waiting events are dropped.
 //
-// Channels: a channel C is the Redis channel C. Fire sends to "C:fire", which only the service
-// side may subscribe to. Subscribing with presence also subscribes to "C:presence", and once the
-// subscription stands the client publishes a join event there.
+// Channels: a channel C is the Redis channel C, to which only the service side publishes.
+// Publish and Fire hand their message to the service side durably: they append it to the
+// capped stream "vaults:inbox:C", which the service reads as a consumer group, and confirm once
+// Redis has the entry on disk. Subscribing with presence also subscribes to "C:presence", and
+// once the subscription stands the client publishes a join event there.
 class PubSubClient {
 public:
     using Task = std::function<void()>;
@@ -29,7 +33,18 @@ public:
     using LogSink = std::function<void(LogLevel, const std::string&)>;
 
     static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+    // Entries the inbox stream keeps (about; Redis trims whole nodes). Past it, each new entry
+    // pushes out the oldest, read or not.
+    static constexpr std::size_t kInboxCap = 100000;
+    // Events run on the main loop per frame: at most this many, for at most this long.
+    static constexpr std::size_t kEventsPerFrame = 1000;
+    static constexpr std::chrono::microseconds kEventBudget{2000};
+    // Events waiting for the main loop beyond either bound are dropped, oldest first.
+    static constexpr std::size_t kMaxWaitingEvents = 20000;
+    static constexpr std::size_t kMaxWaitingBytes = 16u << 20;
+
     static std::string FireChannel(std::string_view channel);
+    static std::string InboxKey(std::string_view channel);
     static std::string PresenceChannel(std::string_view channel);
 
     // Configure: binds the client to the two keys. `dispatch` may be called from any thread and
@@ -41,8 +56,11 @@ public:
     PubSubClient(const PubSubClient&) = delete;
     PubSubClient& operator=(const PubSubClient&) = delete;
 
-    // Sent in the order called. While a subscription is being set up, sends wait for it (a few
-    // seconds at most), so an answer to what is sent cannot slip past the subscription.
+    // Appended to the channel's inbox in the order called; Fire marks its entry as a fire
+    // ("C:fire" in the entry's channel field). The time token is the entry's id (its
+    // milliseconds and sequence number, in 100 ns units). While a subscription is being set
+    // up, sends wait for it (a few seconds at most), so an answer to what is sent cannot slip
+    // past the subscription.
     void Fire(const std::string& channel, std::string message, CompletionCallback done);
     void Publish(const std::string& channel, std::string message, CompletionCallback done);
     // Main loop only.
@@ -56,7 +74,7 @@ public:
     struct Shared;
 
 private:
-    void Send(std::string redisChannel, std::string message, CompletionCallback done);
+    void Send(std::string channel, std::string entryChannel, std::string message, CompletionCallback done);
 
     std::shared_ptr<Shared> shared_;
     std::thread publisher_;

@@ -3,11 +3,16 @@
 # its password, so no key is kept in the clear. (Redis ACL files allow no comments, so the
 # users are explained here.)
 #
+#   default           off, so no connection can use it; it holds write rights on vaults:* only
+#                     because Redis 7.0 checks the MULTI/EXEC blocks of the append-only file
+#                     (script effects, stream reads) against it when it loads the file, and a
+#                     refused block would be a lost write
 #   vaults-subscribe  the game's subscribe key: SUBSCRIBE my_channel and my_channel:presence
-#   vaults-publish    the game's publish key: PUBLISH to my_channel, my_channel:presence and
-#                     my_channel:fire; TIME; PUBSUB NUMSUB
-#   vaults-ranking    the ranking service: SUBSCRIBE my_channel and my_channel:fire, PUBLISH to
-#                     my_channel, the keys vaults:ranking:*
+#   vaults-publish    the game's publish key: XADD to the stream vaults:inbox:my_channel (best
+#                     scores and announcements); PUBLISH to my_channel:presence; PUBSUB NUMSUB.
+#                     No PUBLISH on my_channel: only the service sends what a game takes as a ranking
+#   vaults-ranking    the ranking service: reads the stream as a consumer group, the keys
+#                     vaults:ranking:*, PUBLISH to my_channel
 #   vaults-admin      everything; stays off unless VAULTS_ADMIN_PASSWORD is given
 #
 # The passwords come from the environment (never the command line, where `ps` shows them):
