@@ -275,7 +275,9 @@ private:
             if (!redis_.Running()) return true;
             RedisLink probe;
             if (!probe.Connect(RedisEndpoint{"127.0.0.1", port_}, RedisLink::After(200ms))) return false;
-            return probe.Auth(MessagingSettings::kPublishUser, publishKey, RedisLink::After(500ms));
+            if (!probe.Auth(MessagingSettings::kPublishUser, publishKey, RedisLink::After(500ms))) return false;
+            auto ping = probe.Command({"PING"}, RedisLink::After(500ms));  // LOADING while it reads its files
+            return ping && !ping->IsError();
         }, 10000ms);
         if (up && redis_.Running()) return true;
         const std::string log = redisLog() + ReadText(dir_ + "/redis.out");

@@ -24,6 +24,7 @@ constexpr std::size_t kMaxBody = 64 * 1024;
 constexpr int kInvalidLogsPerWindow = 10;
 constexpr auto kInvalidWindow = 10s;
 constexpr auto kClaimEvery = 5s;
+constexpr auto kAckWithin = 50ms;
 
 bool SleepUnlessStopped(const Waker& stop, std::chrono::milliseconds d) {
     pollfd fd{stop.fd(), POLLIN, 0};
@@ -168,22 +169,23 @@ bool RankingService::Connect(RedisLink& link) {
 }
 
 bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced) {
-    std::vector<const StreamEntry*> storing;
+    // One ZADD for the batch: a single write for Redis to log, refused or done as a whole.
+    std::vector<std::string> values;
+    std::vector<std::string> names;
+    std::vector<std::string> storing;
     for (const StreamEntry& e : entries) {
         if (e.gone) {
             acks_.push_back(e.id);
             continue;
         }
-        const Classified c = Classify(e.body);
+        Classified c = Classify(e.body);
         switch (c.kind) {
-            case Kind::HighScore: {
+            case Kind::HighScore:
                 ++stats_.highScores;
-                char value[16];
-                const auto end = std::to_chars(value, value + sizeof value, Encode(c.entry.score, c.entry.avatar[0] - '0')).ptr;
-                link.Append({"ZADD", scoresKey_, "GT", "CH", std::string_view(value, static_cast<std::size_t>(end - value)), c.entry.name});
-                storing.push_back(&e);
+                values.push_back(std::to_string(Encode(c.entry.score, c.entry.avatar[0] - '0')));
+                names.push_back(std::move(c.entry.name));
+                storing.push_back(e.id);
                 continue;
-            }
             case Kind::Announcement:
                 ++stats_.announcements;
                 announced = true;
@@ -194,27 +196,29 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
         acks_.push_back(e.id);
     }
     if (storing.empty()) return true;
+    std::vector<std::string_view> zadd{"ZADD", scoresKey_, "GT", "CH"};
+    zadd.reserve(4 + 2 * values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        zadd.push_back(values[i]);
+        zadd.push_back(names[i]);
+    }
+    link.Append(zadd);
     // Keeps the best maxNames: lower ranks are removed once the set grows past them.
     const std::string keep = "-" + std::to_string(options_.maxNames + 1);
     link.Append({"ZREMRANGEBYRANK", scoresKey_, "0", keep});
     const auto deadline = RedisLink::After(kTimeout);
     if (!link.Flush(deadline)) return false;
-    for (const StreamEntry* e : storing) {
-        auto reply = link.Read(deadline);
-        if (!reply) return false;
-        if (reply->IsError()) {
-            // Left unacknowledged: read again after a reconnect, or taken over by another instance.
-            LogOnce("cannot store a score: " + reply->str);
-            continue;
-        }
-        acks_.push_back(e->id);
-        if (reply->integer == 1) {
-            ++stats_.stored;
-            changed = true;
-        }
+    auto stored = link.Read(deadline);
+    auto trimmed = stored ? link.Read(deadline) : std::nullopt;
+    if (!stored || !trimmed) return false;
+    if (stored->IsError()) {
+        // Left unacknowledged: read again after a reconnect, or taken over later.
+        LogOnce("cannot store " + std::to_string(storing.size()) + " scores: " + stored->str);
+        return true;
     }
-    auto trimmed = link.Read(deadline);
-    if (!trimmed) return false;
+    acks_.insert(acks_.end(), storing.begin(), storing.end());
+    stats_.stored += static_cast<std::uint64_t>(stored->integer);
+    changed = changed || stored->integer > 0;
     if (trimmed->IsError())
         LogOnce("cannot trim the ranking: " + trimmed->str);
     else
@@ -304,6 +308,7 @@ int RankingService::Run(const Waker& stop) {
         std::string from = "0";
         bool pending = false, force = false, more = true;
         auto nextClaim = Clock::now();
+        auto ackBy = Clock::now();
         const std::string count = std::to_string(options_.batch);
         for (;;) {
             bool ok = true, changed = false, announced = false;
@@ -311,11 +316,17 @@ int RankingService::Run(const Waker& stop) {
                 ok = Claim(link, changed, announced);
                 nextClaim = Clock::now() + std::clamp<std::chrono::milliseconds>(options_.claimAfter / 2, 100ms, kClaimEvery);
             }
-            // Waits for entries no longer than until the next ranking is due.
-            std::chrono::milliseconds block = 1000ms;
-            if (pending) block = std::chrono::duration_cast<std::chrono::milliseconds>(lastPublish_ + options_.minInterval - Clock::now());
+            if (acks_.empty()) ackBy = Clock::now() + kAckWithin;
+            // Waits for entries no longer than until the next ranking or acknowledgement is due.
+            auto wakeAt = Clock::now() + 1000ms;
+            if (pending) wakeAt = std::min(wakeAt, lastPublish_ + options_.minInterval);
+            if (!acks_.empty()) wakeAt = std::min(wakeAt, ackBy);
+            const auto block = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now());
+            // Acknowledgements are gathered for a moment: each one is a write Redis puts on disk,
+            // and a disk write on its own for every score would slow down every other write.
+            const bool ackNow = !acks_.empty() && (acks_.size() >= options_.batch || Clock::now() >= ackBy);
             if (ok) {
-                if (!acks_.empty()) {
+                if (ackNow) {
                     std::vector<std::string_view> args{"XACK", inboxKey_, options_.group};
                     for (const auto& id : acks_) args.push_back(id);
                     link.Append(args);
@@ -332,7 +343,7 @@ int RankingService::Run(const Waker& stop) {
                 link.Append(read);
                 const auto deadline = RedisLink::After(kTimeout + std::max(block, 0ms));
                 ok = link.Flush(deadline);
-                if (ok && !acks_.empty()) {
+                if (ok && ackNow) {
                     auto acked = link.Read(deadline);
                     ok = acked.has_value();
                     if (ok && acked->IsError()) LogOnce("cannot acknowledge entries: " + acked->str);
