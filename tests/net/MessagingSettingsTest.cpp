@@ -77,6 +77,32 @@ TEST_F(MessagingSettingsTest, DamagedOrMistypedFileIsReportedWithoutItsValues) {
     }
 }
 
+TEST_F(MessagingSettingsTest, NamesKeptByTheServiceComeFromTheFileOrTheEnvironment) {
+    const struct {
+        const char* file;
+        const char* env;
+        std::size_t kept;
+        bool problem;
+    } cases[] = {
+        {"{}", nullptr, 100000, false},
+        {R"({"ranking_service": {"max_names": 500}})", nullptr, 500, false},
+        {R"({"ranking_service": {"max_names": 500}})", "70", 70, false},
+        {R"({"ranking_service": {"max_names": 0}})", nullptr, 100000, true},
+        {R"({"ranking_service": {"max_names": "500"}})", nullptr, 100000, true},
+        {"{}", "-3", 100000, true},
+        {"{}", "lots", 100000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " / " + (c.env ? c.env : "-"));
+        WriteFile(dir / "settings.json", c.file);
+        env.erase("VAULTS_RANKING_MAX_NAMES");
+        if (c.env) env["VAULTS_RANKING_MAX_NAMES"] = c.env;
+        const auto s = Load();
+        EXPECT_EQ(s.maxNames, c.kept);
+        EXPECT_EQ(!s.problems.empty(), c.problem);
+    }
+}
+
 TEST(RedisUrlTest, AcceptsHostsAndPortsAndRefusesTheRest) {
     const struct {
         const char* url;
