@@ -206,11 +206,14 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
     // Keeps the best maxNames: lower ranks are removed once the set grows past them.
     const std::string keep = "-" + std::to_string(options_.maxNames + 1);
     link.Append({"ZREMRANGEBYRANK", scoresKey_, "0", keep});
+    // The ten best as they now stand, in the same trip: a ranking due now needs no other.
+    link.Append({"ZRANGE", scoresKey_, "0", "9", "REV", "WITHSCORES"});
     const auto deadline = RedisLink::After(kTimeout);
     if (!link.Flush(deadline)) return false;
     auto stored = link.Read(deadline);
     auto trimmed = stored ? link.Read(deadline) : std::nullopt;
-    if (!stored || !trimmed) return false;
+    top_ = trimmed ? link.Read(deadline) : std::nullopt;
+    if (!stored || !trimmed || !top_) return false;
     if (stored->IsError()) {
         // Left unacknowledged: read again after a reconnect, or taken over later.
         LogOnce("cannot store " + std::to_string(storing.size()) + " scores: " + stored->str);
@@ -262,7 +265,9 @@ bool RankingService::Claim(RedisLink& link, bool& changed, bool& announced) {
 
 bool RankingService::PublishRanking(RedisLink& link, bool force) {
     const auto deadline = RedisLink::After(kTimeout);
-    auto reply = link.Command({"ZRANGE", scoresKey_, "0", "9", "REV", "WITHSCORES"}, deadline);
+    auto reply = std::move(top_);
+    top_.reset();
+    if (!reply) reply = link.Command({"ZRANGE", scoresKey_, "0", "9", "REV", "WITHSCORES"}, deadline);
     if (!reply) return false;
     if (reply->IsError() || !reply->IsArray()) {
         LogOnce("cannot read the ranking: " + (reply->IsError() ? reply->str : std::string("unexpected reply")));
@@ -370,6 +375,7 @@ int RankingService::Run(const Waker& stop) {
                 ok = PublishRanking(link, force);
                 pending = force = false;
             }
+            top_.reset();  // a later ranking reads the set afresh: other instances change it too
             if (!ok || !link.connected()) {
                 if (Raised(stop)) return 0;
                 LogOnce("connection to Redis lost: " + link.error());

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,7 @@ private:
     Stats stats_;
     std::string scoresKey_, inboxKey_;
     std::vector<std::string> acks_;  // stored or settled, not yet acknowledged
+    std::optional<RedisReply> top_;  // the ten best, read with this turn's store
     std::string lastRanking_;
     std::chrono::steady_clock::time_point lastPublish_{};
     std::string lastProblem_;
