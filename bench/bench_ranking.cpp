@@ -163,8 +163,8 @@ void BM_ServiceThroughput(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceThroughput)->ArgName("instances")->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 1,000 high scores a second from other players (four games' worth of connections, each
-// waiting for its confirmation), and every 250 ms one that enters the ten best: the time from
+// 1,000 high scores a second from other players (sixteen connections, each waiting for its
+// confirmation as a game does), and every 250 ms one that enters the ten best: the time from
 // its append (sent, on disk, confirmed) to the ranking that shows it at a subscribed client.
 void BM_PublishToRanking(benchmark::State& state) {
     for (auto _ : state) {
@@ -174,15 +174,16 @@ void BM_PublishToRanking(benchmark::State& state) {
         std::atomic<bool> stop{false};
         std::atomic<int> sentCount{0};
         std::vector<std::thread> load;
-        for (int t = 0; t < 4; ++t) {
+        constexpr int kLoaders = 16;
+        for (int t = 0; t < kLoaders; ++t) {
             load.emplace_back([&, t] {
                 auto pub = s.server.Publisher();
                 std::mt19937 gen(static_cast<unsigned>(7 + t));
                 std::uniform_int_distribution<int> score(-380, 100);
                 auto next = Clock::now();
-                for (int i = t; !stop; i += 4) {
+                for (int i = t; !stop; i += kLoaders) {
                     std::this_thread::sleep_until(next);
-                    next += 4ms;
+                    next += std::chrono::microseconds(1000 * kLoaders);
                     pub->Command(Post(HighScore(Name('b', i), score(gen), i % 10)), RedisLink::After(1000ms));
                     ++sentCount;
                 }

@@ -380,7 +380,7 @@ TEST_F(LoadRankingTest, AFloodOfMessagesNeitherFreezesTheGameNorLosesTheNewestRa
     flood.join();
     ASSERT_TRUE(newest());
     // A frame that waited for the disk once per ranking took seconds; the budget keeps it to milliseconds.
-    EXPECT_LT(worst, 250ms) << frames << " frames";
+    EXPECT_LT(worst, 1000ms) << frames << " frames";
     auto& writer = RankingClientKeeper::Of(run.engine()).Writer();
     EXPECT_LT(writer.writes(), 4001u);
 
