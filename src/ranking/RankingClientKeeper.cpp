@@ -15,16 +15,7 @@ RankingClientKeeper& RankingClientKeeper::Of(Engine& engine) {
 }
 
 GlobalFileWriter& RankingClientKeeper::Writer() {
-    if (!writer_) {
-        Engine* e = &engine();
-        writer_ = std::make_unique<GlobalFileWriter>([e](GlobalFileWriter::Task task) { e->Post(std::move(task)); },
-                                                     [e](bool warning, const std::string& line) {
-                                                         if (warning)
-                                                             e->console().Warning(line);
-                                                         else
-                                                             e->console().Log(line);
-                                                     });
-    }
+    if (!writer_) writer_ = std::make_unique<GlobalFileWriter>(engine().console());
     return *writer_;
 }
 

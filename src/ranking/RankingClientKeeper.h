@@ -12,7 +12,8 @@ class Engine;
 
 // Holds the ranking exchange's client and the writer of "/global.dat" in the engine's
 // persistent scene: they outlive the main menu (rankings arriving later are still written) and
-// end with the engine, so their threads never hand work to an engine that is gone.
+// end with the engine, so the client's thread never hands work to an engine that is gone. The
+// writer is pumped from this keeper's Update, which runs every frame in any scene.
 class RankingClientKeeper : public ComponentBase<RankingClientKeeper> {
 public:
     RankingClientKeeper() = default;
@@ -31,8 +32,12 @@ public:
     GlobalFileWriter& Writer();
     GlobalFileWriter* writer() { return writer_.get(); }
 
+    void Update() override {
+        if (writer_) writer_->Pump();
+    }
+
     void OnDestroy() override {
-        client.reset();  // no more rankings, then the last one is written
+        client.reset();  // no more rankings, then the last one is handed over
         writer_.reset();
     }
 

@@ -346,6 +346,7 @@ TEST_F(LoadRankingTest, AFloodOfMessagesNeitherFreezesTheGameNorLosesTheNewestRa
     const auto ranking = [](int n) {
         return R"({"username":["r)" + std::to_string(n) + R"("],"score":["1"],"avatar":["1"]})";
     };
+    const auto began = std::chrono::steady_clock::now();
     std::thread flood([&] {
         for (int i = 0; i < 10000; ++i) {
             switch (i % 5) {
@@ -382,7 +383,9 @@ TEST_F(LoadRankingTest, AFloodOfMessagesNeitherFreezesTheGameNorLosesTheNewestRa
     // A frame that waited for the disk once per ranking took seconds; the budget keeps it to milliseconds.
     EXPECT_LT(worst, 1000ms) << frames << " frames";
     auto& writer = RankingClientKeeper::Of(run.engine()).Writer();
-    EXPECT_LT(writer.writes(), 4001u);
+    // Coalesced: one write an interval at most, however many rankings came.
+    const auto intervals = (std::chrono::steady_clock::now() - began) / GlobalFileWriter::kInterval;
+    EXPECT_LE(writer.writes(), static_cast<std::size_t>(intervals) + 1) << frames << " frames";
 
     run.engine().LoadScene("Board");  // at once: the newest ranking, on disk or not
     run.Frames(2);
