@@ -131,7 +131,14 @@ int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl) {
     if (!cl.scriptPath.empty()) {
         auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
         if (!script) return ScriptRunner::kBadScript;
-        return script->Run(engine, [&](float dt) { runner.Step(dt); }, [&](const std::string& path) {
+        // Fast-forwarded by default; in real time the other side of the network has time to answer.
+        auto next = std::chrono::steady_clock::now();
+        return script->Run(engine, [&](float dt) {
+            runner.Step(dt);
+            if (!cl.realtime) return;
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }, [&](const std::string& path) {
             engine.console().Warning("No screenshot in a headless run: " + path);
             return true;
         });

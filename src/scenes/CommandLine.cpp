@@ -19,7 +19,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "Usage:\n"
-           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--seed S] [--clock TIME] [--window WxH] [--verbose]\n"
+           "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--realtime] [--seed S] [--clock TIME] [--window WxH] [--verbose]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR] [--verbose]\n"
            "  vaults --help\n"
            "\n"
@@ -28,6 +28,7 @@ const char* CommandLine::Usage() {
            "  --data DIR         keep the player's data in DIR (default: VAULTS_DATA, else the per-user folder)\n"
            "  --headless         run without a window\n"
            "  --script FILE      play a script of taps, waits, screenshots and checks, then exit\n"
+           "  --realtime         a headless script's frames follow the wall clock (for games that talk to others)\n"
            "  --seed S           make shuffles and draws reproducible (scripted runs)\n"
            "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
            "  --verbose          print every console line here too (it always goes to vaults.log in the data folder)\n"
@@ -69,6 +70,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (auto v = value(a)) cl.scene = *v;
         } else if (cl.mode == Mode::Play && a == "--headless") {
             cl.headless = true;
+        } else if (cl.mode == Mode::Play && a == "--realtime") {
+            cl.realtime = true;
         } else if (cl.mode == Mode::Play && a == "--clock") {
             if (auto v = value(a)) {
                 cl.clock = *v;

@@ -15,6 +15,7 @@ struct CommandLine {
     std::string dataDir;     // empty: VAULTS_DATA or the per-user folder
     std::string scriptPath;  // --script
     bool headless = false;
+    bool realtime = false;  // --realtime
     bool verbose = false;    // --verbose: every console line on the terminal, not only the log file
     std::string clock;       // --clock: the wall clock starts at this en-US date and time
     int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default size
