@@ -219,16 +219,18 @@ void BM_FrameDuringFlood(benchmark::State& state) {
     for (auto _ : state) {
         Setup s;
         if (!s.ok) return state.SkipWithError("setup failed");
-        PreferencesStore store;
-        store.OpenInMemory();
-        PlayerPrefs::Install install(store);
-        PlayerPrefsManager::SetName("bench");
-        PlayerPrefsManager::SetHighestScore("10");
-        PlayerPrefsManager::SetPosted(1);
         HeadlessRunner run{[](Engine& e) { e.RegisterScene("Menu", [](Scene& sc) { sc.CreateObject("Ranking").AddComponent<LoadRanking>(); }); }};
         run.console().SetCapacity(1000);
         const std::string data = s.server.dir() + "/data";
         std::filesystem::create_directories(data);
+        // The data folder as the game keeps it: "/global.dat" goes through the threaded writer.
+        PreferencesStore store;
+        store.SetWriteMode(DataWriter::Mode::Threaded);
+        if (!store.Open(data + "/prefs.db", run.console())) return state.SkipWithError("no data folder");
+        PlayerPrefs::Install install(store);
+        PlayerPrefsManager::SetName("bench");
+        PlayerPrefsManager::SetHighestScore("10");
+        PlayerPrefsManager::SetPosted(1);
         std::ofstream(data + "/settings.json") << R"({"messaging": {"url": ")" << s.server.url() << R"(", "subscribe_key": ")"
                                                 << s.server.subscribeKey << R"(", "publish_key": ")" << s.server.publishKey << R"("}})";
         run.engine().SetPersistentDataPath(data);

@@ -18,6 +18,7 @@
 #include "platform/storage/PreferencesStore.h"
 #include "platform/storage/TextFile.h"
 #include "platform/ui/UiInput.h"
+#include "ranking/RankingClientKeeper.h"
 #include "scenes/CommandLine.h"
 #include "scenes/MatchSimulator.h"
 #include "scenes/SceneCatalog.h"
@@ -83,6 +84,20 @@ public:
 
 private:
     PreferencesStore& store_;
+};
+
+// Hands the ranking still waiting for "/global.dat" to the store before the store closes.
+class RankingAtEnd {
+public:
+    explicit RankingAtEnd(Engine& engine) : engine_(engine) {}
+    ~RankingAtEnd() {
+        if (auto* keeper = RankingClientKeeper::Find(engine_)) keeper->Finish();
+    }
+    RankingAtEnd(const RankingAtEnd&) = delete;
+    RankingAtEnd& operator=(const RankingAtEnd&) = delete;
+
+private:
+    Engine& engine_;
 };
 
 // The simulator keeps its data apart from the player's unless told otherwise.
@@ -206,6 +221,7 @@ int main(int argc, char** argv) {
         store.Open(data + "/prefs.db", engine.console());
         const ClosesAtEnd closes(store);
         PlayerPrefs::Install install(store);
+        const RankingAtEnd ranking(engine);
         UiInput::Install(engine);
         SceneCatalog::RegisterAll(engine);
         if (cl.seed) engine.random().Seed(*cl.seed);
@@ -236,6 +252,7 @@ int main(int argc, char** argv) {
     store.Open(data + "/prefs.db", engine.console());
     const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
+    const RankingAtEnd ranking(engine);
     if (cl.seed) engine.random().Seed(*cl.seed);
     SetClock(engine, cl);
     if (!engine.LoadSceneNow(firstScene)) return 2;

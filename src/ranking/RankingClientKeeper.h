@@ -36,10 +36,13 @@ public:
         if (writer_) writer_->Pump();
     }
 
-    void OnDestroy() override {
-        client.reset();  // no more rankings, then the last one is handed over
+    // No more rankings, then the last one is handed over. The game calls it before its data
+    // folder closes, so that ranking lands; the engine's end calls it again, harmlessly.
+    void Finish() {
+        client.reset();
         writer_.reset();
     }
+    void OnDestroy() override { Finish(); }
 
 private:
     std::unique_ptr<GlobalFileWriter> writer_;
