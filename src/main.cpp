@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend/FrameStats.h"
 #include "platform/backend/ScriptRunner.h"
 #include "platform/core/Culture.h"
 #include "platform/core/LogFile.h"
@@ -228,18 +229,28 @@ int main(int argc, char** argv) {
         SetClock(engine, cl);
         if (!engine.LoadSceneNow(firstScene)) return 2;
         int code = 0;
+        FrameStats stats;
+        FrameStats* recording = cl.frameStats.empty() ? nullptr : &stats;
         if (!cl.scriptPath.empty()) {
             auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
             if (!script) return ScriptRunner::kBadScript;
             script->SetPointer([&](float x, float y, bool finger) { backend->PushTap(x, y, finger); });
             script->SetKeyboard([&](Key key) { backend->PushKey(key); });
             code = script->Run(engine, [&](float dt) {
+                const auto start = std::chrono::steady_clock::now();
                 engine.Step(dt);
                 engine.Render();
+                if (recording && engine.activeScene())
+                    recording->Record(engine.activeScene()->name(),
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                                      !backend->lastPresentSkipped());
             }, [&](const std::string& path) { return backend->SaveScreenshot(path); });
         } else {
-            code = DesktopLoop(processStart).Run(engine, *backend);
+            DesktopLoop loop(processStart);
+            loop.SetFrameStats(recording);
+            code = loop.Run(engine, *backend);
         }
+        if (recording) stats.Write(cl.frameStats, engine.console());
         return code;
     }
 #endif

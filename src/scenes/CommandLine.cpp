@@ -20,6 +20,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* CommandLine::Usage() {
     return "Usage:\n"
            "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--realtime] [--seed S] [--clock TIME] [--window WxH] [--verbose]\n"
+           "         [--frame-stats FILE]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR] [--verbose]\n"
            "  vaults --help\n"
            "\n"
@@ -33,6 +34,7 @@ const char* CommandLine::Usage() {
            "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
            "  --verbose          print every console line here too (it always goes to vaults.log in the data folder)\n"
            "  --window WxH       open the window W by H pixels, e.g. 1280x720 (the table keeps its shape)\n"
+           "  --frame-stats FILE write each scene's frame times (p50, p99, max), frames drawn and skipped, at exit\n"
            "  --help             show this text\n"
            "\n"
            "simulate plays whole matches through the real match scene, fast-forwarded:\n"
@@ -84,6 +86,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                     !ParseNumber(v->substr(x + 1), cl.windowHeight) || cl.windowWidth < 1 || cl.windowHeight < 1)
                     cl.error = "--window needs a size like 1280x720, not \"" + *v + "\"";
             }
+        } else if (cl.mode == Mode::Play && a == "--frame-stats") {
+            if (auto v = value(a)) cl.frameStats = *v;
         } else if (cl.mode == Mode::Play && a == "--script") {
             if (auto v = value(a)) cl.scriptPath = *v;
         } else if (cl.mode == Mode::Simulate && a == "--matches") {

@@ -19,6 +19,7 @@ struct CommandLine {
     bool verbose = false;    // --verbose: every console line on the terminal, not only the log file
     std::string clock;       // --clock: the wall clock starts at this en-US date and time
     int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default size
+    std::string frameStats;  // --frame-stats: per-scene frame times are written there at exit
     // simulate
     int matches = 1;
     std::optional<std::uint64_t> seed;

@@ -26,6 +26,8 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
         {{"--window", "1280x720"}, ""},
         {{"--window", "1280"}, "--window needs a size like 1280x720, not \"1280\""},
         {{"--window", "0x720"}, "--window needs a size like 1280x720, not \"0x720\""},
+        {{"--frame-stats", "stats.tsv"}, ""},
+        {{"--frame-stats"}, "--frame-stats needs a value"},
     };
     for (const auto& c : cases) {
         const CommandLine cl = CommandLine::Parse(c.args);

@@ -17,6 +17,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -288,6 +289,109 @@ TEST_F(SdlBackendTest, AStillFrameIsNotDrawnAgainUntilSomethingChanges) {
     Frame();
     EXPECT_FALSE(backend->lastPresentSkipped());
     EXPECT_EQ(backend->presentedFrames(), 3u);
+}
+
+// The window's pixels as the software renderer left them, without drawing anything.
+std::vector<Uint32> WindowPixels(SdlBackend& backend) {
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(backend.windowId()));
+    std::vector<Uint32> out;
+    if (!surface) return out;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        out.insert(out.end(), row, row + surface->w);
+    }
+    return out;
+}
+
+TEST_F(SdlBackendTest, RepaintingTheDamagedBoxesLeavesWhatAFullRepaintWould) {
+    const std::string png = ShotPath("sdl_card.png");
+    {
+        // A picture with smooth edges and see-through corners, like a card face.
+        SdlSurfacePtr card(SDL_CreateRGBSurfaceWithFormat(0, 150, 210, 32, SDL_PIXELFORMAT_ARGB8888));
+        for (int y = 0; y < 210; ++y)
+            for (int x = 0; x < 150; ++x)
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(card->pixels) + y * card->pitch)[x] =
+                    (x < 8 && y < 8) ? 0 : 0xff000000u | static_cast<Uint32>(x * 1.7) << 16 | static_cast<Uint32>(y) << 8 | 90;
+        ASSERT_EQ(IMG_SavePNG(card.get(), png.c_str()), 0);
+    }
+    const Sprite face{"card", png, 150, 210};
+    OPEN_OR_SKIP([&face](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+        Rect(s, "panel", 540, 1500, 900, 300, Color{1, 1, 1, 0.5f});
+        for (const char* name : {"card", "under"}) {
+            SceneObject& card = s.CreateObject(name);
+            card.transform().SetPosition({300, 400, 0});
+            card.transform().SetSize(150, 210);
+            card.AddComponent<Image>().sprite = &face;
+        }
+        SceneObject& score = s.CreateObject("score");
+        score.transform().SetPosition({540, 1500, 0});
+        score.transform().SetSize(400, 100);
+        score.AddComponent<Label>().text = "Score 0";
+        for (int i = 0; i < 8; ++i) Rect(s, "pip", 100.0f + static_cast<float>(i) * 100, 1800, 40, 40, Color{1, 1, 0, 1});
+        Rect(s, "fade", 540, 960, 1080, 1920, Color{0, 0, 0, 0.2f});
+    });
+    const std::string path = ShotPath("sdl_damage.png");
+    ASSERT_TRUE(backend->SaveScreenshot(*engine, path));  // waits for the picture to be read
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a card moves", [this] { O("card").transform().SetPosition({337.5f, 611.25f, 0}); }},
+        {"a card turns", [this] { O("card").transform().SetRotation(17); }},
+        {"a label changes under a half-clear panel", [this] { O("score").GetComponent<Label>()->text = "Score 1250"; }},
+        {"a card goes", [this] { O("under").SetActive(false); }},
+    };
+    // A fade over the whole table repaints it all, over the layers under it kept from the last frame.
+    for (float alpha : {0.3f, 0.4f, 0.5f}) {
+        Frame();
+        O("fade").GetComponent<Image>()->color.a = alpha;
+        Frame();
+        EXPECT_FALSE(backend->lastPresentPartial()) << alpha;
+        const std::vector<Uint32> overStill = WindowPixels(*backend);
+        ASSERT_TRUE(backend->SaveScreenshot(*engine, path));
+        const std::vector<Uint32> full = WindowPixels(*backend);
+        ASSERT_EQ(overStill.size(), full.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < full.size(); ++i) differ += overStill[i] != full[i];
+        EXPECT_EQ(differ, 0u) << alpha;
+    }
+    for (const Step& step : steps) {
+        Frame();  // in full, after the screenshot
+        step.change();
+        bool partial = false, settled = false;
+        // Until nothing is left to draw: a turned copy is made off the main loop.
+        for (int i = 0; i < 200 && !settled; ++i) {
+            Frame();
+            partial = partial || backend->lastPresentPartial();
+            settled = backend->lastPresentSkipped() && !backend->picturesPending();
+            if (!settled) SDL_Delay(2);
+        }
+        EXPECT_TRUE(partial) << step.what;
+        const std::vector<Uint32> repaired = WindowPixels(*backend);
+        ASSERT_TRUE(backend->SaveScreenshot(*engine, path));
+        const std::vector<Uint32> full = WindowPixels(*backend);
+        ASSERT_EQ(repaired.size(), full.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < full.size(); ++i) differ += repaired[i] != full[i];
+        EXPECT_EQ(differ, 0u) << step.what;
+    }
+}
+
+TEST_F(SdlBackendTest, APulseChangesTheFrameOnlyAtItsSteps) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+        Rect(s, "button", 540, 1500, 400, 120, Color{1, 1, 1, 1}).AddComponent<Animator>();
+    });
+    for (int i = 0; i < 10; ++i) Frame();
+    const std::size_t before = backend->presentedFrames();
+    for (int i = 0; i < 60; ++i) Frame();  // one second at 60 Hz
+    const std::size_t drawn = backend->presentedFrames() - before;
+    EXPECT_GE(drawn, 25u);
+    EXPECT_LE(drawn, 31u);
+    EXPECT_TRUE(backend->lastPresentSkipped() || backend->lastPresentPartial());
+    EXPECT_LT(backend->lastRepaintedShare(), 0.1f);
 }
 
 // 16-bit mono PCM of silence.

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
+#include "platform/backend/FrameStats.h"
 #include "platform/backend/sdl/FramePacer.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"
@@ -55,6 +57,8 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
             continue;
         }
         engine.Render();
+        if (stats_ && engine.activeScene())
+            stats_->Record(engine.activeScene()->name(), Seconds(Clock::now() - start), !backend.lastPresentSkipped());
         if (!firstFrame_ && backend.presentedFrames() > 0) {
             firstFrame_ = Seconds(Clock::now() - processStart_);
             char line[64];
@@ -62,7 +66,11 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
             engine.console().Log(line);
         }
         if (backend.lastPresentSkipped()) {
-            backend.WaitForEvent(kIdleWaitMs);
+            // A pulse needs the loop back for its next step; a still table waits for input.
+            const double decoration = backend.SecondsToNextDecoration(engine.time().time());
+            int wait = kIdleWaitMs;
+            if (decoration >= 0) wait = std::clamp(static_cast<int>(std::ceil(decoration * 1000)), 1, kIdleWaitMs);
+            backend.WaitForEvent(wait);
             pacer.Idle();
             continue;
         }

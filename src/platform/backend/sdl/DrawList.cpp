@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Animator.h"
@@ -17,24 +18,44 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
+// Eight bytes a step: an item hashes in a few dozen multiplies.
+void MixWord(std::uint64_t& h, std::uint64_t v) {
+    h = (h ^ v) * kFnvPrime;
+    h ^= h >> 29;
+}
+
 void Mix(std::uint64_t& h, const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        MixWord(h, v);
+    }
+    std::uint64_t rest = n;  // the length too, so "ab" and "ab\0" differ
+    for (std::size_t j = 0; i < n; ++i, ++j) rest |= static_cast<std::uint64_t>(p[i]) << (8 * (j + 1));
+    MixWord(h, rest);
 }
 
 template <class T>
 void Mix(std::uint64_t& h, const T& value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    Mix(h, bytes, sizeof(T));
+    static_assert(sizeof(T) <= 8);
+    std::uint64_t v = 0;
+    std::memcpy(&v, &value, sizeof(T));
+    MixWord(h, v);
 }
 
 }  // namespace
 
 std::uint64_t DrawList::Build(Engine& engine) {
     items_.clear();
+    itemHashes_.clear();
     hash_ = kFnvOffset;
-    const double time = engine.time().time();
+    animated_ = false;
+    // Pulses see time in whole decoration steps, so the frames between steps look the same and are skipped.
+    const double step = std::floor(engine.time().time() * kDecorationHz);
+    const double time = step / kDecorationHz;
+    nextTick_ = (step + 1) / kDecorationHz;
     if (Scene* scene = engine.activeScene())
         for (SceneObject* root : scene->Roots()) Walk(*root, Look{}, time);
     for (SceneObject* root : engine.persistentScene().Roots()) Walk(*root, Look{}, time);
@@ -47,13 +68,33 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
     const Vec3 pos = t.position();
     const Vec3 scale = t.lossyScale();
 
+    // One look at the components: exact types, as no drawn component is subclassed.
+    const Button* button = nullptr;
+    const Animator* animator = nullptr;
+    const Image* firstImage = nullptr;
+    bool draws = false;
+    for (const auto& component : object.components()) {
+        const std::type_info& type = typeid(*component);
+        if (type == typeid(Image)) {
+            if (!firstImage) firstImage = static_cast<const Image*>(component.get());
+            draws = true;
+        } else if (type == typeid(Label)) {
+            draws = true;
+        } else if (!button && type == typeid(Button)) {
+            button = static_cast<const Button*>(component.get());
+        } else if (!animator && type == typeid(Animator)) {
+            animator = static_cast<const Animator*>(component.get());
+        }
+    }
+
     // Pressing and pulsing scale the object and its children about the object's centre.
     float k = 1;
-    if (auto* button = object.GetComponent<Button>(); button && button->pressed && button->isActiveAndEnabled()) {
+    if (button && button->pressed && button->isActiveAndEnabled()) {
         k *= kPressedScale;
         look.shade *= kPressedShade;
     }
-    if (auto* animator = object.GetComponent<Animator>(); animator && animator->enabled() && animator->period > 0) {
+    if (animator && animator->enabled() && animator->period > 0) {
+        animated_ = true;
         const double phase = 2 * std::numbers::pi * time / animator->period;
         k *= 1 + animator->amplitude * static_cast<float>(0.5 - 0.5 * std::cos(phase));
     }
@@ -65,8 +106,11 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
         look.k *= k;
     }
 
+    if (!draws) {
+        for (const SceneObject* child : object.children()) Walk(*child, look, time);
+        return;
+    }
     Vec3 size = t.size();
-    const Image* firstImage = object.GetComponent<Image>();
     if ((size.x <= 0 || size.y <= 0) && firstImage && firstImage->sprite)
         size = {static_cast<float>(firstImage->sprite->width), static_cast<float>(firstImage->sprite->height), 0};
     const float w = std::abs(size.x * scale.x) * look.k, h = std::abs(size.y * scale.y) * look.k;
@@ -81,7 +125,9 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
         item.rotation = t.rotation();
         item.flipX = scale.x < 0;
         item.flipY = scale.y < 0;
-        if (auto* image = dynamic_cast<const Image*>(component.get())) {
+        const std::type_info& type = typeid(*component);
+        if (type == typeid(Image)) {
+            const auto* image = static_cast<const Image*>(component.get());
             item.kind = DrawItem::Kind::Picture;
             item.color = image->color;
             item.sprite = image->sprite;
@@ -89,7 +135,8 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
             item.fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
             item.preserveAspect = image->preserveAspect;
             if (item.radial && item.fill <= 0) continue;
-        } else if (auto* label = dynamic_cast<const Label*>(component.get())) {
+        } else if (type == typeid(Label)) {
+            const auto* label = static_cast<const Label*>(component.get());
             if (label->text.empty()) continue;
             item.kind = DrawItem::Kind::Text;
             item.color = label->color;
@@ -112,7 +159,7 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
 
 void DrawList::Add(const DrawItem& item) {
     items_.push_back(item);
-    std::uint64_t& h = hash_;
+    std::uint64_t h = kFnvOffset;
     Mix(h, item.kind);
     Mix(h, item.x);
     Mix(h, item.y);
@@ -121,17 +168,18 @@ void DrawList::Add(const DrawItem& item) {
     Mix(h, item.rotation);
     Mix(h, item.flipX);
     Mix(h, item.flipY);
-    Mix(h, item.color);
+    Mix(h, &item.color, sizeof item.color);
     Mix(h, item.sprite);
     Mix(h, item.radial);
     Mix(h, item.fill);
     Mix(h, item.preserveAspect);
-    Mix(h, item.text.size());
     Mix(h, item.text.data(), item.text.size());
     Mix(h, item.fontSize);
     Mix(h, item.bold);
     Mix(h, item.align);
     Mix(h, item.shadow);
+    itemHashes_.push_back(h);
+    Mix(hash_, h);
 }
 
 }  // namespace vaults

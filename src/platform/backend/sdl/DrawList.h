@@ -17,7 +17,15 @@ public:
     std::uint64_t Build(Engine& engine);
 
     const std::vector<DrawItem>& items() const { return items_; }
+    // One hash per item, in the same order: what tells which items changed between two frames.
+    const std::vector<std::uint64_t>& itemHashes() const { return itemHashes_; }
     std::uint64_t hash() const { return hash_; }
+    // A looping decoration is shown: its look next changes at this engine time, with nothing else moving.
+    bool animated() const { return animated_; }
+    double nextTick() const { return nextTick_; }
+
+    // Decorations loop in steps of this rate: smooth to the eye, and half the frames of a 60 Hz loop.
+    static constexpr double kDecorationHz = 30;
 
     static constexpr float kPressedScale = 0.96f;
     static constexpr float kPressedShade = 0.8f;
@@ -33,7 +41,10 @@ private:
     void Add(const DrawItem& item);
 
     std::vector<DrawItem> items_;
+    std::vector<std::uint64_t> itemHashes_;
     std::uint64_t hash_ = 0;
+    bool animated_ = false;
+    double nextTick_ = 0;
 };
 
 }  // namespace vaults

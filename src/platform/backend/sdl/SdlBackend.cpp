@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "platform/backend/sdl/SdlContext.h"
@@ -32,7 +34,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Consol
     SDL_Renderer& renderer = b->window_->renderer();
     b->text_ = std::make_unique<SdlText>(console, renderer, options.assetsDir);
     const bool software = b->window_->software();
-    b->textures_ = std::make_unique<SdlTextures>(console, renderer, *b->text_, software);
+    // A picture read on the decoder's threads wakes the loop, which may be asleep on events.
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    b->textures_ = std::make_unique<SdlTextures>(console, renderer, *b->text_, software, [wakeEvent] {
+        if (wakeEvent == static_cast<Uint32>(-1)) return;
+        SDL_Event e{};
+        e.type = wakeEvent;
+        SDL_PushEvent(&e);
+    });
     b->painter_ = std::make_unique<SdlPainter>(renderer, *b->textures_, *b->text_, software);
     b->letterbox_ = std::make_unique<SdlLetterbox>(*b->window_, *b->textures_);
     b->mixer_ = std::make_unique<SdlMixer>(console, options.audio);
@@ -138,6 +147,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 HandleWindowEvent(e.window.event, out);
                 break;
             case SDL_RENDER_TARGETS_RESET:
+                stillHashes_.clear();
                 stale_ = true;
                 break;
             case SDL_RENDER_DEVICE_RESET:
@@ -145,6 +155,8 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 textures_->Clear();
                 text_->Clear();
                 letterbox_->Clear();
+                still_.reset();
+                stillHashes_.clear();
                 stale_ = true;
                 break;
             // With a logical size set, SDL already gives mouse positions in table units.
@@ -193,9 +205,102 @@ void SdlBackend::Draw() {
     SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
     SDL_RenderClear(&r);
+    painter_->Begin();
     letterbox_->Fill(drawList_.items());
-    painter_->Draw(drawList_.items());
+    if (bounds_.size() == drawList_.items().size())
+        painter_->DrawCulled(drawList_.items(), bounds_, kTable);
+    else
+        painter_->Draw(drawList_.items());
     letterbox_->Cover(drawList_.items());
+}
+
+void SdlBackend::DrawOverStill(std::size_t unchanged) {
+    SDL_Renderer& r = window_->renderer();
+    const std::vector<DrawItem>& items = drawList_.items();
+    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
+    std::size_t valid = 0;
+    while (valid < stillHashes_.size() && valid < hashes.size() && stillHashes_[valid] == hashes[valid]) ++valid;
+    SDL_Rect viewport{};
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(&r, &viewport);
+    SDL_RenderGetScale(&r, &sx, &sy);
+    const int pw = static_cast<int>(std::lround(static_cast<float>(viewport.w) * sx));
+    const int ph = static_cast<int>(std::lround(static_cast<float>(viewport.h) * sy));
+    if (still_ && (stillW_ != pw || stillH_ != ph)) still_.reset();
+    if (!still_ || valid < stillHashes_.size() || stillHashes_.empty()) {
+        // The layers that did not change since the last frame are likely to stay: drawn once, kept.
+        stillHashes_.clear();
+        if (unchanged < kMinStillItems) {
+            Draw();
+            return;
+        }
+        if (!still_) {
+            // The window's own format, so blending into it gives the very pixels blending into the window would.
+            Uint32 format = SDL_GetWindowPixelFormat(&window_->window());
+            if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+            still_.reset(SDL_CreateTexture(&r, format, SDL_TEXTUREACCESS_TARGET, pw, ph));
+            stillW_ = pw;
+            stillH_ = ph;
+        }
+        if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
+            still_.reset();
+            Draw();
+            return;
+        }
+        SDL_RenderSetScale(&r, sx, sy);
+        SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
+        SDL_RenderClear(&r);
+        painter_->DrawCulled(items, bounds_, kTable, 0, unchanged);
+        const bool whole = painter_->inexact().empty();
+        SDL_SetRenderTarget(&r, nullptr);
+        if (!whole) {
+            Draw();
+            return;
+        }
+        stillHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(unchanged));
+    }
+    SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
+    SDL_RenderClear(&r);
+    letterbox_->Fill(items);
+    SDL_SetTextureBlendMode(still_.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(still_.get(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(still_.get(), 255);
+    const SDL_Rect table{0, 0, static_cast<int>(kTable.x1), static_cast<int>(kTable.y1)};
+    SDL_RenderCopy(&r, still_.get(), nullptr, &table);
+    painter_->DrawCulled(items, bounds_, kTable, stillHashes_.size());
+    letterbox_->Cover(items);
+}
+
+void SdlBackend::DrawDamaged(const std::vector<DamageRect>& rects) {
+    SDL_Renderer& r = window_->renderer();
+    for (const DamageRect& rect : rects) painter_->DrawRegion(drawList_.items(), bounds_, rect);
+    SDL_RenderFlush(&r);
+    // Table units to window pixels, past the letterbox bars; rounded outwards.
+    SDL_Rect viewport{};
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(&r, &viewport);
+    SDL_RenderGetScale(&r, &sx, &sy);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(&r, &ow, &oh);
+    pixelRects_.clear();
+    for (const DamageRect& d : rects) {
+        const int x0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(viewport.x) + d.x0) * sx)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(viewport.y) + d.y0) * sy)) - 1);
+        const int x1 = std::min(ow, static_cast<int>(std::ceil((static_cast<float>(viewport.x) + d.x1) * sx)) + 1);
+        const int y1 = std::min(oh, static_cast<int>(std::ceil((static_cast<float>(viewport.y) + d.y1) * sy)) + 1);
+        if (x1 > x0 && y1 > y0) pixelRects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    if (pixelRects_.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(&window_->window(), pixelRects_.data(), static_cast<int>(pixelRects_.size())) != 0)
+        SDL_RenderPresent(&r);
+}
+
+bool SdlBackend::picturesPending() const { return textures_->loading(); }
+
+double SdlBackend::SecondsToNextDecoration(double now) const {
+    return drawList_.animated() ? std::max(0.0, drawList_.nextTick() - now) : -1;
 }
 
 void SdlBackend::PushKey(Key key) {
@@ -242,11 +347,84 @@ void SdlBackend::PushTap(float x, float y, bool finger) {
 
 void SdlBackend::Present(Engine& engine) {
     Attach(engine);
+    const Uint64 now = SDL_GetTicks64();
+    // A scene load: its pictures are read anew and the old ones let go.
+    const Scene* scene = engine.activeScene();
+    const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();
+    if (scene != scene_ || std::abs(loadedAt - sceneLoadedAt_) > 1e-4) {
+        scene_ = scene;
+        sceneLoadedAt_ = loadedAt;
+        textures_->SceneChanged();
+        stale_ = true;
+        // The first frame is not held: a window at once, its pictures filling in as they are read.
+        holdUntil_ = now + kHoldMs;
+        holdFrames_ = presented_ > 0 ? kHoldFrames : 0;
+    }
+    const bool arrived = textures_->Pump(kUploadBudget);
+    const bool hold = textures_->loading() && now < holdUntil_ && holdFrames_ > 0;
+    if (holdFrames_ > 0) --holdFrames_;
+    if (holding_ && hold) {
+        // The last picture stays up while the new scene's pictures are read.
+        skipped_ = true;
+        partial_ = false;
+        textures_->EndFrame(false);
+        return;
+    }
+    holding_ = false;
     const std::uint64_t hash = drawList_.Build(engine);
-    skipped_ = !stale_ && presented_ > 0 && hash == shownHash_;
-    if (skipped_) return;
-    Draw();
-    SDL_RenderPresent(&window_->renderer());
+    skipped_ = !stale_ && presented_ > 0 && hash == shownHash_ && !(incomplete_ && arrived);
+    partial_ = false;
+    if (skipped_) {
+        textures_->EndFrame(false);
+        return;
+    }
+    const std::vector<DrawItem>& items = drawList_.items();
+    painter_->Begin();
+    // An item the same as the one shown at its place covers the same box.
+    const std::vector<std::uint64_t>& itemHashes = drawList_.itemHashes();
+    shownBounds_.swap(bounds_);
+    bounds_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        bounds_.push_back(!stale_ && i < shownHashes_.size() && i < shownBounds_.size() && shownHashes_[i] == itemHashes[i]
+                              ? shownBounds_[i]
+                              : painter_->Bounds(items[i]));
+    // Only the software renderer keeps the last frame's pixels to paint over.
+    DamageTracker::Damage damage;
+    damage.full = true;
+    if (arrived && incomplete_) damage_.Invalidate(inexactHashes_);
+    if (window_->software() && !stale_ && presented_ > 0) damage = damage_.Compare(drawList_.itemHashes(), bounds_);
+    if (damage.full) {
+        if (window_->software() && !stale_)
+            DrawOverStill(damage.unchanged);
+        else
+            Draw();
+        if (hold) {
+            // Drawn only to ask for its pictures: shown once they are read, or the wait is up.
+            holding_ = true;
+            skipped_ = true;
+            stale_ = true;
+            textures_->EndFrame(true);
+            return;
+        }
+        SDL_RenderPresent(&window_->renderer());
+        repainted_ = 1;
+    } else {
+        painter_->ClearInexact();
+        DrawDamaged(damage.rects);
+        partial_ = true;
+        float area = 0;
+        for (const DamageRect& r : damage.rects) area += r.area();
+        repainted_ = area / (1080.0f * 1920.0f);
+    }
+    // Items drawn without their right picture are drawn again when it comes.
+    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
+    if (damage.full) inexactHashes_.clear();
+    for (std::size_t i : painter_->drawn()) inexactHashes_.erase(hashes[i]);
+    for (std::size_t i : painter_->inexact()) inexactHashes_.insert(hashes[i]);
+    incomplete_ = !inexactHashes_.empty();
+    shownHashes_ = hashes;
+    damage_.Shown(shownHashes_, bounds_);
+    textures_->EndFrame(true);
     shownHash_ = hash;
     stale_ = false;
     ++presented_;
@@ -255,7 +433,18 @@ void SdlBackend::Present(Engine& engine) {
 bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     Attach(engine);
     shownHash_ = drawList_.Build(engine);
+    // A picture shows everything the frame holds: its images are read first.
+    painter_->Begin();
+    bounds_.clear();
+    for (const DrawItem& item : drawList_.items()) bounds_.push_back(painter_->Bounds(item));
     Draw();
+    const Uint64 giveUp = SDL_GetTicks64() + kScreenshotWaitMs;
+    while (!painter_->inexact().empty() && textures_->loading() && SDL_GetTicks64() < giveUp) {
+        SDL_Delay(1);
+        if (textures_->Pump(1.0)) Draw();
+    }
+    damage_.Forget();  // the next frame repaints in full
+    stale_ = true;
     SDL_Renderer& r = window_->renderer();
     // The window as shown, at its pixels, bars and all.
     int w = 0, h = 0;
@@ -269,7 +458,6 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     ok = ok && IMG_SavePNG(shot.get(), path.c_str()) == 0;
     if (!ok) console_->Error("Screenshot '" + path + "' could not be saved: " + SDL_GetError());
     SDL_RenderPresent(&r);
-    stale_ = false;
     ++presented_;
     return ok;
 }

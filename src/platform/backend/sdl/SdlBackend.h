@@ -2,16 +2,22 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/backend/Backend.h"
+#include "platform/backend/sdl/DamageTracker.h"
 #include "platform/backend/sdl/DrawList.h"
 #include "platform/backend/sdl/PointerTracker.h"
+#include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/backend/sdl/SdlOptions.h"
 
 namespace vaults {
 
 class Console;
+class Scene;
 class SdlContext;
 class SdlLetterbox;
 class SdlMixer;
@@ -64,6 +70,13 @@ public:
 
     // The last Present found nothing changed and did not draw.
     bool lastPresentSkipped() const { return skipped_; }
+    // The last Present repainted only the parts that changed, with this share of the table.
+    bool lastPresentPartial() const { return partial_; }
+    float lastRepaintedShare() const { return repainted_; }
+    // Pictures asked for are still being read or scaled.
+    bool picturesPending() const;
+    // Seconds from now until a looping decoration next changes; negative when none is shown.
+    double SecondsToNextDecoration(double now) const;
     std::size_t presentedFrames() const { return presented_; }
     std::uint32_t windowId() const;
     const std::string& rendererName() const;
@@ -72,10 +85,22 @@ public:
     const DrawList& drawList() const { return drawList_; }
 
     static constexpr int kPollMs = 8;
+    // A new scene is shown once its pictures are read, or after this long (or this many frames,
+    // for scripted runs that go faster than the clock) with what is there.
+    static constexpr Uint64 kHoldMs = 300;
+    static constexpr int kHoldFrames = 18;
+    static constexpr Uint64 kScreenshotWaitMs = 3000;
+    static constexpr std::size_t kMinStillItems = 8;  // fewer still layers are not worth keeping
+    static constexpr double kUploadBudget = 0.004;  // seconds of texture uploads a frame
 
 private:
     explicit SdlBackend(Console& console);
     void Draw();
+    // Repaints the damaged boxes and shows just them (software renderer: the window keeps its pixels).
+    void DrawDamaged(const std::vector<DamageRect>& rects);
+    // A full repaint over a kept drawing of the items under the first one that changed (a fade
+    // over a still table costs the fade): `unchanged` leading items are the same as last frame's.
+    void DrawOverStill(std::size_t unchanged);
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
     void HandleKey(int sym, bool repeat, std::vector<InputEvent>& out);
 
@@ -89,12 +114,29 @@ private:
     std::unique_ptr<SdlLetterbox> letterbox_;
     std::unique_ptr<SdlMixer> mixer_;
     DrawList drawList_;
+    static constexpr DamageRect kTable{0, 0, 1080, 1920};  // the table's logical size
+    DamageTracker damage_{kTable};
+    std::vector<DamageRect> bounds_, shownBounds_;
+    std::vector<SDL_Rect> pixelRects_;
+    std::vector<std::uint64_t> shownHashes_;
+    SdlTexturePtr still_;  // the leading items of the list, drawn; software renderer only
+    std::vector<std::uint64_t> stillHashes_;
+    int stillW_ = 0, stillH_ = 0;
+    const Scene* scene_ = nullptr;
+    double sceneLoadedAt_ = -1;
+    Uint64 holdUntil_ = 0;
+    int holdFrames_ = 0;
+    bool holding_ = false;
+    bool incomplete_ = false;  // the frame shown lacks pictures still being read
+    std::unordered_set<std::uint64_t> inexactHashes_;  // the items shown without them
     PointerTracker pointer_;
     Engine* engine_ = nullptr;  // the engine last presented: hit tests need its scenes
     std::int64_t finger_ = -1;
     std::uint64_t shownHash_ = 0;
     bool stale_ = true;  // the window needs drawing whatever the scene holds
     bool skipped_ = false;
+    bool partial_ = false;
+    float repainted_ = 1;
     bool nativeWait_ = false;
     std::size_t presented_ = 0;
 };

@@ -66,18 +66,119 @@ void Blit(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, float degrees, 
     Quad(r, t, dst, degrees, pivot ? *pivot : SDL_FPoint{dst.w / 2, dst.h / 2}, flip, color);
 }
 
+// The box of a w × h rectangle at (x, y) turned about pivot c.
+DamageRect TurnedBox(float x, float y, float w, float h, SDL_FPoint c, float degrees) {
+    const SDL_FPoint corners[4] = {Rotate({x, y}, c, degrees), Rotate({x + w, y}, c, degrees), Rotate({x + w, y + h}, c, degrees),
+                                   Rotate({x, y + h}, c, degrees)};
+    DamageRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const SDL_FPoint& p : corners) {
+        box.x0 = std::min(box.x0, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.x1 = std::max(box.x1, p.x);
+        box.y1 = std::max(box.y1, p.y);
+    }
+    return box;
+}
+
 }  // namespace
 
-void SdlPainter::Draw(const std::vector<DrawItem>& items) {
+void SdlPainter::Begin() {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(&renderer_, &sx, &sy);
     outputScale_ = sy > 0 ? sy : 1;
-    for (const DrawItem& item : items) {
-        if (item.kind == DrawItem::Kind::Text)
-            DrawText(item);
+}
+
+void SdlPainter::Draw(const std::vector<DrawItem>& items) {
+    ClearInexact();
+    for (std::size_t i = 0; i < items.size(); ++i) DrawItemAt(items, i);
+}
+
+void SdlPainter::DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
+                             std::size_t from, std::size_t to) {
+    ClearInexact();
+    for (std::size_t i = from; i < std::min(to, items.size()); ++i) {
+        if (bounds[i].Intersects(area))
+            DrawItemAt(items, i);
         else
-            DrawPicture(item);
+            Prefetch(items[i]);
     }
+}
+
+void SdlPainter::Prefetch(const DrawItem& item) {
+    if (item.kind != DrawItem::Kind::Picture || !item.sprite) return;
+    const SDL_FPoint size = PictureSize(item);
+    const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
+    if (exactPixels_ && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact)
+        textures_.GetSized(*item.sprite, pw, ph, item.rotation);
+    else
+        textures_.Get(*item.sprite);
+}
+
+void SdlPainter::DrawItemAt(const std::vector<DrawItem>& items, std::size_t i) {
+    drawn_.push_back(i);
+    if (items[i].kind == DrawItem::Kind::Text)
+        DrawText(items[i]);
+    else if (!DrawPicture(items[i]))
+        inexact_.push_back(i);
+}
+
+void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region) {
+    const SDL_Rect clip{static_cast<int>(std::floor(region.x0)), static_cast<int>(std::floor(region.y0)),
+                        static_cast<int>(std::ceil(region.x1) - std::floor(region.x0)),
+                        static_cast<int>(std::ceil(region.y1) - std::floor(region.y0))};
+    SDL_RenderSetClipRect(&renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(&renderer_, 0, 0, 0, 255);
+    const SDL_FRect all{static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w), static_cast<float>(clip.h)};
+    SDL_RenderFillRectF(&renderer_, &all);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (bounds[i].Intersects(region)) DrawItemAt(items, i);
+    SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+SDL_FPoint SdlPainter::PictureSize(const DrawItem& item) {
+    float w = item.w, h = item.h;
+    if (!item.sprite) return {w, h};
+    // The size the file declares: known before the picture is read.
+    float sw = static_cast<float>(item.sprite->width), sh = static_cast<float>(item.sprite->height);
+    if (sw <= 0 || sh <= 0) {
+        const SdlTextures::Texture t = textures_.Get(*item.sprite);
+        sw = static_cast<float>(t.w);
+        sh = static_cast<float>(t.h);
+    }
+    if (w <= 0 && h <= 0) {
+        w = sw;
+        h = sh;
+    }
+    if (item.preserveAspect && sw > 0 && sh > 0) {
+        const float fit = std::min(w / sw, h / sh);
+        w = sw * fit;
+        h = sh * fit;
+    }
+    return {w, h};
+}
+
+DamageRect SdlPainter::Bounds(const DrawItem& item) {
+    DamageRect box;
+    if (item.kind == DrawItem::Kind::Text) {
+        const int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * outputScale_)), 1, 1024);
+        const int align = item.align == Label::Align::Left ? 0 : item.align == Label::Align::Center ? 1 : 2;
+        const SdlText::Texture t = text_.Get(item.text, pixels, item.bold, align);
+        if (!t.texture) return {};
+        const float w = Exact(t.w), h = Exact(t.h);
+        float x = item.x - w / 2;
+        if (item.align == Label::Align::Left) x = item.x - item.w / 2;
+        if (item.align == Label::Align::Right) x = item.x + item.w / 2 - w;
+        const float shadow = item.shadow ? 2 / outputScale_ : 0;
+        box = TurnedBox(x, item.y - h / 2, w + shadow, h + shadow, {item.x, item.y}, item.rotation);
+    } else {
+        const SDL_FPoint size = PictureSize(item);
+        if (size.x <= 0 || size.y <= 0) return {};
+        box = TurnedBox(item.x - size.x / 2, item.y - size.y / 2, size.x, size.y, {item.x, item.y}, item.rotation);
+    }
+    // Smoothing and rounding reach a pixel or two past the exact box.
+    const float margin = 3 / outputScale_;
+    return {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
 }
 
 void SdlPainter::RadialFan(const DrawItem& item, float w, float h, SDL_Color color, std::vector<SDL_Vertex>& out,
@@ -118,39 +219,39 @@ float SdlPainter::Exact(int pixels) const {
     return (static_cast<float>(pixels) + 0.25f) / outputScale_;
 }
 
-void SdlPainter::DrawPicture(const DrawItem& item) {
+bool SdlPainter::DrawPicture(const DrawItem& item) {
     const SDL_Color color = ToSdl(item.color);
     SDL_Texture* texture = nullptr;
     bool opaque = false;
-    float w = item.w, h = item.h;
+    const SDL_FPoint size = PictureSize(item);
+    const float w = size.x, h = size.y;
     if (item.sprite) {
-        SdlTextures::Texture t = textures_.Get(*item.sprite);
-        if (w <= 0 && h <= 0) {
-            w = static_cast<float>(t.w);
-            h = static_cast<float>(t.h);
-        }
-        if (t.texture && item.preserveAspect && t.w > 0 && t.h > 0) {
-            const float fit = std::min(w / static_cast<float>(t.w), h / static_cast<float>(t.h));
-            w = static_cast<float>(t.w) * fit;
-            h = static_cast<float>(t.h) * fit;
-        }
-        if (exactPixels_ && t.texture && !item.radial && !item.flipX && !item.flipY) {
+        if (w <= 0 || h <= 0) return true;
+        if (exactPixels_ && !item.radial && !item.flipX && !item.flipY) {
             const int pw = static_cast<int>(std::lround(w * outputScale_)), ph = static_cast<int>(std::lround(h * outputScale_));
             if (pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact) {
                 const SdlTextures::Texture exact = textures_.GetSized(*item.sprite, pw, ph, item.rotation);
-                if (exact.texture != t.texture || (pw == t.w && ph == t.h && item.rotation == 0)) {
-                    // Already turned: copied straight, centred where the picture stands.
+                if (!exact.texture) return false;
+                if (exact.exact) {
+                    // Already scaled and turned: copied straight, centred where the picture stands.
                     const SDL_FRect dst{item.x - Exact(exact.w) / 2, item.y - Exact(exact.h) / 2, Exact(exact.w), Exact(exact.h)};
                     SDL_SetTextureBlendMode(exact.texture, exact.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                     Blit(renderer_, exact.texture, dst, 0, nullptr, SDL_FLIP_NONE, color);
-                    return;
+                    return true;
                 }
+                // Another size stands in, stretched, until the exact copy is made.
+                const SDL_FRect dst{item.x - w / 2, item.y - h / 2, w, h};
+                SDL_SetTextureBlendMode(exact.texture, SDL_BLENDMODE_BLEND);
+                Blit(renderer_, exact.texture, dst, item.rotation, nullptr, SDL_FLIP_NONE, color);
+                return false;
             }
         }
+        const SdlTextures::Texture t = textures_.Get(*item.sprite);
+        if (!t.texture) return false;
         texture = t.texture;
         opaque = t.opaque;
     }
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return true;
 
     if (item.radial && item.fill < 1) {
         RadialFan(item, w, h, color, vertices_, indices_);
@@ -161,22 +262,23 @@ void SdlPainter::DrawPicture(const DrawItem& item) {
         }
         SDL_RenderGeometry(&renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));
-        return;
+        return true;
     }
     const SDL_FRect dst{item.x - w / 2, item.y - h / 2, w, h};
     if (texture) {
         // Blending a picture that hides what is under it anyway is wasted work.
         SDL_SetTextureBlendMode(texture, opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         Blit(renderer_, texture, dst, item.rotation, nullptr, Flip(item), color);
-        return;
+        return true;
     }
     SDL_SetRenderDrawBlendMode(&renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(&renderer_, color.r, color.g, color.b, color.a);
     if (item.rotation == 0) {
         SDL_RenderFillRectF(&renderer_, &dst);
-        return;
+        return true;
     }
     Quad(renderer_, nullptr, dst, item.rotation, {w / 2, h / 2}, SDL_FLIP_NONE, color);
+    return true;
 }
 
 void SdlPainter::DrawText(const DrawItem& item) {

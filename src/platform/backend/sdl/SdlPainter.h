@@ -1,8 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "platform/backend/sdl/DamageTracker.h"
 #include "platform/backend/sdl/DrawItem.h"
 
 namespace vaults {
@@ -17,7 +19,24 @@ public:
     SdlPainter(SDL_Renderer& renderer, SdlTextures& textures, SdlText& text, bool exactPixels)
         : renderer_(renderer), textures_(textures), text_(text), exactPixels_(exactPixels) {}
 
+    // Reads the renderer's scale; once a frame, before Bounds and drawing.
+    void Begin();
     void Draw(const std::vector<DrawItem>& items);
+    // Draws the items whose boxes meet `area`: windows parked off the table cost nothing.
+    void DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
+                    std::size_t from = 0, std::size_t to = SIZE_MAX);
+    // Repaints only `region` (table units): cleared, then every item whose box meets it, clipped to it.
+    void DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region);
+    // Items of the last drawing whose pictures were missing or stood in for (indices, in order).
+    const std::vector<std::size_t>& inexact() const { return inexact_; }
+    // Items drawn since the last Clear (indices; an item in two boxes comes twice).
+    const std::vector<std::size_t>& drawn() const { return drawn_; }
+    void ClearInexact() {
+        inexact_.clear();
+        drawn_.clear();
+    }
+    // The box an item covers, with a margin for smoothing; empty when it draws nothing.
+    DamageRect Bounds(const DrawItem& item);
 
     static constexpr int kMaxExact = 4096;
 
@@ -27,10 +46,16 @@ public:
                           std::vector<int>& indices);
 
 private:
-    void DrawPicture(const DrawItem& item);
+    // False when the picture is not drawn as it should be yet (its file still being read).
+    bool DrawPicture(const DrawItem& item);
+    void DrawItemAt(const std::vector<DrawItem>& items, std::size_t i);
+    // Asks for the picture an item off the table will need when it comes in, without drawing it.
+    void Prefetch(const DrawItem& item);
     void DrawText(const DrawItem& item);
     // A logical length that the renderer turns into exactly `pixels` pixels.
     float Exact(int pixels) const;
+    // The drawn size of a picture in table units; zero when it has none.
+    SDL_FPoint PictureSize(const DrawItem& item);
 
     SDL_Renderer& renderer_;
     SdlTextures& textures_;
@@ -39,6 +64,8 @@ private:
     float outputScale_ = 1;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<std::size_t> inexact_;
+    std::vector<std::size_t> drawn_;
 };
 
 }  // namespace vaults

@@ -3,9 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/core/Console.h"
@@ -14,126 +14,213 @@ namespace vaults {
 
 namespace {
 
-bool Opaque(SDL_Surface& s) {
-    if (!s.format->Amask) return true;
-    SDL_LockSurface(&s);
-    bool opaque = true;
-    for (int y = 0; y < s.h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
-        for (int x = 0; x < s.w; ++x)
-            if ((row[x] & s.format->Amask) != s.format->Amask) {
-                opaque = false;
-                break;
-            }
-    }
-    SDL_UnlockSurface(&s);
-    return opaque;
-}
+int QuarterDegrees(float degrees) { return static_cast<int>(std::lround(std::fmod(degrees, 360.0f) * 4)); }
+
+std::size_t Bytes(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }
 
 }  // namespace
 
-SdlTextures::Entry& SdlTextures::Load(const Sprite& sprite) {
-    if (auto it = cache_.find(&sprite); it != cache_.end()) return it->second;
-    SdlSurfacePtr surface;
-    if (!sprite.path.empty()) {
-        surface.reset(IMG_Load(sprite.path.c_str()));
-        if (!surface) console_->Warning("Image '" + sprite.path + "' could not be read (" + IMG_GetError() + "); drawing its name");
+SdlTextures::SdlTextures(Console& console, SDL_Renderer& renderer, SdlText& text, bool scaledCopies, std::function<void()> wake)
+    : console_(&console), renderer_(renderer), text_(text), scaledCopies_(scaledCopies), decoder_(std::move(wake)) {}
+
+SdlTextures::Entry& SdlTextures::Find(const Sprite& sprite) {
+    auto [it, added] = cache_.try_emplace(&sprite);
+    Entry& e = it->second;
+    e.used = clock_;
+    if (added) {
+        e.w = sprite.width;
+        e.h = sprite.height;
+        if (sprite.path.empty()) Fail(e, sprite, {});
     }
-    if (!surface) surface = Placeholder(sprite);
-    // One pixel format for every sprite: the one the software renderer blends fastest.
-    if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888)
-        surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    Entry entry;
-    if (surface) {
-        entry.texture.reset(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
-        entry.w = surface->w;
-        entry.h = surface->h;
-        entry.opaque = Opaque(*surface);
+    return e;
+}
+
+void SdlTextures::Fail(Entry& e, const Sprite& sprite, const std::string& why) {
+    if (!why.empty()) console_->Warning("Image '" + sprite.path + "' could not be read (" + why + "); drawing its name");
+    e.failed = true;
+    e.sized.clear();
+    e.texture.reset();
+    if (SdlSurfacePtr tile = Placeholder(sprite)) {
+        e.texture = Upload(*tile);
+        e.w = tile->w;
+        e.h = tile->h;
+        e.opaque = false;
     }
-    if (entry.texture) {
-        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-        if (keepPixels_) entry.pixels = std::move(surface);
+    if (!e.texture) console_->Error("Texture for sprite '" + sprite.name + "' could not be made: " + SDL_GetError());
+}
+
+void SdlTextures::Request(Entry& e, const Sprite& sprite, int w, int h, int angle) {
+    for (const Pending& p : e.pending)
+        if (p.w == w && p.h == h && p.angle == angle) return;
+    const std::uint64_t id = nextJob_++;
+    e.pending.push_back(Pending{w, h, angle, id});
+    jobs_[id] = &sprite;
+    decoder_.Push(ImageDecoder::Job{id, sprite.path, w, h, angle});
+}
+
+SdlTexturePtr SdlTextures::Upload(SDL_Surface& surface) {
+    SdlTexturePtr texture;
+    if (scaledCopies_) {
+        // Streaming, so the software renderer lets its pixels be read back to scale from.
+        texture.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface.w, surface.h));
+        if (texture && SDL_UpdateTexture(texture.get(), nullptr, surface.pixels, surface.pitch) != 0) texture.reset();
     } else {
-        console_->Error("Texture for sprite '" + sprite.name + "' could not be made: " + SDL_GetError());
+        texture.reset(SDL_CreateTextureFromSurface(&renderer_, &surface));
     }
-    // A failure is remembered too, so it is reported once.
-    return cache_[&sprite] = std::move(entry);
+    if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    return texture;
 }
 
-SdlTextures::Texture SdlTextures::Get(const Sprite& sprite) {
-    const Entry& e = Load(sprite);
-    return {e.texture.get(), e.w, e.h, e.opaque};
-}
-
-SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, float degrees) {
-    Entry& e = Load(sprite);
-    const Texture plain{e.texture.get(), e.w, e.h, e.opaque};
-    const int angle = static_cast<int>(std::lround(std::fmod(degrees, 360.0f) * 4));
-    if (!e.pixels || w <= 0 || h <= 0 || (w == e.w && h == e.h && angle == 0)) return plain;
-    ++clock_;
-    for (Sized& s : e.sized)
-        if (s.w == w && s.h == h && s.angle == angle) {
-            s.used = clock_;
-            int tw = 0, th = 0;
-            SDL_QueryTexture(s.texture.get(), nullptr, nullptr, &tw, &th);
-            return {s.texture.get(), tw, th, e.opaque && angle == 0};
-        }
-    SdlSurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!scaled || SDL_SoftStretchLinear(e.pixels.get(), nullptr, scaled.get(), nullptr) != 0) return plain;
-    if (angle != 0) scaled = Turned(*scaled, static_cast<float>(angle) / 4);
-    if (!scaled) return plain;
-    SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, scaled.get()));
-    if (!texture) return plain;
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    // A pulsing or spinning sprite asks for a new copy every frame: the least recently used goes.
+SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque) {
+    SdlTexturePtr texture = Upload(*picture);
+    if (!texture) return {};
+    // A pulsing or spinning sprite asks for a new copy every step: the least recently used goes.
     if (e.sized.size() >= kSizesPerSprite) {
         auto oldest = std::min_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
         e.sized.erase(oldest);
     }
-    e.sized.push_back(Sized{w, h, angle, std::move(texture), clock_});
-    return {e.sized.back().texture.get(), scaled->w, scaled->h, e.opaque && angle == 0};
+    e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_});
+    const Sized& s = e.sized.back();
+    return {s.texture.get(), s.tw, s.th, opaque && angle == 0, true};
 }
 
-SdlSurfacePtr SdlTextures::Turned(SDL_Surface& source, float degrees) {
-    const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a);
-    const float sw = static_cast<float>(source.w), sh = static_cast<float>(source.h);
-    const int w = static_cast<int>(std::ceil(std::abs(sw * c) + std::abs(sh * s)));
-    const int h = static_cast<int>(std::ceil(std::abs(sw * s) + std::abs(sh * c)));
-    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!out) return nullptr;
-    auto pixel = [&](int x, int y) -> Uint32 {
-        if (x < 0 || y < 0 || x >= source.w || y >= source.h) return 0;
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) + y * source.pitch)[x];
-    };
-    const float ocx = static_cast<float>(w) / 2, ocy = static_cast<float>(h) / 2;
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            // Back from the turned picture to the source, sampled between its four nearest pixels.
-            const float dx = static_cast<float>(x) + 0.5f - ocx, dy = static_cast<float>(y) + 0.5f - ocy;
-            const float sx = dx * c + dy * s + sw / 2 - 0.5f, sy = -dx * s + dy * c + sh / 2 - 0.5f;
-            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-            const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
-            const Uint32 p[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1), pixel(x0 + 1, y0 + 1)};
-            const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-            // Weighted by alpha, so the clear outside does not darken the edges.
-            float alpha = 0, r = 0, g = 0, b = 0;
-            for (int i = 0; i < 4; ++i) {
-                const float pa = static_cast<float>(p[i] >> 24) * wt[i];
-                alpha += pa;
-                r += pa * static_cast<float>((p[i] >> 16) & 255);
-                g += pa * static_cast<float>((p[i] >> 8) & 255);
-                b += pa * static_cast<float>(p[i] & 255);
-            }
-            if (alpha < 0.5f) {
-                row[x] = 0;
-                continue;
-            }
-            auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
-            row[x] = (byte(alpha) << 24) | (byte(r / alpha) << 16) | (byte(g / alpha) << 8) | byte(b / alpha);
+SdlTextures::Texture SdlTextures::AnyOf(const Entry& e) const {
+    if (e.texture) return {e.texture.get(), e.w, e.h, e.opaque, false};
+    const Sized* best = nullptr;
+    for (const Sized& s : e.sized)
+        if (s.angle == 0 && (!best || s.used > best->used)) best = &s;
+    if (!best) return {};
+    return {best->texture.get(), best->tw, best->th, e.opaque, false};
+}
+
+SdlTextures::Texture SdlTextures::Get(const Sprite& sprite) {
+    Entry& e = Find(sprite);
+    if (e.texture) return {e.texture.get(), e.w, e.h, e.opaque, true};
+    if (!e.failed) Request(e, sprite, 0, 0, 0);
+    return {};
+}
+
+SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, float degrees) {
+    Entry& e = Find(sprite);
+    const int angle = QuarterDegrees(degrees);
+    if (!scaledCopies_ || w <= 0 || h <= 0 || (w == e.w && h == e.h && angle == 0)) return Get(sprite);
+    for (Sized& s : e.sized)
+        if (s.w == w && s.h == h && s.angle == angle) {
+            s.used = clock_;
+            return {s.texture.get(), s.tw, s.th, e.opaque && angle == 0, true};
         }
+    const bool small = e.failed || Bytes(e.w, e.h) <= kSmallBytes;
+    if (small && e.texture) {
+        // A new size of a small picture (a pulse) is made at once from its own size, read back from the texture.
+        void* pixels = nullptr;
+        int pitch = 0;
+        const Texture own{e.texture.get(), e.w, e.h, e.opaque, false};
+        if (SDL_LockTexture(e.texture.get(), nullptr, &pixels, &pitch) != 0) return own;
+        SdlSurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(pixels, e.w, e.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+        SdlSurfacePtr picture = view ? ImageDecoder::Resize(*view, w, h, angle) : nullptr;
+        SDL_UnlockTexture(e.texture.get());
+        if (!picture) return own;
+        return Keep(e, w, h, angle, std::move(picture), e.opaque);
     }
-    return out;
+    // The first size is read and scaled on the decoder; a second asks for the own size too, to make more at once.
+    Request(e, sprite, w, h, angle);
+    if (small && !e.sized.empty()) Request(e, sprite, 0, 0, 0);
+    return AnyOf(e);
+}
+
+bool SdlTextures::Pump(double budget) {
+    const auto start = std::chrono::steady_clock::now();
+    bool any = false;
+    for (ImageDecoder::Done& done : decoder_.Take()) {
+        // Uploads beyond the budget wait for the next frame.
+        if (any && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budget) {
+            decoder_.PutBack(std::move(done));
+            continue;
+        }
+        Arrive(std::move(done));
+        any = true;
+    }
+    return any;
+}
+
+void SdlTextures::Arrive(ImageDecoder::Done done) {
+    auto job = jobs_.find(done.id);
+    if (job == jobs_.end()) return;  // its sprite was let go meanwhile
+    const Sprite& sprite = *job->second;
+    jobs_.erase(job);
+    auto it = cache_.find(&sprite);
+    if (it == cache_.end()) return;
+    Entry& e = it->second;
+    auto p = std::find_if(e.pending.begin(), e.pending.end(), [&](const Pending& q) { return q.job == done.id; });
+    if (p == e.pending.end()) return;
+    const Pending asked = *p;
+    e.pending.erase(p);
+    if (e.failed) return;
+    if (!done.picture) {
+        Fail(e, sprite, done.error);
+        return;
+    }
+    if (asked.w == 0) {
+        e.texture = Upload(*done.picture);
+        e.w = done.picture->w;
+        e.h = done.picture->h;
+        e.opaque = done.opaque;
+        if (!e.texture) console_->Error("Texture for sprite '" + sprite.name + "' could not be made: " + SDL_GetError());
+        return;
+    }
+    if (asked.angle == 0) e.opaque = done.opaque;
+    Keep(e, asked.w, asked.h, asked.angle, std::move(done.picture), e.opaque);
+    LimitScaled();
+}
+
+void SdlTextures::LimitScaled() {
+    std::size_t total = 0;
+    for (const auto& [sprite, e] : cache_)
+        for (const Sized& s : e.sized) total += Bytes(s.tw, s.th);
+    while (total > kScaledBudget) {
+        Entry* owner = nullptr;
+        std::size_t index = 0;
+        for (auto& [sprite, e] : cache_)
+            for (std::size_t i = 0; i < e.sized.size(); ++i)
+                if (!owner || e.sized[i].used < owner->sized[index].used) owner = &e, index = i;
+        if (!owner) break;
+        total -= Bytes(owner->sized[index].tw, owner->sized[index].th);
+        owner->sized.erase(owner->sized.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void SdlTextures::SceneChanged() {
+    sceneFrame_ = clock_;
+    evictPending_ = true;
+}
+
+void SdlTextures::EndFrame(bool drew) {
+    ++clock_;
+    // The first frame drawn of a new scene has asked for every picture it shows or parks off the table.
+    if (!evictPending_ || !drew) return;
+    // What the new scene has not asked for since it started belongs to scenes gone.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.used < sceneFrame_ && it->second.pending.empty())
+            it = cache_.erase(it);
+        else
+            ++it;
+    }
+    evictPending_ = false;
+}
+
+std::size_t SdlTextures::bytes() const {
+    std::size_t total = 0;
+    for (const auto& [sprite, e] : cache_) {
+        if (e.texture) total += Bytes(e.w, e.h);
+        for (const Sized& s : e.sized) total += Bytes(s.tw, s.th);
+    }
+    return total;
+}
+
+void SdlTextures::Clear() {
+    cache_.clear();
+    jobs_.clear();
+    decoder_.Take();
 }
 
 SdlSurfacePtr SdlTextures::Placeholder(const Sprite& sprite) {

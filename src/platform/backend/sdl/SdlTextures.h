@@ -2,9 +2,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/sdl/ImageDecoder.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/core/Sprite.h"
 
@@ -13,55 +15,93 @@ namespace vaults {
 class Console;
 class SdlText;
 
-// Sprite textures, loaded with SDL_image the first time a sprite is drawn and kept by sprite.
-// A sprite without a file (or whose file fails) is drawn as a rounded tile bearing its name.
-// For the software renderer a sprite can also be had scaled to the exact pixels it covers:
-// copying unscaled is several times cheaper than stretching on every frame.
+// Sprite textures by sprite. Files are read on the decoder's threads the first time a sprite is
+// asked for; until then the sprite has no texture and the frame is drawn without it. A sprite
+// without a file (or whose file fails) is drawn as a rounded tile bearing its name.
+// For the software renderer a sprite is also had scaled to the exact pixels it covers (copying
+// unscaled is several times cheaper than stretching every frame); a large picture is then kept
+// only at the sizes it is drawn at, a small one also at its own size to make new sizes from.
+// Every image is held once: no decoded pixels beside its textures. Pictures the new scene does not
+// ask for are let go after its first frame, and the scaled copies share a bound.
 class SdlTextures {
 public:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         bool opaque = false;  // no pixel lets anything through
+        bool exact = true;    // false: another size of the sprite, standing in while the right one is made
     };
 
-    SdlTextures(Console& console, SDL_Renderer& renderer, SdlText& text, bool keepPixels)
-        : console_(&console), renderer_(renderer), text_(text), keepPixels_(keepPixels) {}
+    // scaledCopies: the software renderer's exact-size copies. wake: called from the decoder's
+    // threads when a picture is ready.
+    SdlTextures(Console& console, SDL_Renderer& renderer, SdlText& text, bool scaledCopies, std::function<void()> wake = {});
 
+    // The sprite at its own size; empty while it is being read.
     Texture Get(const Sprite& sprite);
     // The sprite scaled to w × h pixels and turned clockwise by `degrees` about its centre (the
-    // texture then covers the turned picture's bounding box); the plain texture when that cannot be made.
+    // texture then covers the turned picture's box). While that is being made: another texture
+    // of the sprite (exact false), or empty.
     Texture GetSized(const Sprite& sprite, int w, int h, float degrees = 0);
-    void Clear() { cache_.clear(); }
+    // Makes textures of the pictures read since, for about `budget` seconds at most. True when any arrived.
+    bool Pump(double budget);
+    // Pictures asked for and not yet had.
+    bool loading() const { return !jobs_.empty(); }
+    // A scene was loaded; pictures its first drawn frame does not ask for are freed after it.
+    void SceneChanged();
+    // Once a frame; drew: the frame was drawn (not held or skipped).
+    void EndFrame(bool drew);
+    void Clear();
     void SetConsole(Console& console) { console_ = &console; }
     std::size_t size() const { return cache_.size(); }
+    std::size_t bytes() const;
 
     static constexpr std::size_t kSizesPerSprite = 4;
+    // Pictures up to this many bytes keep their own size in the software renderer, to scale from at once.
+    static constexpr std::size_t kSmallBytes = 256 * 1024;
+    static constexpr std::size_t kScaledBudget = 16u << 20;
 
 private:
     struct Sized {
         int w, h;
         int angle;  // quarter degrees
         SdlTexturePtr texture;
+        int tw, th;  // the texture's own size (larger than w × h when turned)
         std::uint64_t used;
     };
+    struct Pending {
+        int w, h, angle;  // 0 × 0: the own size
+        std::uint64_t job;
+    };
     struct Entry {
-        SdlTexturePtr texture;
+        SdlTexturePtr texture;  // at its own size
         int w = 0, h = 0;
         bool opaque = false;
-        SdlSurfacePtr pixels;  // kept to scale from
+        bool failed = false;  // reported once; drawn as a name tile
         std::vector<Sized> sized;
+        std::vector<Pending> pending;
+        std::uint64_t used = 0;  // frame last asked for
     };
-    Entry& Load(const Sprite& sprite);
+    Entry& Find(const Sprite& sprite);
+    void Request(Entry& e, const Sprite& sprite, int w, int h, int angle);
+    void Arrive(ImageDecoder::Done done);
+    void Fail(Entry& e, const Sprite& sprite, const std::string& why);
+    SdlTexturePtr Upload(SDL_Surface& surface);
+    Texture Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque);
+    Texture AnyOf(const Entry& e) const;
+    void LimitScaled();
     SdlSurfacePtr Placeholder(const Sprite& sprite);
-    static SdlSurfacePtr Turned(SDL_Surface& source, float degrees);
 
     Console* console_;
     SDL_Renderer& renderer_;
     SdlText& text_;
-    bool keepPixels_;
-    std::uint64_t clock_ = 0;
+    bool scaledCopies_;
+    std::uint64_t clock_ = 0;  // frames
+    std::uint64_t nextJob_ = 1;
+    std::uint64_t sceneFrame_ = 0;  // frame of the last scene change
+    bool evictPending_ = false;
     std::unordered_map<const Sprite*, Entry> cache_;
+    std::unordered_map<std::uint64_t, const Sprite*> jobs_;
+    ImageDecoder decoder_;
 };
 
 }  // namespace vaults

@@ -4,15 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend/sdl/RendererChoice.h"
 #include "platform/core/Console.h"
 
 namespace vaults {
 
 namespace {
 
-bool SoftwareAskedFor(const SdlOptions& options) {
-    const char* env = std::getenv("VAULTS_SOFTWARE_RENDER");
-    return options.forceSoftware || (env && std::strcmp(env, "1") == 0);
+// GL_RENDERER of the accelerated renderer's context, when it draws through OpenGL.
+std::string GlRendererName(SDL_Renderer& renderer, const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || SDL_RenderFlush(&renderer) != 0) return {};
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    return name ? reinterpret_cast<const char*>(name) : std::string();
 }
 
 }  // namespace
@@ -33,15 +40,30 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console&
     // Smooth scaling: the table is drawn at 1080 × 1920 and almost always shown smaller.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!SoftwareAskedFor(options)) {
+    RendererChoice choice = RendererChoice::FromSystem(options.forceSoftware);
+    if (!choice.warning.empty()) console.Warning(choice.warning);
+    if (choice.kind != RendererChoice::Kind::Software) {
         w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
-        if (!w->renderer_)
-            console.Warning(std::string("No accelerated renderer (") + SDL_GetError() + "): drawing in software");
+        SDL_RendererInfo info{};
+        if (!w->renderer_) {
+            choice = {RendererChoice::Kind::Software, std::string("no accelerated renderer (") + SDL_GetError() + ")", {}};
+        } else if (SDL_GetRendererInfo(w->renderer_.get(), &info) == 0) {
+            const std::string gl = GlRendererName(*w->renderer_, info);
+            if (choice.kind == RendererChoice::Kind::Probe && RendererChoice::IsSoftwareRasteriser(gl)) {
+                w->renderer_.reset();
+                choice = {RendererChoice::Kind::Software, "the only OpenGL is " + gl + ", a software rasteriser", {}};
+            } else if (choice.kind == RendererChoice::Kind::Probe) {
+                choice.why += gl.empty() ? std::string("a GPU renderer") : "OpenGL on " + gl;
+            } else if (!gl.empty()) {
+                choice.why += ", OpenGL on " + gl;
+            }
+        }
     }
     if (!w->renderer_) {
         // Software drawing goes straight to the window's pixels, not through a GL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_SOFTWARE | vsync));
+        // No vsync asked: SDL would only fake it with a sleep in every present; the loop paces itself.
+        w->renderer_.reset(SDL_CreateRenderer(w->window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!w->renderer_) {
         console.Error(std::string("No renderer could be made: ") + SDL_GetError());
@@ -56,8 +78,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console&
         console.Error(std::string("The table could not be fitted to the window: ") + SDL_GetError());
         return nullptr;
     }
-    console.Log("Renderer: " + w->rendererName_ + (w->software_ ? " (software" : " (accelerated") +
-                (w->vsync_ ? ", vsync)" : ")"));
+    console.Log("Renderer: " + w->rendererName_ + (w->software_ ? " (software" : " (accelerated") + (w->vsync_ ? ", vsync)" : ")") +
+                ": " + choice.why);
     return w;
 }
 

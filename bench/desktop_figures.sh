@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The desktop figures under Xvfb, for one or more builds side by side in the same run:
+#   bash bench/desktop_figures.sh BUILD_DIR [BUILD_DIR...]
+# For each build, with the default renderer and with the software renderer: time from exec to the
+# first frame (median of 5), CPU at rest in the main menu (the ad ladder pulsing) and at the match
+# table waiting for the player (10 s each), and over a scripted run of two matches, the end
+# screen and the way home: peak RSS and the p99 and worst frame. Every build is measured through
+# the same preloaded probe (bench/frame_probe.c); builds that know --frame-stats also write theirs.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [BUILD_DIR...]" >&2; exit 2; }
+work=${VAULTS_BENCH_WORK:-/tmp/vaults-desktop-figures}
+rm -rf "$work" && mkdir -p "$work"
+cc -O2 -shared -fPIC "$here/frame_probe.c" -o "$work/probe.so" -ldl
+
+Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1
+unset VAULTS_RENDERER VAULTS_SOFTWARE_RENDER
+
+# Nanoseconds of CPU used so far by every thread of a process.
+cpu_ns() {
+    local sum=0 run
+    for f in /proc/"$1"/task/*/schedstat; do read -r run _ < "$f" 2>/dev/null && sum=$((sum + run)); done
+    echo "$sum"
+}
+
+# The share of one core a running game uses over 10 s, after settling: exe renderer settle args...
+at_rest() {
+    local exe=$1 renderer=$2 settle=$3
+    shift 3
+    env $renderer "$exe" "$@" > "$work/rest.log" 2>&1 &
+    local pid=$! a b
+    sleep "$settle"
+    a=$(cpu_ns $pid)
+    sleep 10
+    b=$(cpu_ns $pid)
+    kill -TERM $pid && wait $pid || true
+    awk -v n=$((b - a)) 'BEGIN { printf "%.2f", n / 1e8 }'
+}
+
+# Milliseconds from exec to the first frame shown, median of 5 launches on an existing data folder.
+first_frame() {
+    local exe=$1 renderer=$2 data=$3 i t0 pid out samples=()
+    for i in 1 2 3 4 5 6; do
+        out="$work/first.$i"
+        rm -f "$out.first"
+        t0=$(date +%s.%N)
+        VAULTS_PROBE_OUT="$out" LD_PRELOAD="$work/probe.so" env $renderer "$exe" --data "$data" > /dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 200); do [ -s "$out.first" ] && break; sleep 0.025; done
+        kill -TERM $pid && wait $pid || true
+        # the first launch only warms the disk cache
+        [ "$i" -gt 1 ] && samples+=("$(awk -v a="$t0" -v b="$(cat "$out.first")" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
+    done
+    printf '%s\n' "${samples[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%s (%s-%s)", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+
+# The scripted run, from the first build's simulator: the player's taps of two simulated matches.
+first=$1
+seed=5
+"$first/vaults" simulate --matches 2 --seed $seed --data "$work/sim" --transcript "$work/transcript.jsonl" > /dev/null
+tool=$(find "$first" -name vaults-e2e -type f | head -1)
+"$tool" script "$work/transcript.jsonl" "$work/match.full" "$work/shots" > /dev/null
+grep -v '^screenshot\|^log ' "$work/match.full" > "$work/match.script"
+
+printf '%-28s %-9s %-18s %-10s %-10s %-9s %-8s %-8s\n' build renderer first_frame_ms menu_cpu% table_cpu% rss_MB p99_ms worst_ms
+for build in "$@"; do
+    exe="$build/vaults"
+    name=$(cd "$build/.." && basename "$(pwd)")/$(basename "$build")
+    for renderer in default software; do
+        r=""
+        [ "$renderer" = software ] && r="VAULTS_SOFTWARE_RENDER=1"
+        tag="$work/$(echo "$name" | tr / _).$renderer"
+        data="$tag.data"
+        mkdir -p "$data"
+        # A first launch makes the record; the menu is then measured as every later launch finds it.
+        menu=$(at_rest "$exe" "$r" 6 --data "$data")
+        cp "$work/rest.log" "$tag.menu.log"
+        table=$(at_rest "$exe" "$r" 15 --data "$data" --scene "02 Match" --seed $seed)
+        cp "$work/rest.log" "$tag.table.log"
+        ff=$(first_frame "$exe" "$r" "$data")
+        run="$tag.run"
+        mkdir -p "$run.data" && cp "$work/sim/score.dat" "$run.data/score.dat"
+        stats=()
+        "$exe" --help | grep -q -- --frame-stats && stats=(--frame-stats "$tag.stats.tsv")
+        VAULTS_PROBE_OUT="$run" LD_PRELOAD="$work/probe.so" env $r "$exe" --scene "02 Match" --seed $seed --data "$run.data" \
+            --script "$work/match.script" "${stats[@]}" > "$run.log" 2>&1 || echo "scripted run failed: $run.log" >&2
+        rss=$(awk '{ printf "%.1f", $1 / 1024 }' "$run.rss")
+        p99=$(sort -n "$run.frames" | awk '{ v[NR] = $1 } END { printf "%.2f", v[int(NR * 0.99 + 0.999)] }')
+        worst=$(sort -n "$run.frames" | tail -1)
+        printf '%-28s %-9s %-18s %-10s %-10s %-9s %-8s %-8s\n' "$name" "$renderer" "$ff" "$menu" "$table" "$rss" "$p99" "$worst"
+    done
+done
+echo "logs, frame times and --frame-stats files: $work"

@@ -1,0 +1,166 @@
+#include "platform/backend/sdl/ImageDecoder.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vaults {
+
+ImageDecoder::ImageDecoder(std::function<void()> wake, int workers) : wake_(std::move(wake)) {
+    for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
+}
+
+ImageDecoder::~ImageDecoder() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+    }
+    ready_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+void ImageDecoder::Push(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+}
+
+std::vector<ImageDecoder::Done> ImageDecoder::Take() {
+    std::lock_guard lock(mutex_);
+    std::vector<Done> out;
+    out.swap(done_);
+    return out;
+}
+
+void ImageDecoder::PutBack(Done done) {
+    std::lock_guard lock(mutex_);
+    done_.push_back(std::move(done));
+}
+
+std::size_t ImageDecoder::pending() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + busy_ + done_.size();
+}
+
+void ImageDecoder::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            ++busy_;
+        }
+        Done done = Run(job);
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+            if (stop_) return;
+            done_.push_back(std::move(done));
+        }
+        if (wake_) wake_();
+    }
+}
+
+ImageDecoder::Done ImageDecoder::Run(const Job& job) {
+    Done done;
+    done.id = job.id;
+    SdlSurfacePtr source = Read(job.path, done.error);
+    if (!source) return done;
+    if (job.w <= 0 || job.h <= 0 || (job.w == source->w && job.h == source->h && job.angle == 0)) {
+        done.picture = std::move(source);
+    } else {
+        done.picture = Resize(*source, job.w, job.h, job.angle);
+        if (!done.picture) done.error = SDL_GetError();
+    }
+    if (done.picture) done.opaque = job.angle == 0 && Opaque(*done.picture);
+    return done;
+}
+
+SdlSurfacePtr ImageDecoder::Read(const std::string& path, std::string& error) {
+    SdlSurfacePtr surface(IMG_Load(path.c_str()));
+    if (!surface) {
+        error = IMG_GetError();
+        return nullptr;
+    }
+    // One pixel format for every sprite: the one the software renderer blends fastest.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!surface) error = SDL_GetError();
+    }
+    return surface;
+}
+
+SdlSurfacePtr ImageDecoder::Resize(SDL_Surface& source, int w, int h, int angle) {
+    SdlSurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!scaled || SDL_SoftStretchLinear(&source, nullptr, scaled.get(), nullptr) != 0) return nullptr;
+    if (angle != 0) scaled = Turned(*scaled, static_cast<float>(angle) / 4);
+    return scaled;
+}
+
+bool ImageDecoder::Opaque(SDL_Surface& s) {
+    if (!s.format->Amask) return true;
+    SDL_LockSurface(&s);
+    bool opaque = true;
+    for (int y = 0; y < s.h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] & s.format->Amask) != s.format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(&s);
+    return opaque;
+}
+
+SdlSurfacePtr ImageDecoder::Turned(SDL_Surface& source, float degrees) {
+    const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a);
+    const float sw = static_cast<float>(source.w), sh = static_cast<float>(source.h);
+    const int w = static_cast<int>(std::ceil(std::abs(sw * c) + std::abs(sh * s)));
+    const int h = static_cast<int>(std::ceil(std::abs(sw * s) + std::abs(sh * c)));
+    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    auto pixel = [&](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= source.w || y >= source.h) return 0;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) + y * source.pitch)[x];
+    };
+    const float ocx = static_cast<float>(w) / 2, ocy = static_cast<float>(h) / 2;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            // Back from the turned picture to the source, sampled between its four nearest pixels.
+            const float dx = static_cast<float>(x) + 0.5f - ocx, dy = static_cast<float>(y) + 0.5f - ocy;
+            const float sx = dx * c + dy * s + sw / 2 - 0.5f, sy = -dx * s + dy * c + sh / 2 - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
+            const Uint32 p[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1), pixel(x0 + 1, y0 + 1)};
+            const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            // Weighted by alpha, so the clear outside does not darken the edges.
+            float alpha = 0, r = 0, g = 0, b = 0;
+            for (int i = 0; i < 4; ++i) {
+                const float pa = static_cast<float>(p[i] >> 24) * wt[i];
+                alpha += pa;
+                r += pa * static_cast<float>((p[i] >> 16) & 255);
+                g += pa * static_cast<float>((p[i] >> 8) & 255);
+                b += pa * static_cast<float>(p[i] & 255);
+            }
+            if (alpha < 0.5f) {
+                row[x] = 0;
+                continue;
+            }
+            auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+            row[x] = (byte(alpha) << 24) | (byte(r / alpha) << 16) | (byte(g / alpha) << 8) | byte(b / alpha);
+        }
+    }
+    return out;
+}
+
+}  // namespace vaults
