@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -72,26 +74,76 @@ void ImageDecoder::Work() {
 ImageDecoder::Done ImageDecoder::Run(const Job& job) {
     Done done;
     done.id = job.id;
-    SdlSurfacePtr source = Read(job.path, done.error);
+    const bool scaled = job.w > 0 && job.h > 0;
+    SdlSurfacePtr source = Read(job.path, done.error, !scaled || job.angle != 0);
     if (!source) return done;
-    if (job.w <= 0 || job.h <= 0 || (job.w == source->w && job.h == source->h && job.angle == 0)) {
+    if (!scaled || (job.w == source->w && job.h == source->h && job.angle == 0 && source->format->format == SDL_PIXELFORMAT_ARGB8888)) {
         done.picture = std::move(source);
+    } else if (job.angle == 0) {
+        // Straight from the file's own format to the size drawn: no full-size copy in between.
+        done.picture = ScaleToArgb(*source, job.w, job.h);
     } else {
         done.picture = Resize(*source, job.w, job.h, job.angle);
-        if (!done.picture) done.error = SDL_GetError();
     }
+    if (!done.picture && done.error.empty()) done.error = SDL_GetError();
     if (done.picture) done.opaque = job.angle == 0 && Opaque(*done.picture);
     return done;
 }
 
-SdlSurfacePtr ImageDecoder::Read(const std::string& path, std::string& error) {
+SdlSurfacePtr ImageDecoder::ScaleToArgb(SDL_Surface& source, int w, int h) {
+    const SDL_PixelFormat& f = *source.format;
+    const int bpp = f.BytesPerPixel;
+    if (w <= 0 || h <= 0 || (bpp != 3 && bpp != 4) || SDL_ISPIXELFORMAT_INDEXED(f.format)) {
+        SdlSurfacePtr argb(SDL_ConvertSurfaceFormat(&source, SDL_PIXELFORMAT_ARGB8888, 0));
+        return argb ? Resize(*argb, w, h, 0) : nullptr;
+    }
+    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    auto channel = [](Uint32 p, Uint32 mask, Uint8 shift, Uint8 loss) -> float {
+        return mask ? static_cast<float>(((p & mask) >> shift) << loss) : 255.0f;
+    };
+    auto read = [&](int x, int y) {
+        const Uint8* q = static_cast<const Uint8*>(source.pixels) + y * source.pitch + x * bpp;
+        Uint32 p = 0;
+        if (bpp == 4) {
+            std::memcpy(&p, q, 4);
+        } else {
+            p = static_cast<Uint32>(q[0]) | static_cast<Uint32>(q[1]) << 8 | static_cast<Uint32>(q[2]) << 16;
+        }
+        return std::array<float, 4>{channel(p, f.Amask, f.Ashift, f.Aloss), channel(p, f.Rmask, f.Rshift, f.Rloss),
+                                    channel(p, f.Gmask, f.Gshift, f.Gloss), channel(p, f.Bmask, f.Bshift, f.Bloss)};
+    };
+    const float sx = static_cast<float>(source.w) / static_cast<float>(w), sy = static_cast<float>(source.h) / static_cast<float>(h);
+    for (int y = 0; y < h; ++y) {
+        // Bilinear between the four source pixels around each target pixel's centre.
+        const float fy = std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(source.h - 1));
+        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, source.h - 1);
+        const float ty = fy - static_cast<float>(y0);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(source.w - 1));
+            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, source.w - 1);
+            const float tx = fx - static_cast<float>(x0);
+            const auto a = read(x0, y0), b = read(x1, y0), c = read(x0, y1), d = read(x1, y1);
+            Uint32 argb = 0;
+            for (int k = 0; k < 4; ++k) {
+                const float v = (a[k] * (1 - tx) + b[k] * tx) * (1 - ty) + (c[k] * (1 - tx) + d[k] * tx) * ty;
+                argb = argb << 8 | static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            }
+            row[x] = argb;
+        }
+    }
+    return out;
+}
+
+SdlSurfacePtr ImageDecoder::Read(const std::string& path, std::string& error, bool argb) {
     SdlSurfacePtr surface(IMG_Load(path.c_str()));
     if (!surface) {
         error = IMG_GetError();
         return nullptr;
     }
     // One pixel format for every sprite: the one the software renderer blends fastest.
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (argb && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!surface) error = SDL_GetError();
     }

@@ -45,8 +45,10 @@ public:
     void PutBack(Done done);
     std::size_t pending() const;
 
-    // The file as ARGB8888 pixels; null with the reason in error.
-    static SdlSurfacePtr Read(const std::string& path, std::string& error);
+    // The file's pixels, as ARGB8888 when argb (else in the file's own format); null with the reason in error.
+    static SdlSurfacePtr Read(const std::string& path, std::string& error, bool argb = true);
+    // source, in any 24- or 32-bit format, smoothly scaled to w × h ARGB8888 pixels.
+    static SdlSurfacePtr ScaleToArgb(SDL_Surface& source, int w, int h);
     // source scaled to w × h and turned by angle quarter degrees about its centre (then covering
     // the turned picture's box); null when it cannot be made.
     static SdlSurfacePtr Resize(SDL_Surface& source, int w, int h, int angle);

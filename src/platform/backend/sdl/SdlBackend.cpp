@@ -297,6 +297,13 @@ void SdlBackend::DrawDamaged(const std::vector<DamageRect>& rects) {
         SDL_RenderPresent(&r);
 }
 
+bool SdlBackend::HasBars() const {
+    const SDL_Rect table = window_->TableInOutput();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(&window_->renderer(), &ow, &oh);
+    return table.w < ow || table.h < oh;
+}
+
 bool SdlBackend::picturesPending() const { return textures_->loading(); }
 
 double SdlBackend::SecondsToNextDecoration(double now) const {
@@ -361,6 +368,7 @@ void SdlBackend::Present(Engine& engine) {
         holdFrames_ = presented_ > 0 ? kHoldFrames : 0;
     }
     const bool arrived = textures_->Pump(kUploadBudget);
+    if (arrived && HasBars()) stale_ = true;  // the bars' felt may be among what came
     const bool hold = textures_->loading() && now < holdUntil_ && holdFrames_ > 0;
     if (holdFrames_ > 0) --holdFrames_;
     if (holding_ && hold) {
@@ -439,7 +447,7 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     for (const DrawItem& item : drawList_.items()) bounds_.push_back(painter_->Bounds(item));
     Draw();
     const Uint64 giveUp = SDL_GetTicks64() + kScreenshotWaitMs;
-    while (!painter_->inexact().empty() && textures_->loading() && SDL_GetTicks64() < giveUp) {
+    while (textures_->loading() && SDL_GetTicks64() < giveUp) {
         SDL_Delay(1);
         if (textures_->Pump(1.0)) Draw();
     }

@@ -101,6 +101,8 @@ private:
     // A full repaint over a kept drawing of the items under the first one that changed (a fade
     // over a still table costs the fade): `unchanged` leading items are the same as last frame's.
     void DrawOverStill(std::size_t unchanged);
+    // The window is of another shape than the table: bars beside it.
+    bool HasBars() const;
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
     void HandleKey(int sym, bool repeat, std::vector<InputEvent>& out);
 

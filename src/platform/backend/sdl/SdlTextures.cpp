@@ -180,9 +180,10 @@ void SdlTextures::LimitScaled() {
     while (total > kScaledBudget) {
         Entry* owner = nullptr;
         std::size_t index = 0;
+        // What this frame or the last one drew stays, whatever the bound: a big window's felt is large.
         for (auto& [sprite, e] : cache_)
             for (std::size_t i = 0; i < e.sized.size(); ++i)
-                if (!owner || e.sized[i].used < owner->sized[index].used) owner = &e, index = i;
+                if (e.sized[i].used + 1 < clock_ && (!owner || e.sized[i].used < owner->sized[index].used)) owner = &e, index = i;
         if (!owner) break;
         total -= Bytes(owner->sized[index].tw, owner->sized[index].th);
         owner->sized.erase(owner->sized.begin() + static_cast<std::ptrdiff_t>(index));
