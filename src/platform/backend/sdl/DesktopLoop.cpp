@@ -70,6 +70,7 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
             const double decoration = backend.SecondsToNextDecoration(engine.time().time());
             int wait = kIdleWaitMs;
             if (decoration >= 0) wait = std::clamp(static_cast<int>(std::ceil(decoration * 1000)), 1, kIdleWaitMs);
+            if (backend.picturesPending()) wait = std::min(wait, kPendingWaitMs);  // texts left for the next frame
             backend.WaitForEvent(wait);
             pacer.Idle();
             continue;

@@ -30,6 +30,7 @@ public:
 
     static constexpr float kMaxFrame = 0.1f;  // a stall (a drag of the window) is not a leap in play
     static constexpr int kIdleWaitMs = 100;
+    static constexpr int kPendingWaitMs = 16;
     static constexpr int kAwayWaitMs = 250;
 
 private:

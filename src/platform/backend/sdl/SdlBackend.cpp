@@ -304,7 +304,7 @@ bool SdlBackend::HasBars() const {
     return table.w < ow || table.h < oh;
 }
 
-bool SdlBackend::picturesPending() const { return textures_->loading(); }
+bool SdlBackend::picturesPending() const { return textures_->loading() || text_->pending(); }
 
 double SdlBackend::SecondsToNextDecoration(double now) const {
     return drawList_.animated() ? std::max(0.0, drawList_.nextTick() - now) : -1;
@@ -367,9 +367,11 @@ void SdlBackend::Present(Engine& engine) {
         holdUntil_ = now + kHoldMs;
         holdFrames_ = presented_ > 0 ? kHoldFrames : 0;
     }
+    text_->BeginFrame(kTextBudget);
     const bool arrived = textures_->Pump(kUploadBudget);
     if (arrived && HasBars()) stale_ = true;  // the bars' felt may be among what came
-    const bool hold = textures_->loading() && now < holdUntil_ && holdFrames_ > 0;
+    const bool rendered = text_->Pump();
+    const bool hold = (textures_->loading() || text_->pending()) && now < holdUntil_ && holdFrames_ > 0;
     if (holdFrames_ > 0) --holdFrames_;
     if (holding_ && hold) {
         // The last picture stays up while the new scene's pictures are read.
@@ -380,7 +382,7 @@ void SdlBackend::Present(Engine& engine) {
     }
     holding_ = false;
     const std::uint64_t hash = drawList_.Build(engine);
-    skipped_ = !stale_ && presented_ > 0 && hash == shownHash_ && !(incomplete_ && arrived);
+    skipped_ = !stale_ && presented_ > 0 && hash == shownHash_ && !(incomplete_ && (arrived || rendered));
     partial_ = false;
     if (skipped_) {
         textures_->EndFrame(false);
@@ -399,7 +401,7 @@ void SdlBackend::Present(Engine& engine) {
     // Only the software renderer keeps the last frame's pixels to paint over.
     DamageTracker::Damage damage;
     damage.full = true;
-    if (arrived && incomplete_) damage_.Invalidate(inexactHashes_);
+    if ((arrived || rendered) && incomplete_) damage_.Invalidate(inexactHashes_);
     if (window_->software() && !stale_ && presented_ > 0) damage = damage_.Compare(drawList_.itemHashes(), bounds_);
     if (damage.full) {
         if (window_->software() && !stale_)
@@ -441,7 +443,8 @@ void SdlBackend::Present(Engine& engine) {
 bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     Attach(engine);
     shownHash_ = drawList_.Build(engine);
-    // A picture shows everything the frame holds: its images are read first.
+    // A picture shows everything the frame holds: its images are read first, its texts all rendered.
+    text_->BeginFrame(0);
     painter_->Begin();
     bounds_.clear();
     for (const DrawItem& item : drawList_.items()) bounds_.push_back(painter_->Bounds(item));

@@ -73,7 +73,7 @@ public:
     // The last Present repainted only the parts that changed, with this share of the table.
     bool lastPresentPartial() const { return partial_; }
     float lastRepaintedShare() const { return repainted_; }
-    // Pictures asked for are still being read or scaled.
+    // Pictures asked for are still being read or scaled, or texts wait to be rendered.
     bool picturesPending() const;
     // Seconds from now until a looping decoration next changes; negative when none is shown.
     double SecondsToNextDecoration(double now) const;
@@ -92,6 +92,7 @@ public:
     static constexpr Uint64 kScreenshotWaitMs = 3000;
     static constexpr std::size_t kMinStillItems = 8;  // fewer still layers are not worth keeping
     static constexpr double kUploadBudget = 0.004;  // seconds of texture uploads a frame
+    static constexpr double kTextBudget = 0.004;    // seconds of new texts a frame
 
 private:
     explicit SdlBackend(Console& console);

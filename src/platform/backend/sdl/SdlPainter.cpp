@@ -116,10 +116,7 @@ void SdlPainter::Prefetch(const DrawItem& item) {
 
 void SdlPainter::DrawItemAt(const std::vector<DrawItem>& items, std::size_t i) {
     drawn_.push_back(i);
-    if (items[i].kind == DrawItem::Kind::Text)
-        DrawText(items[i]);
-    else if (!DrawPicture(items[i]))
-        inexact_.push_back(i);
+    if (!(items[i].kind == DrawItem::Kind::Text ? DrawText(items[i]) : DrawPicture(items[i]))) inexact_.push_back(i);
 }
 
 void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region) {
@@ -164,6 +161,14 @@ DamageRect SdlPainter::Bounds(const DrawItem& item) {
         const int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * outputScale_)), 1, 1024);
         const int align = item.align == Label::Align::Left ? 0 : item.align == Label::Align::Center ? 1 : 2;
         const SdlText::Texture t = text_.Get(item.text, pixels, item.bold, align);
+        if (t.deferred) {
+            // Not rendered yet: a box the text cannot outgrow, about its object.
+            const float w = std::max(item.w, item.fontSize * 0.75f * static_cast<float>(item.text.size()));
+            const float h = std::max(item.h, item.fontSize * 1.5f * static_cast<float>(1 + std::count(item.text.begin(), item.text.end(), '\n')));
+            box = TurnedBox(item.x - w, item.y - h / 2, 2 * w, h, {item.x, item.y}, item.rotation);
+            const float margin = 3 / outputScale_;
+            return {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
+        }
         if (!t.texture) return {};
         const float w = Exact(t.w), h = Exact(t.h);
         float x = item.x - w / 2;
@@ -281,12 +286,12 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
     return true;
 }
 
-void SdlPainter::DrawText(const DrawItem& item) {
+bool SdlPainter::DrawText(const DrawItem& item) {
     // Rendered at the window's pixel size, so text stays sharp at any window size.
     const int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * outputScale_)), 1, 1024);
     const int align = item.align == Label::Align::Left ? 0 : item.align == Label::Align::Center ? 1 : 2;
     const SdlText::Texture t = text_.Get(item.text, pixels, item.bold, align);
-    if (!t.texture) return;
+    if (!t.texture) return !t.deferred;
     const float w = Exact(t.w), h = Exact(t.h);
     float x = item.x - w / 2;
     if (item.align == Label::Align::Left) x = item.x - item.w / 2;
@@ -301,6 +306,7 @@ void SdlPainter::DrawText(const DrawItem& item) {
         Blit(renderer_, t.texture, under, item.rotation, &pivot, SDL_FLIP_NONE, SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.6f)});
     }
     Blit(renderer_, t.texture, dst, item.rotation, &pivot, SDL_FLIP_NONE, color);
+    return true;
 }
 
 }  // namespace vaults

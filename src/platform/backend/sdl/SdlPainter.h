@@ -51,7 +51,8 @@ private:
     void DrawItemAt(const std::vector<DrawItem>& items, std::size_t i);
     // Asks for the picture an item off the table will need when it comes in, without drawing it.
     void Prefetch(const DrawItem& item);
-    void DrawText(const DrawItem& item);
+    // False when the text waits to be rendered in a later frame.
+    bool DrawText(const DrawItem& item);
     // A logical length that the renderer turns into exactly `pixels` pixels.
     float Exact(int pixels) const;
     // The drawn size of a picture in table units; zero when it has none.

@@ -112,6 +112,17 @@ SdlText::Texture SdlText::Get(std::string_view text, int pixelSize, bool bold, i
         const Entry& e = entries_.front();
         return {e.texture.get(), e.w, e.h};
     }
+    if (OverBudget()) {
+        const bool known = std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) {
+            return d.pixelSize == pixelSize && d.bold == bold && d.align == align && d.text == text;
+        });
+        if (!known && deferred_.size() < kMaxDeferred) deferred_.push_back(Deferred{std::string(text), pixelSize, bold, align});
+        return {nullptr, 0, 0, true};
+    }
+    return Render(text, pixelSize, bold, align);
+}
+
+SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold, int align) {
     SdlSurfacePtr surface = RenderSurface(text, pixelSize, bold, align);
     if (!surface) return {};
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
@@ -127,9 +138,32 @@ SdlText::Texture SdlText::Get(std::string_view text, int pixelSize, bool bold, i
     return {e.texture.get(), e.w, e.h};
 }
 
+void SdlText::BeginFrame(double budget) {
+    budget_ = budget;
+    frameStart_ = SDL_GetPerformanceCounter();
+}
+
+bool SdlText::OverBudget() const {
+    if (budget_ <= 0) return false;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return spent > budget_;
+}
+
+bool SdlText::Pump() {
+    bool any = false;
+    while (!deferred_.empty() && !OverBudget()) {
+        const Deferred d = std::move(deferred_.front());
+        deferred_.erase(deferred_.begin());
+        Get(d.text, d.pixelSize, d.bold, d.align);
+        any = true;
+    }
+    return any;
+}
+
 void SdlText::Clear() {
     index_.clear();
     entries_.clear();
+    deferred_.clear();
 }
 
 }  // namespace vaults

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/backend/sdl/SdlDeleter.h"
 
@@ -21,6 +22,7 @@ public:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool deferred = false;  // not rendered yet: this frame's time for new texts is spent
     };
 
     SdlText(Console& console, SDL_Renderer& renderer, const std::string& assetsDir, std::size_t capacity = 256);
@@ -31,10 +33,17 @@ public:
     // A white rendering of the text, for pictures drawn in code.
     SdlSurfacePtr RenderSurface(std::string_view text, int pixelSize, bool bold, int align = 0);
     void Clear();
+    // From now on new texts are rendered for at most `budget` seconds this frame (0: no bound); the
+    // rest wait for Pump. A scene's first frame has dozens of labels to render.
+    void BeginFrame(double budget);
+    // Renders waiting texts within the frame's budget; true when any was.
+    bool Pump();
+    bool pending() const { return !deferred_.empty(); }
     void SetConsole(Console& console) { console_ = &console; }
     std::size_t size() const { return entries_.size(); }
 
     static constexpr std::size_t kMaxFonts = 48;
+    static constexpr std::size_t kMaxDeferred = 256;
 
 private:
     struct Entry {
@@ -44,6 +53,14 @@ private:
     };
     TTF_Font* Font(int pixelSize, bool bold);
     std::string Fitted(TTF_Font* font, std::string_view text) const;
+    bool OverBudget() const;
+    Texture Render(std::string_view text, int pixelSize, bool bold, int align);
+    struct Deferred {
+        std::string text;
+        int pixelSize;
+        bool bold;
+        int align;
+    };
 
     Console* console_;
     SDL_Renderer& renderer_;
@@ -56,6 +73,9 @@ private:
     std::list<Entry> entries_;  // most recently drawn first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
     std::string key_;
+    std::vector<Deferred> deferred_;
+    double budget_ = 0;
+    Uint64 frameStart_ = 0;
 };
 
 }  // namespace vaults
