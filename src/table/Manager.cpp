@@ -84,7 +84,10 @@ void Manager::DistributeCards() {
     animations->Distribute();
 }
 
-void Manager::StartGame() { game->Begin(); }
+void Manager::StartGame() {
+    restarting_ = false;
+    game->Begin();
+}
 
 void Manager::GameLoop() { game->GameLoop(); }
 
@@ -166,6 +169,10 @@ void Manager::OnExit() {
         console().Log("Exit ignored: the match is already over");
         return;
     }
+    if (restarting_) {
+        console().Log("Exit ignored: the restarted match is still being dealt");
+        return;
+    }
     leaving_ = true;
     game->OnLost();
     if (levelManager) levelManager->LoadLevel("01 Start");
@@ -174,6 +181,10 @@ void Manager::OnExit() {
 void Manager::Restart() {
     if (MatchOver()) {
         console().Log("Restart ignored: the match is already over");
+        return;
+    }
+    if (restarting_) {
+        console().Log("Restart ignored: the restarted match is still being dealt");
         return;
     }
     // The abandoned match's loss and the new stake land as one change.
@@ -188,6 +199,8 @@ void Manager::Restart() {
         return;
     }
     PlayerPrefsManager::SubMoney(PlayerPrefsManager::GetCurrentBet());
+    // One press, one loss and one stake: further presses wait for the new deal to finish.
+    restarting_ = true;
     OnReset();
 }
 
@@ -202,6 +215,7 @@ void Manager::OnReset() {
     ClearLists();
     if (!Deck::Reset()) {
         console().Error("Restart: the deck could not be rebuilt; no new deal");
+        restarting_ = false;  // no deal will finish, so the way out must stay open
         return;
     }
     SetScore();

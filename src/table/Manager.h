@@ -78,7 +78,8 @@ private:
     void SetScore();
     bool MatchOver() const;
 
-    bool leaving_ = false;  // a scene change is under way; no further exit or restart counts
+    bool leaving_ = false;     // a scene change is under way; no further exit or restart counts
+    bool restarting_ = false;  // a restart's new deal is still being dealt; no further exit or restart counts
 };
 
 }  // namespace vaults

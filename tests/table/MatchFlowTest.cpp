@@ -120,9 +120,11 @@ TEST_F(MatchFlowTest, RestartCountsALossChargesTheStakeAndDealsAfresh) {
     EXPECT_EQ(hands->g_playerCards.size() + hands->g_dealerCards.size() + hands->g_onBoardCards.size(), 12u);
     EXPECT_EQ(Deck::PrefabGarbage.size(), 52u);
 
+    run.RunFor(1.0);     // the new deal has finished
     manager->Restart();  // exactly the stake left: it goes through and leaves nothing
     EXPECT_EQ(P::GetMoney(), 0);
     EXPECT_EQ(run.LabelText("summary"), "0 - 2");
+    run.RunFor(4.0);
     manager->Restart();  // one short: back to the menu with the error tone
     EXPECT_EQ(P::GetMoney(), 0);
     EXPECT_EQ(P::GetGamesLost(), 3);
@@ -151,6 +153,25 @@ TEST_F(MatchFlowTest, ExitCountsOneLossEvenWhenPressedTwice) {
     manager->OnExit();
     manager->OnExit();
     EXPECT_EQ(P::GetGamesLost(), 1);
+    run.Step();
+    EXPECT_EQ(run.scene()->name(), SceneCatalog::kStart);
+}
+
+TEST_F(MatchFlowTest, ARestartHoldsOffFurtherRestartsAndExitsUntilItsDealHasFinished) {
+    P::SetMoney(300);
+    P::SetCurrentBet(100);
+    Begin();
+    run.RunFor(5.0);
+    manager->Restart();
+    manager->Restart();
+    manager->OnExit();
+    EXPECT_EQ(P::GetGamesLost(), 1);
+    EXPECT_EQ(P::GetMoney(), 200);
+    EXPECT_TRUE(run.console().Contains("Restart ignored: the restarted match is still being dealt"));
+    EXPECT_TRUE(run.console().Contains("Exit ignored: the restarted match is still being dealt"));
+    ASSERT_TRUE(run.RunUntil([&] { return watch.firstTurns == 2; }, 10));
+    manager->OnExit();  // the new match is under way: leaving it counts
+    EXPECT_EQ(P::GetGamesLost(), 2);
     run.Step();
     EXPECT_EQ(run.scene()->name(), SceneCatalog::kStart);
 }
