@@ -59,6 +59,9 @@ void AvatarSelector::Init() {
         if (std::find(availableAvtars.begin(), availableAvtars.end(), line) == availableAvtars.end())
             availableAvtars.push_back(line);
     }
+    // The free avatars are owned whatever the file has lost; selecting one must never count as a purchase.
+    for (const char* free : {"0", "1"})
+        if (std::find(availableAvtars.begin(), availableAvtars.end(), free) == availableAvtars.end()) availableAvtars.push_back(free);
 }
 
 bool AvatarSelector::Owns(int i) const {

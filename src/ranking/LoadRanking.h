@@ -26,9 +26,10 @@ public:
     void LogToFile(const std::vector<std::string>& avatars, const std::vector<std::string>& strArr,
                    const std::vector<std::string>& strScores);
 
-private:
     // Static: the client's callbacks may run after this component is gone.
     static void OnEvent(Engine& engine, const PubSubEvent& event);
+
+private:
     static std::vector<GlobalFile::Row> WriteRanking(Engine& engine, const std::vector<std::string>& avatars,
                                                      const std::vector<std::string>& names,
                                                      const std::vector<std::string>& scores);

@@ -132,5 +132,15 @@ TEST_F(AvatarSelectorTest, DamagedOwnershipFile) {
     EXPECT_EQ(P::GetMoney(), 0);
 }
 
+// A file that lost its lines still leaves the free avatars owned: choosing one buys nothing.
+TEST_F(AvatarSelectorTest, EmptiedOwnershipFileKeepsTheFreeAvatars) {
+    TextFile::AtomicWrite(DataFile("/avt.dat"), "abc\n", run.console());
+    Open();
+    EXPECT_EQ(shop_->availableAvtars, (std::vector<std::string>{"0", "1"}));
+    TapAvatar(1);
+    EXPECT_EQ(shop_->index, 1);
+    EXPECT_EQ(Read("/avt.dat"), "abc\n");
+}
+
 }  // namespace
 }  // namespace vaults
