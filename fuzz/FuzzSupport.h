@@ -34,17 +34,33 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
         if (!(cond)) ::vaults::fuzz::Fail("check failed: " #cond); \
     } while (0)
 
-// A data folder for this process, emptied at exit.
+// A data folder for this process, in memory where the machine has it (every fsync of the
+// atomic replaces would otherwise set the pace), emptied at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        path_ = base / ("vaults-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+inline const std::filesystem::path& DataDir() {
+    static const ScratchFolder folder;
+    return folder.path();
+}
 inline const std::string& DataFolder() {
-    static const std::string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("vaults-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("vaults-fuzz-" + std::to_string(::getpid())), ec);
-        });
-        return dir.string();
-    }();
+    static const std::string path = DataDir().string();
     return path;
 }
 
@@ -64,13 +80,32 @@ inline void ClearDataFolder() {
     for (const auto& entry : std::filesystem::directory_iterator(DataFolder(), ec)) std::filesystem::remove_all(entry.path(), ec);
 }
 
-// One headless engine for the whole run; each input loads the scene "Fuzz" afresh and runs a frame.
+// One headless engine for the whole run; each input loads the scene "Fuzz" afresh, runs a frame,
+// and leaves for an empty scene when done, so what one input allocates it also frees.
 class SceneHarness {
 public:
     using Builder = std::function<void(Scene&)>;
 
+    // The loaded scene for as long as this lives.
+    class Loaded {
+    public:
+        explicit Loaded(SceneHarness& h) : harness_(h) {}
+        Loaded(const Loaded&) = delete;
+        Loaded& operator=(const Loaded&) = delete;
+        ~Loaded() {
+            if (!harness_.run_.Start("Empty")) Fail("the empty scene did not load");
+        }
+        Scene& scene() { return *harness_.run_.scene(); }
+
+    private:
+        SceneHarness& harness_;
+    };
+
     explicit SceneHarness(Builder build)
-        : build_(std::move(build)), run_([this](Engine& e) { e.RegisterScene("Fuzz", [this](Scene& s) { build_(s); }); }) {
+        : build_(std::move(build)), run_([this](Engine& e) {
+              e.RegisterScene("Fuzz", [this](Scene& s) { build_(s); });
+              e.RegisterScene("Empty", [](Scene&) {});
+          }) {
         run_.engine().SetPersistentDataPath(DataFolder());
         run_.console().SetCapacity(1000);
     }
@@ -79,11 +114,11 @@ public:
     Engine& engine() { return run_.engine(); }
     Console& console() { return run_.console(); }
 
-    Scene& Load() {
+    [[nodiscard]] Loaded Load() {
         console().Clear();
         if (!run_.Start("Fuzz")) Fail("the fuzz scene did not load");
         run_.Step();
-        return *run_.scene();
+        return Loaded(*this);
     }
 
 private:

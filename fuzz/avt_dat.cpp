@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteDataFile("/avt.dat", fuzz::Bytes(data, size));
     PlayerPrefsManager::SetMoney(20000);
     PlayerPrefsManager::SetAvatar(static_cast<int>(size % 12) - 1);  // now and then a stored index out of range
-    Scene& scene = harness.Load();
-    auto* shop = scene.FindObjectOfType<AvatarSelector>();
+    auto loaded = harness.Load();
+    auto* shop = loaded.scene().FindObjectOfType<AvatarSelector>();
     shop->OnSelect(4);
     shop->OnSave();
     // Owned or bought, avatar 4 is owned now, and the free ones always are.

@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     fuzz::WriteDataFile("/game.dat", fuzz::Bytes(data, size));
     PlayerPrefsManager::SetAvatar(static_cast<int>(size % 13) - 1);
-    harness.Load();
+    auto loaded = harness.Load();
     return 0;
 }

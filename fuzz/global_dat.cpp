@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& rank : file.ranks)
             if (rank) VAULTS_FUZZ_CHECK(rank->avatar >= 0 && rank->avatar < 10);
     }
-    harness.Load();
+    auto loaded = harness.Load();
     return 0;
 }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::ClearDataFolder();
     fuzz::WriteDataFile("/score.dat", bytes);
-    harness.Load();
+    auto loaded = harness.Load();
     ScoreKeeper::Synchronize({"120", "40"});
     // Whatever the file held, the keeper leaves a history that reads back.
     const auto after = ScoreKeeper::ReadHistory(fuzz::DataFolder() + "/score.dat", harness.console());
