@@ -30,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // What was written is there at the next start.
     PreferencesStore again;
-    if (saved && again.Open(path, console)) VAULTS_FUZZ_CHECK(again.GetString("next_reward") == "12/24/2026 10:00:00 AM");
+    if (saved && again.Open(path, console) && again.GetString("next_reward") != "12/24/2026 10:00:00 AM") {
+        for (const auto& line : console.Lines()) std::fprintf(stderr, "  %s\n", line.text.c_str());
+        std::fprintf(stderr, "  next_reward reads \"%s\"\n", again.GetString("next_reward").c_str());
+        fuzz::Fail("a committed write is gone at the next open");
+    }
     console.Clear();
     return 0;
 }

@@ -135,8 +135,9 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
     };
 
+    // The full check: the quick one passes an index that disagrees with its table, and every write then fails.
     std::string check;
-    if (int rc = query("PRAGMA quick_check", [&](sqlite3_stmt* s) { if (check.empty()) check = text(s, 0); });
+    if (int rc = query("PRAGMA integrity_check", [&](sqlite3_stmt* s) { if (check.empty()) check = text(s, 0); });
         rc != SQLITE_OK)
         return failWith(rc, "cannot be read");
     if (check != "ok") {
