@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/core/Culture.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "platform/storage/TextFile.h"
@@ -39,6 +40,8 @@ struct Install {
         std::ofstream(dataDir / "settings.json") << R"({"ads": {"gameId": "1234567", "fill": "on"}})";
         run.engine().SetPersistentDataPath(dataDir.string());
         run.engine().random().Seed(11);
+        // Late morning: the first run's chest is open.
+        run.engine().clock().Set(*Culture::FromLocal({2026, 12, 23, 11, 0, 0}));
         EXPECT_TRUE(run.Start(SceneCatalog::kSplash));
         EXPECT_TRUE(run.RunUntil([&] { return run.scene()->name() == SceneCatalog::kStart; }, 10));
         run.RunFor(0.5);
