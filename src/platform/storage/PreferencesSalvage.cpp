@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,6 +26,29 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 // Bounds the work on a file damaged in every page: each query costs a few page reads.
 constexpr int kQueryBudget = 20000;
+// A damaged stretch costs at most two seeks per bit of a rowid to step over; a file has no more
+// stretches than pages, so this many queries per page read all a file can hold.
+constexpr int kQueriesPerPage = 130;
+constexpr int kBaseQueries = 64;
+
+// Pages in the file at the page size its header gives (the smallest one when the header is bad).
+std::int64_t PagesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[18] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    std::int64_t pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) pageSize = 512;
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>((bytes + static_cast<std::uintmax_t>(pageSize) - 1) / static_cast<std::uintmax_t>(pageSize));
+}
+
+// A small file must not cost the start-up thousands of queries it can never need.
+int BudgetFor(const std::string& path) {
+    const std::int64_t wanted = kBaseQueries + kQueriesPerPage * PagesOf(path);
+    return static_cast<int>(std::min<std::int64_t>(wanted, kQueryBudget));
+}
 
 constexpr const char* kRowColumns = "SELECT rowid, key, type, ival, fval, sval FROM prefs ";
 
@@ -33,7 +59,7 @@ std::string Text(sqlite3_stmt* s, int column) {
 
 class Reader {
 public:
-    Reader(const std::string& path, int applicationId) : path_(path), applicationId_(applicationId) {}
+    Reader(const std::string& path, int applicationId) : path_(path), applicationId_(applicationId), budget_(BudgetFor(path)) {}
 
     PreferencesSalvage::Result Run() {
         if (!Reopen()) {
@@ -229,7 +255,7 @@ private:
     std::string path_;
     int applicationId_;
     Db db_;
-    int budget_ = kQueryBudget;
+    int budget_;
     std::unordered_set<std::string> seen_;
     PreferencesSalvage::Result result_;
 };
