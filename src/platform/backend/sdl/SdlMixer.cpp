@@ -24,11 +24,19 @@ SdlMixer::SdlMixer(Console& console, bool enabled) : console_(&console) {
     open_ = Open();
     if (open_) {
         ownerOf_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kChannels)), 0);
+        reader_ = std::thread([this] { Read(); });
     }
 }
 
 SdlMixer::~SdlMixer() {
     if (!open_) return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    ready_.notify_all();
+    reader_.join();
+    read_.clear();
     Mix_HaltChannel(-1);
     chunks_.clear();
     Mix_CloseAudio();
@@ -90,8 +98,67 @@ Mix_Chunk* SdlMixer::ChunkFor(const AudioClip& clip) {
     return raw;
 }
 
+void SdlMixer::Read() {
+    for (;;) {
+        std::pair<const AudioClip*, std::string> job;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stop_ || !toRead_.empty(); });
+            if (stop_) return;
+            job = std::move(toRead_.front());
+            toRead_.pop_front();
+        }
+        SdlChunkPtr chunk(Mix_LoadWAV(job.second.c_str()));
+        std::string error = chunk ? std::string() : Mix_GetError();
+        std::lock_guard lock(mutex_);
+        read_.emplace_back(job.first, std::move(chunk));
+        if (!read_.back().second) readErrors_[job.first] = std::move(error);
+    }
+}
+
+void SdlMixer::SetNow(double now) {
+    now_ = now;
+    if (!open_ || reading_.empty()) return;
+    std::vector<std::pair<const AudioClip*, SdlChunkPtr>> arrived;
+    std::unordered_map<const AudioClip*, std::string> errors;
+    {
+        std::lock_guard lock(mutex_);
+        arrived.swap(read_);
+        errors.swap(readErrors_);
+    }
+    if (arrived.empty()) return;
+    for (auto& [clip, chunk] : arrived) {
+        reading_.erase(clip);
+        if (!chunk) console_->Warning("Sound '" + clip->path + "' could not be read: " + errors[clip]);
+        chunks_[clip] = std::move(chunk);
+    }
+    std::vector<std::pair<SourceKey, Waiting>> start;
+    for (const auto& [source, w] : waiting_)
+        if (chunks_.count(w.clip)) start.emplace_back(source, w);
+    for (const auto& [source, w] : start) {
+        waiting_.erase(source);
+        Play(source, *w.clip, w.volume, w.loop);
+        if (paused_)
+            if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Pause(it->second);
+    }
+}
+
 void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool loop) {
     silentUntil_.erase(source);
+    waiting_.erase(source);
+    if (open_ && !clip.path.empty() && !chunks_.count(&clip)) {
+        // Unread yet: what the source played stops now, the clip starts once read.
+        Stop(source);
+        waiting_[source] = Waiting{&clip, volume, loop};
+        if (reading_.insert(&clip).second) {
+            {
+                std::lock_guard lock(mutex_);
+                toRead_.emplace_back(&clip, clip.path);
+            }
+            ready_.notify_one();
+        }
+        return;
+    }
     Mix_Chunk* chunk = open_ ? ChunkFor(clip) : nullptr;
     if (!chunk) {
         Stop(source);
@@ -107,16 +174,19 @@ void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool 
 
 void SdlMixer::Stop(SourceKey source) {
     silentUntil_.erase(source);
+    waiting_.erase(source);
     if (!open_) return;
     if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_HaltChannel(it->second);
 }
 
 void SdlMixer::SetVolume(SourceKey source, float volume) {
+    if (auto it = waiting_.find(source); it != waiting_.end()) it->second.volume = volume;
     if (!open_) return;
     if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Volume(it->second, MixVolume(volume));
 }
 
 void SdlMixer::Pause(bool paused) {
+    paused_ = paused;
     if (!open_) return;
     if (paused)
         Mix_Pause(-1);
@@ -125,6 +195,7 @@ void SdlMixer::Pause(bool paused) {
 }
 
 bool SdlMixer::IsPlaying(SourceKey source) const {
+    if (waiting_.count(source)) return true;
     if (auto it = silentUntil_.find(source); it != silentUntil_.end()) return now_ < it->second;
     if (!open_) return false;
     auto it = channelOf_.find(source);

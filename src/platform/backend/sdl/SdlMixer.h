@@ -1,6 +1,13 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/sdl/SdlDeleter.h"
@@ -12,6 +19,8 @@ struct AudioClip;
 
 // Sound through SDL_mixer: each audio source plays on a mixer channel of its own. Without a
 // sound device (or for a clip that cannot be read) a clip "plays" for its length, unheard.
+// A clip's first play reads it on a worker (a long tune takes longer to convert than a frame lasts)
+// and starts it at the first frame after it is read; meanwhile its source counts as playing.
 class SdlMixer {
 public:
     using SourceKey = std::uintptr_t;
@@ -22,7 +31,8 @@ public:
     SdlMixer& operator=(const SdlMixer&) = delete;
 
     bool open() const { return open_; }
-    void SetNow(double now) { now_ = now; }
+    // Also starts the clips read since the last frame.
+    void SetNow(double now);
     void SetConsole(Console& console) { console_ = &console; }
 
     void Play(SourceKey source, const AudioClip& clip, float volume, bool loop);
@@ -39,6 +49,13 @@ private:
     bool Open();
     int ChannelFor(SourceKey source);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
+    void Read();
+
+    struct Waiting {
+        const AudioClip* clip;
+        float volume;
+        bool loop;
+    };
 
     Console* console_;
     bool open_ = false;
@@ -47,6 +64,17 @@ private:
     std::vector<SourceKey> ownerOf_;  // by channel; 0 for a free channel
     std::unordered_map<const AudioClip*, SdlChunkPtr> chunks_;  // null: could not be read
     std::unordered_map<SourceKey, double> silentUntil_;
+    std::unordered_map<SourceKey, Waiting> waiting_;  // sources whose clip is being read
+    std::unordered_set<const AudioClip*> reading_;
+    bool paused_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::pair<const AudioClip*, std::string>> toRead_;
+    std::vector<std::pair<const AudioClip*, SdlChunkPtr>> read_;
+    std::unordered_map<const AudioClip*, std::string> readErrors_;
+    bool stop_ = false;
+    std::thread reader_;  // last: stopped before the rest goes
 };
 
 }  // namespace vaults
