@@ -36,8 +36,8 @@ SdlMixer::~SdlMixer() {
     }
     ready_.notify_all();
     reader_.join();
-    read_.clear();
     Mix_HaltChannel(-1);
+    read_.clear();
     chunks_.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -64,8 +64,16 @@ bool SdlMixer::Open() {
 
 int SdlMixer::ChannelFor(SourceKey source) {
     if (auto it = channelOf_.find(source); it != channelOf_.end()) return it->second;
+    auto waits = [&](SourceKey owner) {
+        std::lock_guard lock(mutex_);
+        return waiting_.count(owner) > 0;
+    };
     auto take = [&](std::size_t channel) {
-        if (ownerOf_[channel]) channelOf_.erase(ownerOf_[channel]);
+        if (ownerOf_[channel]) {
+            channelOf_.erase(ownerOf_[channel]);
+            std::lock_guard lock(mutex_);
+            waiting_.erase(ownerOf_[channel]);
+        }
         ownerOf_[channel] = source;
         channelOf_[source] = static_cast<int>(channel);
         return static_cast<int>(channel);
@@ -74,7 +82,7 @@ int SdlMixer::ChannelFor(SourceKey source) {
         if (!ownerOf_[c]) return take(c);
     // Sources come and go with scenes: a silent channel is lent to the newcomer.
     for (std::size_t c = 0; c < ownerOf_.size(); ++c)
-        if (!Mix_Playing(static_cast<int>(c))) return take(c);
+        if (!Mix_Playing(static_cast<int>(c)) && !waits(ownerOf_[c])) return take(c);
     const int wanted = std::min(static_cast<int>(ownerOf_.size()) * 2, kMaxChannels);
     if (wanted > static_cast<int>(ownerOf_.size())) {
         const int now = Mix_AllocateChannels(wanted);
@@ -109,55 +117,70 @@ void SdlMixer::Read() {
             toRead_.pop_front();
         }
         SdlChunkPtr chunk(Mix_LoadWAV(job.second.c_str()));
-        std::string error = chunk ? std::string() : Mix_GetError();
         std::lock_guard lock(mutex_);
+        if (!chunk) readErrors_[job.first] = Mix_GetError();
+        // The sources still waiting for it start at once, on the channels they were given.
+        for (auto& [source, w] : waiting_) {
+            if (w.clip != job.first || w.failed) continue;
+            w.failed = !chunk;
+            if (!chunk) continue;
+            if (Mix_PlayChannel(w.channel, chunk.get(), w.loop ? -1 : 0) < 0) {
+                readErrors_[job.first] = std::string("could not be played: ") + Mix_GetError();
+            } else if (paused_) {
+                Mix_Pause(w.channel);
+            }
+        }
+        for (auto it = waiting_.begin(); it != waiting_.end();) it = it->second.clip == job.first && !it->second.failed ? waiting_.erase(it) : std::next(it);
         read_.emplace_back(job.first, std::move(chunk));
-        if (!read_.back().second) readErrors_[job.first] = std::move(error);
     }
 }
 
 void SdlMixer::SetNow(double now) {
     now_ = now;
-    if (!open_ || reading_.empty()) return;
+    if (reading_.empty()) return;
     std::vector<std::pair<const AudioClip*, SdlChunkPtr>> arrived;
     std::unordered_map<const AudioClip*, std::string> errors;
-    {
-        std::lock_guard lock(mutex_);
-        arrived.swap(read_);
-        errors.swap(readErrors_);
-    }
-    if (arrived.empty()) return;
+    std::lock_guard lock(mutex_);
+    arrived.swap(read_);
+    errors.swap(readErrors_);
     for (auto& [clip, chunk] : arrived) {
         reading_.erase(clip);
-        if (!chunk) console_->Warning("Sound '" + clip->path + "' could not be read: " + errors[clip]);
+        const std::string& why = errors[clip];
+        if (!chunk)
+            console_->Warning("Sound '" + clip->path + "' could not be read: " + why);
+        else if (!why.empty())
+            console_->Warning("Sound '" + clip->name + "' " + why);
         chunks_[clip] = std::move(chunk);
     }
-    std::vector<std::pair<SourceKey, Waiting>> start;
-    for (const auto& [source, w] : waiting_)
-        if (chunks_.count(w.clip)) start.emplace_back(source, w);
-    for (const auto& [source, w] : start) {
-        waiting_.erase(source);
-        Play(source, *w.clip, w.volume, w.loop);
-        if (paused_)
-            if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Pause(it->second);
+    // An unreadable clip plays unheard for its length, from when it was asked for.
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (!it->second.failed) {
+            ++it;
+            continue;
+        }
+        silentUntil_[it->first] = it->second.loop ? std::numeric_limits<double>::infinity() : it->second.since + it->second.clip->length;
+        it = waiting_.erase(it);
     }
 }
 
 void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool loop) {
     silentUntil_.erase(source);
-    waiting_.erase(source);
     if (open_ && !clip.path.empty() && !chunks_.count(&clip)) {
         // Unread yet: what the source played stops now, the clip starts once read.
         Stop(source);
-        waiting_[source] = Waiting{&clip, volume, loop};
+        const int channel = ChannelFor(source);
+        Mix_Volume(channel, MixVolume(volume));
+        std::lock_guard lock(mutex_);
+        waiting_[source] = Waiting{&clip, channel, loop, now_};
         if (reading_.insert(&clip).second) {
-            {
-                std::lock_guard lock(mutex_);
-                toRead_.emplace_back(&clip, clip.path);
-            }
+            toRead_.emplace_back(&clip, clip.path);
             ready_.notify_one();
         }
         return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.erase(source);
     }
     Mix_Chunk* chunk = open_ ? ChunkFor(clip) : nullptr;
     if (!chunk) {
@@ -174,20 +197,21 @@ void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool 
 
 void SdlMixer::Stop(SourceKey source) {
     silentUntil_.erase(source);
-    waiting_.erase(source);
     if (!open_) return;
+    std::lock_guard lock(mutex_);
+    waiting_.erase(source);
     if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_HaltChannel(it->second);
 }
 
 void SdlMixer::SetVolume(SourceKey source, float volume) {
-    if (auto it = waiting_.find(source); it != waiting_.end()) it->second.volume = volume;
     if (!open_) return;
     if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Volume(it->second, MixVolume(volume));
 }
 
 void SdlMixer::Pause(bool paused) {
-    paused_ = paused;
     if (!open_) return;
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
     if (paused)
         Mix_Pause(-1);
     else
@@ -195,9 +219,13 @@ void SdlMixer::Pause(bool paused) {
 }
 
 bool SdlMixer::IsPlaying(SourceKey source) const {
-    if (waiting_.count(source)) return true;
     if (auto it = silentUntil_.find(source); it != silentUntil_.end()) return now_ < it->second;
     if (!open_) return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = waiting_.find(source); it != waiting_.end())
+            return it->second.loop || !it->second.failed || now_ < it->second.since + it->second.clip->length;
+    }
     auto it = channelOf_.find(source);
     return it != channelOf_.end() && Mix_Playing(it->second) != 0;
 }

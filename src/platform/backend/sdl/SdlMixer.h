@@ -51,10 +51,13 @@ private:
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     void Read();
 
+    // A source whose clip is being read: its channel is taken, the worker starts it once read.
     struct Waiting {
         const AudioClip* clip;
-        float volume;
+        int channel;
         bool loop;
+        double since;         // the frame time it was asked at
+        bool failed = false;  // the clip could not be read: it "plays" for its length, unheard
     };
 
     Console* console_;
@@ -64,15 +67,16 @@ private:
     std::vector<SourceKey> ownerOf_;  // by channel; 0 for a free channel
     std::unordered_map<const AudioClip*, SdlChunkPtr> chunks_;  // null: could not be read
     std::unordered_map<SourceKey, double> silentUntil_;
-    std::unordered_map<SourceKey, Waiting> waiting_;  // sources whose clip is being read
     std::unordered_set<const AudioClip*> reading_;
-    bool paused_ = false;
 
-    std::mutex mutex_;
+    // Shared with the reader.
+    mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::pair<const AudioClip*, std::string>> toRead_;
     std::vector<std::pair<const AudioClip*, SdlChunkPtr>> read_;
     std::unordered_map<const AudioClip*, std::string> readErrors_;
+    std::unordered_map<SourceKey, Waiting> waiting_;
+    bool paused_ = false;
     bool stop_ = false;
     std::thread reader_;  // last: stopped before the rest goes
 };
