@@ -1,14 +1,129 @@
 #include "platform/backend/sdl/ImageDecoder.h"
 
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace vaults {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The sizes a scaled read works between, and the source pixels per target pixel.
+struct RowScaler {
+    int sourceW, sourceH, channels, w, h;
+    float sx, sy;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    *error = message;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Rows are read into a ring of two, and every target row is made once both its rows are in.
+// Only plain data lives here: an error jumps back out of libpng to the setjmp below.
+bool ScaleRows(png_structp png, const RowScaler& k, Uint8* ring, SDL_Surface& out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const std::size_t stride = static_cast<std::size_t>(k.sourceW) * static_cast<std::size_t>(k.channels);
+    int have = 0;  // rows read so far
+    for (int y = 0; y < k.h; ++y) {
+        const float fy = std::clamp((static_cast<float>(y) + 0.5f) * k.sy - 0.5f, 0.0f, static_cast<float>(k.sourceH - 1));
+        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, k.sourceH - 1);
+        const float ty = fy - static_cast<float>(y0);
+        while (have <= y1) {
+            png_read_row(png, ring + static_cast<std::size_t>(have % 2) * stride, nullptr);
+            ++have;
+        }
+        const Uint8* r0 = ring + static_cast<std::size_t>(y0 % 2) * stride;
+        const Uint8* r1 = ring + static_cast<std::size_t>(y1 % 2) * stride;
+        auto read = [&](const Uint8* row, int x) {
+            const Uint8* q = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(k.channels);
+            return std::array<float, 4>{k.channels == 4 ? static_cast<float>(q[3]) : 255.0f, static_cast<float>(q[0]),
+                                        static_cast<float>(q[1]), static_cast<float>(q[2])};
+        };
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out.pixels) + y * out.pitch);
+        for (int x = 0; x < k.w; ++x) {
+            const float fx = std::clamp((static_cast<float>(x) + 0.5f) * k.sx - 0.5f, 0.0f, static_cast<float>(k.sourceW - 1));
+            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, k.sourceW - 1);
+            const float tx = fx - static_cast<float>(x0);
+            const auto a = read(r0, x0), b = read(r0, x1), c = read(r1, x0), d = read(r1, x1);
+            Uint32 argb = 0;
+            for (int i = 0; i < 4; ++i) {
+                const float v = (a[i] * (1 - tx) + b[i] * tx) * (1 - ty) + (c[i] * (1 - tx) + d[i] * tx) * ty;
+                argb = argb << 8 | static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            }
+            row[x] = argb;
+        }
+    }
+    return true;
+}
+
+// Reads the header and sets the reading up for 8-bit RGB or RGBA rows; false when it cannot.
+bool ReadHeader(png_structp png, png_infop info, int& width, int& height, int& channels, bool& interlaced) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    const int type = png_get_color_type(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    channels = png_get_channels(png, info);
+    return true;
+}
+
+}  // namespace
+
+SdlSurfacePtr ImageDecoder::ReadScaled(const std::string& path, int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return nullptr;  // the full read gives the reason
+    png_byte signature[8];
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) return nullptr;
+    std::string pngError;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    struct Reader {
+        png_structp* png;
+        png_infop* info;
+        ~Reader() { png_destroy_read_struct(png, info, nullptr); }
+    } reader{&png, &info};
+    if (!info) return nullptr;
+    png_init_io(png, file.get());
+    png_set_sig_bytes(png, 8);
+    int width = 0, height = 0, channels = 0;
+    bool interlaced = false;
+    if (!ReadHeader(png, info, width, height, channels, interlaced) || interlaced || width <= 0 || height <= 0 ||
+        (channels != 3 && channels != 4))
+        return nullptr;
+    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    std::vector<Uint8> ring(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) * 2);
+    const RowScaler k{width, height, channels, w, h, static_cast<float>(width) / static_cast<float>(w),
+                      static_cast<float>(height) / static_cast<float>(h)};
+    // A damaged file is left to the full read, which names what is wrong with it.
+    if (!ScaleRows(png, k, ring.data(), *out)) return nullptr;
+    return out;
+}
 
 ImageDecoder::ImageDecoder(std::function<void()> wake, int workers) : wake_(std::move(wake)) {
     for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
@@ -75,6 +190,13 @@ ImageDecoder::Done ImageDecoder::Run(const Job& job) {
     Done done;
     done.id = job.id;
     const bool scaled = job.w > 0 && job.h > 0;
+    if (scaled && job.angle == 0) {
+        done.picture = ReadScaled(job.path, job.w, job.h);
+        if (done.picture) {
+            done.opaque = Opaque(*done.picture);
+            return done;
+        }
+    }
     SdlSurfacePtr source = Read(job.path, done.error, !scaled || job.angle != 0);
     if (!source) return done;
     if (!scaled || (job.w == source->w && job.h == source->h && job.angle == 0 && source->format->format == SDL_PIXELFORMAT_ARGB8888)) {

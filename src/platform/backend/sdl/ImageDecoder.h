@@ -47,6 +47,9 @@ public:
 
     // The file's pixels, as ARGB8888 when argb (else in the file's own format); null with the reason in error.
     static SdlSurfacePtr Read(const std::string& path, std::string& error, bool argb = true);
+    // A PNG file scaled to w × h ARGB8888 pixels as its rows are read, so the whole picture is
+    // never held at its own size; null when the file needs the full read (not a PNG, interlaced, damaged).
+    static SdlSurfacePtr ReadScaled(const std::string& path, int w, int h);
     // source, in any 24- or 32-bit format, smoothly scaled to w × h ARGB8888 pixels.
     static SdlSurfacePtr ScaleToArgb(SDL_Surface& source, int w, int h);
     // source scaled to w × h and turned by angle quarter degrees about its centre (then covering
