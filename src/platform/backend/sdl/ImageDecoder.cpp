@@ -33,6 +33,24 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// One target row, bilinear between two source rows: read(x, 0) and read(x, 1) give the pixel of the
+// upper and the lower row as alpha, red, green, blue; ty is how far the row lies towards the lower.
+template <class Read>
+void BlendRow(Uint32* row, int w, float sx, int sourceW, float ty, Read&& read) {
+    for (int x = 0; x < w; ++x) {
+        const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(sourceW - 1));
+        const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sourceW - 1);
+        const float tx = fx - static_cast<float>(x0);
+        const auto a = read(x0, 0), b = read(x1, 0), c = read(x0, 1), d = read(x1, 1);
+        Uint32 argb = 0;
+        for (int i = 0; i < 4; ++i) {
+            const float v = (a[i] * (1 - tx) + b[i] * tx) * (1 - ty) + (c[i] * (1 - tx) + d[i] * tx) * ty;
+            argb = argb << 8 | static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+        }
+        row[x] = argb;
+    }
+}
+
 // Rows are read into a ring of two, and every target row is made once both its rows are in.
 // Only plain data lives here: an error jumps back out of libpng to the setjmp below.
 bool ScaleRows(png_structp png, const RowScaler& k, Uint8* ring, SDL_Surface& out) {
@@ -55,18 +73,7 @@ bool ScaleRows(png_structp png, const RowScaler& k, Uint8* ring, SDL_Surface& ou
                                         static_cast<float>(q[1]), static_cast<float>(q[2])};
         };
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out.pixels) + y * out.pitch);
-        for (int x = 0; x < k.w; ++x) {
-            const float fx = std::clamp((static_cast<float>(x) + 0.5f) * k.sx - 0.5f, 0.0f, static_cast<float>(k.sourceW - 1));
-            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, k.sourceW - 1);
-            const float tx = fx - static_cast<float>(x0);
-            const auto a = read(r0, x0), b = read(r0, x1), c = read(r1, x0), d = read(r1, x1);
-            Uint32 argb = 0;
-            for (int i = 0; i < 4; ++i) {
-                const float v = (a[i] * (1 - tx) + b[i] * tx) * (1 - ty) + (c[i] * (1 - tx) + d[i] * tx) * ty;
-                argb = argb << 8 | static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-            }
-            row[x] = argb;
-        }
+        BlendRow(row, k.w, k.sx, k.sourceW, ty, [&](int x, int lower) { return read(lower ? r1 : r0, x); });
     }
     return true;
 }
@@ -242,18 +249,7 @@ SdlSurfacePtr ImageDecoder::ScaleToArgb(SDL_Surface& source, int w, int h) {
         const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, source.h - 1);
         const float ty = fy - static_cast<float>(y0);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(source.w - 1));
-            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, source.w - 1);
-            const float tx = fx - static_cast<float>(x0);
-            const auto a = read(x0, y0), b = read(x1, y0), c = read(x0, y1), d = read(x1, y1);
-            Uint32 argb = 0;
-            for (int k = 0; k < 4; ++k) {
-                const float v = (a[k] * (1 - tx) + b[k] * tx) * (1 - ty) + (c[k] * (1 - tx) + d[k] * tx) * ty;
-                argb = argb << 8 | static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-            }
-            row[x] = argb;
-        }
+        BlendRow(row, w, sx, source.w, ty, [&](int x, int lower) { return read(x, lower ? y1 : y0); });
     }
     return out;
 }
