@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
-#include "table/Manager.h"
 
 namespace vaults {
 
@@ -26,7 +26,7 @@ void Deck::Start() {
     Hand->g_Deck.clear();
     if (!Ignite()) return;
     Hand->g_Deck = _Deck;
-    Manager::PreStart();
+    if (game->manager) game->manager->Deal();
 }
 
 void Deck::OnDestroy() {
@@ -60,7 +60,7 @@ bool Deck::Ignite() {
             }
             Button* b = InstantiateButton();
             if (!b) return false;
-            cards.push_back(std::make_unique<Card>(static_cast<Suit>(suit), static_cast<Rank>(rank), b, faces[face]));
+            cards.push_back(MakeCard(static_cast<Suit>(suit), static_cast<Rank>(rank), b, faces[face]));
             Card& c = *cards.back();
             b->gameObject().SetName("card_" + std::to_string(c._index));
             list.push_back(&c);
@@ -78,7 +78,7 @@ Button* Deck::InstantiateButton() {
         console().Error("Deck: the scene has no \"Canvas\" object or no card button template");
         return nullptr;
     }
-    SceneObject& clone = scene().Instantiate(buttonPrefab->gameObject(), Manager::DECK_POS, canvas);
+    SceneObject& clone = scene().Instantiate(buttonPrefab->gameObject(), game->GetDeckPos(), canvas);
     auto* button = clone.GetComponent<Button>();
     Game* g = game;
     button->AddListener([g] { g->OnButton(); });
@@ -86,6 +86,19 @@ Button* Deck::InstantiateButton() {
     SetButtonSprite(*button);
     PrefabGarbage.push_back(button);
     return button;
+}
+
+std::unique_ptr<Card> Deck::MakeCard(Suit suit, Rank rank, Button* button, const Sprite* sprite) {
+    auto card = std::make_unique<Card>(suit, rank, button, sprite);
+    if (button) {
+        std::string line(ToString(rank));
+        line += " of ";
+        line += ToString(suit);
+        line += " with ";
+        line += sprite ? sprite->name : std::string();
+        button->console().Log(line);
+    }
+    return card;
 }
 
 void Deck::SetButtonSprite(Button& b) const {

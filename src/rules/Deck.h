@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "rules/Card.h"
+#include "rules/core/Card.h"
 
 namespace vaults {
 
@@ -37,6 +37,8 @@ public:
     // Rebuilds the cards with new buttons on the scene's deck and makes them the deck pile.
     static bool Reset();
     void SetButtonSprite(Button& b) const;
+    // A card of a build, with its build line on the console.
+    static std::unique_ptr<Card> MakeCard(Suit suit, Rank rank, Button* button, const Sprite* sprite);
 
     static constexpr const char* kFacePath = "Sprites/Deck";
 

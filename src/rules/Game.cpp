@@ -1,42 +1,23 @@
 #include "rules/Game.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "platform/core/Engine.h"
-#include "platform/storage/TextFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SceneTransition.h"
-#include "profile/PlayerPrefsManager.h"
 #include "rules/Hands.h"
-#include "scores/ScoreKeeper.h"
-#include "table/Animations.h"
-#include "table/Manager.h"
+#include "rules/core/Piles.h"
+#include "rules/core/Scoring.h"
 
 namespace vaults {
 
-namespace {
-
-bool Contains(const Pile& pile, const Card* card) { return std::find(pile.begin(), pile.end(), card) != pile.end(); }
-
-bool Remove(Pile& pile, const Card* card) {
-    auto it = std::find(pile.begin(), pile.end(), card);
-    if (it == pile.end()) return false;
-    pile.erase(it);
-    return true;
-}
-
-GameStates Other(GameStates s) { return s == GameStates::PlayerTurn ? GameStates::DealerTurn : GameStates::PlayerTurn; }
-
-}  // namespace
-
 void Game::Awake() {
-    animations = scene().FindObjectOfType<Animations>();
+    animations = scene().FindObjectOfType<MatchAnimations>();
     Hand = scene().FindObjectOfType<Hands>();
-    manager = scene().FindObjectOfType<Manager>();
+    manager = scene().FindObjectOfType<MatchController>();
+    results = scene().FindObjectOfType<MatchResults>();
     OwnVault = false;
     c_state = CardStates::NoState;
 }
@@ -51,8 +32,7 @@ void Game::Begin() {
 }
 
 void Game::SetFirstTurn() {
-    const int draw = engine().random().Range(0, 100);
-    g_state = draw < 51 ? GameStates::PlayerTurn : GameStates::DealerTurn;
+    g_state = rules::FirstMover(engine().random().Range(0, 100));
 }
 
 void Game::Pop() {
@@ -64,14 +44,14 @@ void Game::Pop() {
         return;
     }
     Pile& hand = g_state == GameStates::PlayerTurn ? Hand->g_playerCards : Hand->g_dealerCards;
-    if (hand.size() > 4) return;
+    if (!rules::MayDraw(hand)) return;
     Poped = Hand->g_Deck.front();
     hand.push_back(Poped);
     Hand->g_Deck.erase(Hand->g_Deck.begin());
     ++pendingLoops_;
     acceptingTaps_ = false;
     if (listener) listener->OnDraw(g_state, *Poped);
-    animations->Pop(g_state == GameStates::DealerTurn ? 1 : 0, Poped);
+    animations->Pop(g_state == GameStates::DealerTurn ? DrawnTo::DealerHand : DrawnTo::PlayerHand, Poped);
 }
 
 void Game::GameLoop() {
@@ -114,32 +94,12 @@ void Game::OnButton() {
 int Game::GetSpriteIndex(const SceneObject& obj) const {
     const auto* image = obj.GetComponent<Image>();
     const std::string name = image ? image->spriteName() : std::string();
-    const auto first = name.find('_');
-    if (first == std::string::npos) {
+    const std::optional<int> index = ParseCardIndex(name);
+    if (!index) {
         console().Error("Tapped card image \"" + name + "\" carries no card index");
         return -1;
     }
-    const auto second = name.find('_', first + 1);
-    const std::string piece = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    int value = 0;
-    bool ok = !piece.empty() && piece.size() <= 6;
-    std::size_t i = 0;
-    bool negative = false;
-    if (ok && (piece[0] == '-' || piece[0] == '+')) {
-        negative = piece[0] == '-';
-        i = 1;
-        ok = piece.size() > 1;
-    }
-    for (; ok && i < piece.size(); ++i) {
-        if (piece[i] < '0' || piece[i] > '9') ok = false;
-        else value = value * 10 + (piece[i] - '0');
-    }
-    if (negative) value = -value;
-    if (!ok || value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) {
-        console().Error("Tapped card image \"" + name + "\" carries no card index");
-        return -1;
-    }
-    return value;
+    return *index;
 }
 
 Card* Game::IndexToCard(int index) const {
@@ -156,22 +116,22 @@ void Game::CardClicked(int index) {
     if (c_state != CardStates::NoState) return;  // one move at a time
     Card* card = IndexToCard(index);
     if (!card) return;
-    if (g_state == GameStates::PlayerTurn && Contains(Hand->g_playerCards, card)) {
+    if (g_state == GameStates::PlayerTurn && rules::Contains(Hand->g_playerCards, card)) {
         acceptingTaps_ = false;
         ++moveSerial_;
         PlayerTurn(card);
-    } else if (g_state == GameStates::DealerTurn && Contains(Hand->g_dealerCards, card)) {
+    } else if (g_state == GameStates::DealerTurn && rules::Contains(Hand->g_dealerCards, card)) {
         ++moveSerial_;
         DealerTurn(card);
     }
 }
 
 void Game::PlayerTurn(Card* card) {
-    Move(card, Hand->g_playerCards, Hand->g_playerVault, Hand->g_dealerVault, Manager::PV_POS);
+    Move(card, Hand->g_playerCards, Hand->g_playerVault, Hand->g_dealerVault, manager->VaultPos(GameStates::PlayerTurn));
 }
 
 void Game::DealerTurn(Card* card) {
-    Move(card, Hand->g_dealerCards, Hand->g_dealerVault, Hand->g_playerVault, Manager::DV_POS);
+    Move(card, Hand->g_dealerCards, Hand->g_dealerVault, Hand->g_playerVault, manager->VaultPos(GameStates::DealerTurn));
 }
 
 void Game::Move(Card* card, Pile& hand, Pile& ownVault, Pile& opponentVault, Vec3 dest) {
@@ -181,16 +141,16 @@ void Game::Move(Card* card, Pile& hand, Pile& ownVault, Pile& opponentVault, Vec
     move_.card = card->_index;
     if (SearchCard(GetTopCards(opponentVault), card)) {
         c_state = CardStates::Pick;
-        Loot(opponentVault, ownVault, card, 1, dest);
+        Loot(opponentVault, ownVault, card, rules::LootFrom::OpponentTopRun, dest);
     }
     if (SearchCard(Hand->g_onBoardCards, card)) {
         c_state = CardStates::Pick;
-        Loot(Hand->g_onBoardCards, ownVault, card, 2, dest);
+        Loot(Hand->g_onBoardCards, ownVault, card, rules::LootFrom::Board, dest);
     }
     if (SearchCard(GetTopCards(ownVault), card)) {
         OwnVault = true;
         c_state = CardStates::Pick;
-        Loot(hand, ownVault, card, 3, dest);
+        Loot(hand, ownVault, card, rules::LootFrom::PlayedCard, dest);
     } else {
         c_state = CardStates::Discard;
         move_.boardSlot = static_cast<int>(Hand->g_onBoardCards.size());
@@ -198,36 +158,28 @@ void Game::Move(Card* card, Pile& hand, Pile& ownVault, Pile& opponentVault, Vec
     }
 }
 
-void Game::Loot(Pile& source, Pile& dest, Card* card, int flag, Vec3 destPos) {
-    Pile moved;
-    switch (flag) {
-        case 1: moved = GetSameCards(GetTopCards(source), card); break;
-        case 2: moved = GetSameCards(source, card); break;
-        case 3: moved = Pile{card}; break;
-        default: break;
-    }
-    auto& record = flag == 1 ? move_.fromOpponentVault : move_.fromBoard;
-    if (flag == 1 || flag == 2)
+void Game::Loot(Pile& source, Pile& dest, Card* card, rules::LootFrom from, Vec3 destPos) {
+    const Pile moved = rules::LootCards(source, card, from);
+    if (from != rules::LootFrom::PlayedCard) {
+        auto& record = from == rules::LootFrom::OpponentTopRun ? move_.fromOpponentVault : move_.fromBoard;
         for (const Card* c : moved) record.push_back(c->_index);
+    }
     TransferCards(source, dest, moved, destPos);
 }
 
 void Game::TransferCards(Pile& source, Pile& dest, const Pile& listToAdd, Vec3 destPos) {
-    const int flag = static_cast<int>(g_state);
+    const GameStates mover = g_state;
     for (Card* card : listToAdd) {
-        if (Remove(source, card)) {
+        if (rules::Remove(source, card)) {
             dest.push_back(card);
-            animations->Transfer(card, destPos, flag);
+            animations->Transfer(card, destPos, mover);
         }
         Activate();
     }
 }
 
 void Game::RegulateTurns() {
-    if (g_state == GameStates::PlayerTurn || g_state == GameStates::DealerTurn) {
-        const bool pass = c_state == CardStates::Discard || (c_state == CardStates::Pick && !IsPopable());
-        if (pass) g_state = Other(g_state);
-    }
+    g_state = rules::NextMover(g_state, c_state, !IsPopable());
     if (c_state != CardStates::NoState && listener) {
         move_.result = c_state;
         move_.next = g_state;
@@ -240,42 +192,6 @@ void Game::RegulateTurns() {
 bool Game::IsPopable() const { return !Hand->g_Deck.empty(); }
 
 int Game::GetOnDeckLeftCount() const { return std::max(0, static_cast<int>(Hand->g_Deck.size())); }
-
-bool Game::SearchCard(const Pile& cards, const Card* card) const {
-    return std::any_of(cards.begin(), cards.end(), [&](const Card* c) { return c->_rank == card->_rank; });
-}
-
-Pile Game::GetSameCards(const Pile& cards, const Card* card) const {
-    Pile same;
-    for (Card* c : cards)
-        if (c->_rank == card->_rank) same.push_back(c);
-    return same;
-}
-
-Pile Game::GetTopCards(const Pile& cards) const {
-    Pile top;
-    if (cards.empty()) return top;
-    const Rank rank = cards.back()->_rank;
-    for (auto it = cards.rbegin(); it != cards.rend() && (*it)->_rank == rank; ++it) top.push_back(*it);
-    return top;
-}
-
-Card* Game::GetLastCard(const Pile& cards) const { return cards.empty() ? nullptr : cards.back(); }
-
-Card* Game::Get2ndLast(const Pile& cards) const { return cards.size() < 2 ? nullptr : cards[cards.size() - 2]; }
-
-Card* Game::Get2ndTop(const Pile& cards) const {
-    if (cards.size() < 4) return Get2ndLast(cards);
-    const std::size_t run = GetTopCards(cards).size();
-    return run >= cards.size() ? nullptr : cards[cards.size() - run - 1];
-}
-
-int Game::Get2ndCount(const Pile& cards) const {
-    if (cards.size() < 4) return 0;
-    const std::size_t run = GetTopCards(cards).size();
-    const Pile below(cards.begin(), cards.end() - static_cast<long>(run));
-    return static_cast<int>(GetTopCards(below).size());
-}
 
 const Pile* Game::VaultOf(int flag) const {
     if (flag == 1) return &Hand->g_playerVault;
@@ -308,7 +224,7 @@ int Game::GetState() const {
     return 2;
 }
 
-Vec3 Game::GetDeckPos() const { return Manager::DECK_POS; }
+Vec3 Game::GetDeckPos() const { return manager ? manager->DeckPos() : Vec3{}; }
 
 Vec3 Game::GetNextBoardPos() const {
     return animations->GetNextBoardPos(static_cast<int>(Hand->g_onBoardCards.size()));
@@ -316,123 +232,29 @@ Vec3 Game::GetNextBoardPos() const {
 
 // ---------------------------------------------------------------- dealer strategy
 
-Game::Side Game::SideOf(GameStates side) const {
-    if (side == GameStates::PlayerTurn) return Side{Hand->g_playerCards, Hand->g_playerVault, Hand->g_dealerVault};
-    return Side{Hand->g_dealerCards, Hand->g_dealerVault, Hand->g_playerVault};
+rules::SideView Game::SideOf(GameStates side) const {
+    if (side == GameStates::PlayerTurn)
+        return {Hand->g_playerCards, Hand->g_playerVault, Hand->g_dealerVault, Hand->g_onBoardCards};
+    return {Hand->g_dealerCards, Hand->g_dealerVault, Hand->g_playerVault, Hand->g_onBoardCards};
 }
 
-void Game::PlayAsDealer() {
-    const int index = GetDealerPlayable();
-    if (index != kNoCard) {
-        CardClicked(index);
-        return;
-    }
-    if (GetSmallest(Hand->g_dealerCards) == kNoCard) {
-        CardClicked(kNoCard);
-        return;
-    }
-    CardClicked(GetSimilar(Hand->g_dealerCards));
-}
+void Game::PlayAsDealer() { CardClicked(ChooseCard(GameStates::DealerTurn)); }
 
-int Game::ChooseCard(GameStates side) const {
-    const Side s = SideOf(side);
-    const int index = GetPlayableFor(s);
-    if (index != kNoCard) return index;
-    if (GetSmallest(s.hand) == kNoCard) return kNoCard;
-    Pile similar;
-    for (Card* c : s.hand)
-        if (SearchCard(s.hand, c)) similar.push_back(c);
-    return similar.empty() ? GetSmallest(s.hand) : LeastSmallestFor(similar, s.hand);
-}
+int Game::ChooseCard(GameStates side) const { return rules::ChooseCard(SideOf(side)); }
 
-std::vector<Pile> Game::GetPlayableLists() const {
-    std::vector<Pile> lists;
-    if (!Hand->g_onBoardCards.empty()) lists.push_back(Hand->g_onBoardCards);
-    if (!Hand->g_playerVault.empty()) lists.push_back(GetTopCards(Hand->g_playerVault));
-    if (!Hand->g_dealerVault.empty()) lists.push_back(GetTopCards(Hand->g_dealerVault));
-    return lists;
-}
+int Game::GetDealerPlayable() const { return rules::GetDealerPlayable(SideOf(GameStates::DealerTurn)); }
 
-int Game::GetDealerPlayable() const { return GetPlayableFor(SideOf(GameStates::DealerTurn)); }
+std::vector<Pile> Game::GetPlayableLists() const { return rules::GetPlayableLists(SideOf(GameStates::DealerTurn)); }
 
-int Game::GetPlayableFor(const Side& side) const {
-    std::vector<Pile> lists;
-    if (!Hand->g_onBoardCards.empty()) lists.push_back(Hand->g_onBoardCards);
-    if (!side.opponentVault.empty()) lists.push_back(GetTopCards(side.opponentVault));
-    if (!side.ownVault.empty()) lists.push_back(GetTopCards(side.ownVault));
-    Pile playables;
-    for (const Pile& list : lists)
-        for (Card* c : side.hand)
-            for (Card* same : GetDealerSames(list, c)) playables.push_back(same);
-    return GetPlayable(playables);
-}
+int Game::GetSimilar(const Pile& cards) const { return rules::GetSimilar(cards, Hand->g_dealerCards); }
 
-Pile Game::GetDealerSames(const Pile& cards, Card* card) const {
-    return SearchCard(cards, card) ? Pile{card} : Pile{};
-}
+int Game::LeastSmallest(const Pile& list) const { return rules::LeastSmallest(list, Hand->g_dealerCards); }
 
-int Game::GetPlayable(const Pile& playables) const { return playables.empty() ? kNoCard : GetLargest(playables); }
-
-int Game::GetLargest(const Pile& cards) const {
-    const Card* best = cards.front();
-    for (const Card* c : cards)
-        if (c->_rank > best->_rank) best = c;
-    return best->_index;
-}
-
-int Game::GetSmallest(const Pile& cards) const {
-    if (cards.empty()) return kNoCard;
-    const Card* low = cards.front();
-    for (const Card* c : cards)
-        if (c->_rank < low->_rank) low = c;
-    return low->_index;
-}
-
-int Game::GetSmallestRank(const Pile& cards) const {
-    if (cards.empty()) return kNoCard;
-    Rank low = cards.front()->_rank;
-    for (const Card* c : cards) low = std::min(low, c->_rank);
-    return static_cast<int>(low);
-}
-
-int Game::GetSimilar(const Pile& cards) const {
-    Pile similar;
-    for (Card* c : cards)
-        if (SearchCard(cards, c)) similar.push_back(c);
-    return similar.empty() ? GetSmallest(cards) : LeastSmallest(similar);
-}
-
-int Game::LeastSmallest(const Pile& list) const { return LeastSmallestFor(list, Hand->g_dealerCards); }
-
-int Game::LeastSmallestFor(const Pile& list, const Pile& hand) const {
-    const int r = GetSmallestRank(list);
-    if (r > 9 && r != kNoCard && !GreaterThan3For(hand)) return GetSmallest(hand);
-    return GetSmallest(list);
-}
-
-bool Game::GreaterThan3() const { return GreaterThan3For(Hand->g_dealerCards); }
-
-bool Game::GreaterThan3For(const Pile& hand) {
-    const auto high = std::count_if(hand.begin(), hand.end(), [](const Card* c) { return c->_rank > Rank::Jack; });
-    return high > 2;
-}
+bool Game::GreaterThan3() const { return rules::GreaterThan3(Hand->g_dealerCards); }
 
 int Game::GetRandomNumber() { return engine().random().Range(0, 100); }
 
 // ---------------------------------------------------------------- match end
-
-int Game::GetScore(const Pile& cards) {
-    int score = 0;
-    for (const Card* c : cards) {
-        if (c->_rank == Rank::Ace)
-            score += 20;
-        else if (c->_rank >= Rank::Jack)
-            score += 10;
-        else
-            score += 5;
-    }
-    return score;
-}
 
 int Game::GetPlayerScore() const { return GetScore(Hand->g_playerVault); }
 int Game::GetDealerScore() const { return GetScore(Hand->g_dealerVault); }
@@ -443,75 +265,38 @@ void Game::OnStop() {
     playing_ = false;
     Hand->g_playerScore = GetPlayerScore();
     Hand->g_dealerScore = GetDealerScore();
-    const std::string p = std::to_string(Hand->g_playerScore);
-    const std::string d = std::to_string(Hand->g_dealerScore);
     // History, best, payout, statistics and the log land as one change; SetResults ends it.
-    matchEnd_.emplace(PlayerPrefsManager::BeginTransaction());
-    ScoreKeeper::Synchronize({p, d});
+    if (results) {
+        results->BeginMatchEnd();
+        results->Synchronize(Hand->g_playerScore, Hand->g_dealerScore);
+    }
     const std::string message = SetMessage();
-    PlayerPrefsManager::SetLastScore(p + " - " + d);
-    Manager::SetActiveAll(false);
+    if (results) results->SetLastScore(Hand->g_playerScore, Hand->g_dealerScore);
+    if (manager) manager->HideAllCards();
     if (listener) listener->OnMatchEnd(Hand->g_playerScore, Hand->g_dealerScore, message);
     SetResults(message);
 }
 
 std::string Game::SetMessage() {
-    // The result and its payout land together or not at all.
-    auto tx = PlayerPrefsManager::BeginTransaction();
-    if (Hand->g_playerScore > Hand->g_dealerScore) {
-        Manager::p_gameWons += 1;
-        OnWin();
-        return kWin;
-    }
-    if (Hand->g_dealerScore > Hand->g_playerScore) {
-        Manager::d_gameWons += 1;
-        OnLost();
-        return kLose;
-    }
-    PlayerPrefsManager::AddMoney(PlayerPrefsManager::GetCurrentBet());
-    return kTie;
+    const rules::Outcome outcome = rules::Decide(Hand->g_playerScore, Hand->g_dealerScore);
+    if (results) results->Settle(outcome);
+    return std::string(rules::Message(outcome));
 }
 
 void Game::OnWin() {
-    auto tx = PlayerPrefsManager::BeginTransaction();
-    const int won = PlayerPrefsManager::GetGamesWon() + 1;
-    const int played = PlayerPrefsManager::GetGamesPlayed() + 1;
-    const int streak = PlayerPrefsManager::GetWinStreak() + 1;
-    PlayerPrefsManager::SetGamesWon(won);
-    PlayerPrefsManager::SetGamesPlayed(played);
-    if (won >= 2) PlayerPrefsManager::SetPlayerLevel(won / 2);
-    PlayerPrefsManager::SetWinStreak(streak);
-    if (streak > PlayerPrefsManager::GetLongestWinStreak()) PlayerPrefsManager::SetLongestWinStreak(streak);
-    PlayerPrefsManager::AddMoney(2 * PlayerPrefsManager::GetCurrentBet());
-    SetSuccessRate();
+    if (results) results->RecordWin();
 }
 
 void Game::OnLost() {
-    auto tx = PlayerPrefsManager::BeginTransaction();
-    PlayerPrefsManager::SetGamesLost(PlayerPrefsManager::GetGamesLost() + 1);
-    PlayerPrefsManager::SetGamesPlayed(PlayerPrefsManager::GetGamesPlayed() + 1);
-    PlayerPrefsManager::SetWinStreak(0);
-    SetSuccessRate();
+    if (results) results->RecordLoss();
 }
 
 void Game::SetSuccessRate() {
-    const int won = PlayerPrefsManager::GetGamesWon();
-    const int played = PlayerPrefsManager::GetGamesPlayed();
-    if (played <= 0) return;
-    const float rate = static_cast<float>(won) / static_cast<float>(played) * 100.0f;
-    // Halves go to the even neighbour (12.5 → 12, 37.5 → 38).
-    PlayerPrefsManager::SetSuccessRate(static_cast<int>(std::nearbyint(rate)));
+    if (results) results->UpdateSuccessRate();
 }
 
 void Game::SetResults(const std::string& s) {
-    const std::string path = engine().persistentDataPath() + "/game.dat";
-    const std::string content =
-        s + "\n" + std::to_string(Hand->g_playerScore) + "\n" + std::to_string(Hand->g_dealerScore) + "\n";
-    TextFile::AtomicWrite(path, content, console());
-    if (matchEnd_) {
-        matchEnd_->Commit();
-        matchEnd_.reset();
-    }
+    if (results) results->WriteResults(s, Hand->g_playerScore, Hand->g_dealerScore);
     if (auto* transition = GetComponent<SceneTransition>())
         transition->PerformTransition();
     else

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "rules/Card.h"
+#include "rules/core/Card.h"
 
 namespace vaults {
 

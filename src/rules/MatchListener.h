@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/GameStates.h"
+#include "rules/core/GameStates.h"
 
 namespace vaults {
 

@@ -36,14 +36,16 @@ void Animations::Awake() {
 
 void Animations::Distribute() { StartRoutine(AnimateDistribution()); }
 
-void Animations::Pop(int identifier, Card* card) {
+void Animations::Pop(DrawnTo hand, Card* card) {
     if (sounds) sounds->PlayPopSound();
-    StartRoutine(AnimatePop(identifier, card));
+    StartRoutine(AnimatePop(hand, card));
 }
 
-void Animations::Transfer(Card* card, Vec3 dest, int flag) {
+void Animations::Transfer(Card* card, Vec3 dest, GameStates mover) {
     if (sounds) sounds->PlayDealingSound();
-    StartRoutine(AnimateTransfer(card, dest, flag, GetAnimationTime(), manager->game->moveSerial()));
+    // The dealer's cards keep their look in flight; its vault is turned up when any card lands.
+    const Face face = mover == GameStates::DealerTurn ? Face::Kept : Face::Up;
+    StartRoutine(AnimateTransfer(card, dest, face, GetAnimationTime(), manager->game->moveSerial()));
 }
 
 void Animations::Reposition() { StartRoutine(AnimateReposition()); }
@@ -74,21 +76,21 @@ float Animations::GetAnimationTime() const {
 
 void Animations::NotPopable() { manager->GameLoop(); }
 
-Routine Animations::Animate(Card* card, Vec3 dest, float time, int flag) {
+Routine Animations::Animate(Card* card, Vec3 dest, float time, Face face) {
     SceneObject& button = card->_button->gameObject();
     button.SetAsLastSibling();  // a moving card passes over the resting ones
     co_await engine().tweens().Move(button, dest, time + this->time().deltaTime(), true);
     // An undone draw went back under the deck face down while it was still landing.
     const bool inDeck = std::find(Hand->g_Deck.begin(), Hand->g_Deck.end(), card) != Hand->g_Deck.end();
-    if (flag != 0 && !inDeck) SetSprite(card);
+    if (face != Face::Kept && !inDeck) SetSprite(card);
     SetDealerVaultSprites();
     Manager::Set2ndCard();
 }
 
 std::array<Animations::Row, 3> Animations::Rows() const {
     // The player's hand and the board turn face up on arrival; the dealer's hand stays down.
-    return {Row{&Hand->g_playerCards, &manager->PC, 1}, Row{&Hand->g_dealerCards, &manager->DC, 0},
-            Row{&Hand->g_onBoardCards, &manager->OB, 1}};
+    return {Row{&Hand->g_playerCards, &manager->PC, Face::Up}, Row{&Hand->g_dealerCards, &manager->DC, Face::Kept},
+            Row{&Hand->g_onBoardCards, &manager->OB, Face::Up}};
 }
 
 Routine Animations::AnimateDistribution() {
@@ -98,7 +100,7 @@ Routine Animations::AnimateDistribution() {
             if (sounds) sounds->PlayPopSound();
             if (j < static_cast<int>(row.pile->size()))
                 StartRoutine(Animate((*row.pile)[static_cast<std::size_t>(j)], SlotPosition(*row.slots, j, console()),
-                                     kDealTime, row.flag));
+                                     kDealTime, row.face));
             co_await WaitSeconds(kDealPause);
         }
     }
@@ -106,14 +108,14 @@ Routine Animations::AnimateDistribution() {
     manager->StartGame();
 }
 
-Routine Animations::AnimatePop(int identifier, Card* card) {
-    if (identifier == 0) {
-        StartRoutine(Animate(card, GetNextPlayerPos(4), 0.5f, 1));
+Routine Animations::AnimatePop(DrawnTo hand, Card* card) {
+    if (hand == DrawnTo::PlayerHand) {
+        StartRoutine(Animate(card, GetNextPlayerPos(4), 0.5f, Face::Up));
         co_await WaitSeconds(0.5);
         if (undo) StartRoutine(undo->StartTimer());
         manager->GameLoop();
-    } else if (identifier == 1) {
-        StartRoutine(Animate(card, GetNextDealerPos(4), 0.7f, 0));
+    } else if (hand == DrawnTo::DealerHand) {
+        StartRoutine(Animate(card, GetNextDealerPos(4), 0.7f, Face::Kept));
         co_await WaitSeconds(0.5);
         manager->GameLoop();
     } else {
@@ -121,8 +123,8 @@ Routine Animations::AnimatePop(int identifier, Card* card) {
     }
 }
 
-Routine Animations::AnimateTransfer(Card* card, Vec3 dest, int flag, float t, int moveSerial) {
-    StartRoutine(Animate(card, dest, t, flag));
+Routine Animations::AnimateTransfer(Card* card, Vec3 dest, Face face, float t, int moveSerial) {
+    StartRoutine(Animate(card, dest, t, face));
     co_await WaitSeconds(t);
     SetActive();
     manager->Regulate(moveSerial);
@@ -133,7 +135,7 @@ Routine Animations::AnimateReposition() {
     for (const Row& row : rows) {
         for (std::size_t j = 0; j < row.pile->size(); ++j) {
             StartRoutine(Animate((*row.pile)[j], SlotPosition(*row.slots, static_cast<int>(j), console()), kRelayoutTime,
-                                 row.flag));
+                                 row.face));
             co_await WaitSeconds(kRelayoutTime);
         }
     }

@@ -7,12 +7,15 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/storage/TextFile.h"
 #include "platform/ui/Label.h"
 #include "profile/PlayerPrefsManager.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
 #include "rules/ShuffleExtention.h"
+#include "rules/core/Scoring.h"
+#include "scores/ScoreKeeper.h"
 #include "table/Animations.h"
 #include "table/Undo.h"
 
@@ -251,5 +254,73 @@ void Manager::SetScore() {
 void Manager::StartManager() { DistributeCards(); }
 
 void Manager::PlayClick() { MusicManager::PlayClick(); }
+
+// ---------------------------------------------------------------- match end
+
+void Manager::BeginMatchEnd() { matchEnd_.emplace(PlayerPrefsManager::BeginTransaction()); }
+
+void Manager::Synchronize(int playerScore, int dealerScore) {
+    ScoreKeeper::Synchronize({std::to_string(playerScore), std::to_string(dealerScore)});
+}
+
+void Manager::Settle(rules::Outcome outcome) {
+    // The result and its payout land together or not at all.
+    auto tx = PlayerPrefsManager::BeginTransaction();
+    switch (outcome) {
+        case rules::Outcome::Win:
+            p_gameWons += 1;
+            RecordWin();
+            break;
+        case rules::Outcome::Lose:
+            d_gameWons += 1;
+            RecordLoss();
+            break;
+        case rules::Outcome::Tie:
+            PlayerPrefsManager::AddMoney(PlayerPrefsManager::GetCurrentBet());
+            break;
+    }
+}
+
+void Manager::RecordWin() {
+    auto tx = PlayerPrefsManager::BeginTransaction();
+    const int won = PlayerPrefsManager::GetGamesWon() + 1;
+    const int played = PlayerPrefsManager::GetGamesPlayed() + 1;
+    const int streak = PlayerPrefsManager::GetWinStreak() + 1;
+    PlayerPrefsManager::SetGamesWon(won);
+    PlayerPrefsManager::SetGamesPlayed(played);
+    if (won >= 2) PlayerPrefsManager::SetPlayerLevel(won / 2);
+    PlayerPrefsManager::SetWinStreak(streak);
+    if (streak > PlayerPrefsManager::GetLongestWinStreak()) PlayerPrefsManager::SetLongestWinStreak(streak);
+    PlayerPrefsManager::AddMoney(2 * PlayerPrefsManager::GetCurrentBet());
+    UpdateSuccessRate();
+}
+
+void Manager::RecordLoss() {
+    auto tx = PlayerPrefsManager::BeginTransaction();
+    PlayerPrefsManager::SetGamesLost(PlayerPrefsManager::GetGamesLost() + 1);
+    PlayerPrefsManager::SetGamesPlayed(PlayerPrefsManager::GetGamesPlayed() + 1);
+    PlayerPrefsManager::SetWinStreak(0);
+    UpdateSuccessRate();
+}
+
+void Manager::UpdateSuccessRate() {
+    const int played = PlayerPrefsManager::GetGamesPlayed();
+    if (played <= 0) return;
+    PlayerPrefsManager::SetSuccessRate(rules::SuccessRate(PlayerPrefsManager::GetGamesWon(), played));
+}
+
+void Manager::SetLastScore(int playerScore, int dealerScore) {
+    PlayerPrefsManager::SetLastScore(std::to_string(playerScore) + " - " + std::to_string(dealerScore));
+}
+
+void Manager::WriteResults(const std::string& message, int playerScore, int dealerScore) {
+    const std::string path = engine().persistentDataPath() + "/game.dat";
+    const std::string content = message + "\n" + std::to_string(playerScore) + "\n" + std::to_string(dealerScore) + "\n";
+    TextFile::AtomicWrite(path, content, console());
+    if (matchEnd_) {
+        matchEnd_->Commit();
+        matchEnd_.reset();
+    }
+}
 
 }  // namespace vaults

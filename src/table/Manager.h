@@ -1,8 +1,25 @@
 #pragma once
+// The road of one move, from the tap to the next tap:
+//  1. the card's button calls Game::OnButton, which turns the tapped image into a card index;
+//  2. Game::CardClicked runs PlayerTurn (the dealer's Game::PlayAsDealer enters here too);
+//  3. Game::Move changes the piles at once: Loot from the opponent's top run, the board, the hand;
+//  4. Game::TransferCards hands every moved card to Animations::Transfer (MatchAnimations);
+//  5. each landing calls Manager::Regulate; the first of the move goes on, the rest change nothing;
+//  6. Manager::TurnSettings lays the table out again and calls Game::RegulateTurns (next mover);
+//  7. Manager::Regulate calls Game::Pop, which draws for the mover through Animations::Pop;
+//  8. a player's landed draw starts Undo::StartTimer, the window to take it back;
+//  9. the draw's landing calls Manager::GameLoop (MatchController), which calls Game::GameLoop:
+//     the match ends when both hands are empty, the dealer moves at once, or the player may tap.
+// The rules never include the table: Game reaches it through MatchAnimations, MatchController
+// and MatchResults, which Animations and Manager implement.
+#include <optional>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Vec3.h"
+#include "platform/storage/PreferencesStore.h"
+#include "rules/MatchController.h"
+#include "rules/MatchResults.h"
 
 namespace vaults {
 
@@ -16,8 +33,9 @@ class Undo;
 struct Sprite;
 
 // The controller of the match scene: deals, starts play, closes every move after its cards
-// have landed, decides which cards are visible, and handles pause, restart and exit.
-class Manager : public ComponentBase<Manager> {
+// have landed, decides which cards are visible, and handles pause, restart and exit. At the
+// match end it records the result: history, payout, the player's record and the result log.
+class Manager : public ComponentBase<Manager>, public MatchController, public MatchResults {
 public:
     // Scene fields.
     Label* summary = nullptr;
@@ -53,7 +71,7 @@ public:
     static void PreStart();
     void DistributeCards();
     void StartGame();
-    void GameLoop();
+    void GameLoop() override;
     void Pop();
     void Regulate();
     // A transfer's landing: closes the move only if it is the move the card was sent by.
@@ -70,6 +88,22 @@ public:
     void StartManager();
     void PlayClick();
 
+    // What the turn engine asks of the controller.
+    void Deal() override { PreStart(); }
+    Vec3 VaultPos(GameStates side) const override { return side == GameStates::PlayerTurn ? PV_POS : DV_POS; }
+    Vec3 DeckPos() const override { return DECK_POS; }
+    void HideAllCards() override { SetActiveAll(false); }
+
+    // The match end's effects.
+    void BeginMatchEnd() override;
+    void Synchronize(int playerScore, int dealerScore) override;
+    void Settle(rules::Outcome outcome) override;
+    void RecordWin() override;
+    void RecordLoss() override;
+    void UpdateSuccessRate() override;
+    void SetLastScore(int playerScore, int dealerScore) override;
+    void WriteResults(const std::string& message, int playerScore, int dealerScore) override;
+
 private:
     void CopyAnchors();
     void TurnSettings();
@@ -80,6 +114,7 @@ private:
 
     bool leaving_ = false;     // a scene change is under way; no further exit or restart counts
     bool restarting_ = false;  // a restart's new deal is still being dealt; no further exit or restart counts
+    std::optional<PreferencesStore::Transaction> matchEnd_;  // the match end's one change, open until the log is written
 };
 
 }  // namespace vaults

@@ -14,7 +14,7 @@
 #include "platform/storage/PreferencesStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "rules/Card.h"
+#include "rules/core/Card.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
@@ -92,7 +92,7 @@ protected:
         Button* b = clone.GetComponent<Button>();
         Game* g = game;
         b->AddListener([g] { g->OnButton(); });
-        cards.push_back(std::make_unique<Card>(suit, rank, b, faces[static_cast<std::size_t>(index)]));
+        cards.push_back(Deck::MakeCard(suit, rank, b, faces[static_cast<std::size_t>(index)]));
         return cards.back().get();
     }
     vaults::Pile Cards(std::initializer_list<std::pair<Suit, Rank>> list) {

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace vaults {
 
+// Engine objects a card is shown through; the rules only carry them.
 class Button;
 struct Sprite;
 
@@ -19,7 +21,8 @@ std::string_view ToString(Rank rank);
 // One playing card of a deck build. Shown, moved and tapped through its own button.
 class Card {
 public:
-    Card(Suit suit, Rank rank, Button* button, const Sprite* sprite);
+    Card(Suit suit, Rank rank, Button* button, const Sprite* sprite)
+        : _suit(suit), _rank(rank), _index(IndexOf(suit, rank)), _sprite(sprite), _button(button) {}
 
     const Suit _suit;
     const Rank _rank;
@@ -31,6 +34,10 @@ public:
         return static_cast<std::int32_t>(r) + 13 * static_cast<std::int32_t>(s);
     }
 };
+
+// The card index a face image's name carries: its second "_"-separated piece, a decimal
+// 16-bit number. Nothing when the name has no such piece.
+std::optional<int> ParseCardIndex(std::string_view imageName);
 
 // A pile of a match: an ordered list of cards, compared by identity.
 using Pile = std::vector<Card*>;

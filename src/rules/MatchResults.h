@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "rules/core/Scoring.h"
+
+namespace vaults {
+
+// What a match's end changes outside the rules: the score history, the player's record and
+// payout, the table's win counters and the result log. Game calls these in its own order.
+class MatchResults {
+public:
+    virtual ~MatchResults() = default;
+    // Opens the match end's one durable change; WriteResults closes it.
+    virtual void BeginMatchEnd() = 0;
+    virtual void Synchronize(int playerScore, int dealerScore) = 0;
+    // Counts the result and pays it out, as one change.
+    virtual void Settle(rules::Outcome outcome) = 0;
+    virtual void RecordWin() = 0;
+    virtual void RecordLoss() = 0;
+    virtual void UpdateSuccessRate() = 0;
+    virtual void SetLastScore(int playerScore, int dealerScore) = 0;
+    // Writes the three-line result log, then lands the match end's change.
+    virtual void WriteResults(const std::string& message, int playerScore, int dealerScore) = 0;
+};
+
+}  // namespace vaults
