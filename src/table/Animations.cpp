@@ -43,7 +43,7 @@ void Animations::Pop(DrawnTo hand, Card* card) {
 
 void Animations::Transfer(Card* card, Vec3 dest, GameStates mover) {
     if (sounds) sounds->PlayDealingSound();
-    // The dealer's cards keep their look in flight; its vault is turned up when any card lands.
+    // A dealer's card keeps its back in flight; its landing or the relayout turns it up.
     const Face face = mover == GameStates::DealerTurn ? Face::Kept : Face::Up;
     StartRoutine(AnimateTransfer(card, dest, face, GetAnimationTime(), manager->game->moveSerial()));
 }
