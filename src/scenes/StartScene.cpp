@@ -1,18 +1,23 @@
 #include "scenes/StartScene.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "menus/AlphaPanel.h"
 #include "menus/FadeIn.h"
 #include "menus/LevelManager.h"
+#include "menus/MusicManager.h"
 #include "menus/ObjectShaker.h"
 #include "menus/WindowManager.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/SceneKit.h"
 #include "platform/ui/SceneTransition.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
@@ -23,18 +28,15 @@
 #include "profile/DailyRewardHandler.h"
 #include "profile/NameChange.h"
 #include "profile/OptionsController.h"
+#include "profile/PlayerPrefsManager.h"
 #include "profile/ProfileManager.h"
 #include "profile/TopStatsSync.h"
 #include "ranking/GlobalScorboard.h"
 #include "ranking/LoadRanking.h"
-#include "menus/MusicManager.h"
-#include "profile/PlayerPrefsManager.h"
-#include "scenes/SceneKit.h"
+#include "scores/LoadScores.h"
 #include "services/AdController.h"
 #include "services/NotificationManager.h"
 #include "services/RewardMsg.h"
-#include "platform/ui/Animator.h"
-#include "scores/LoadScores.h"
 
 namespace vaults {
 
@@ -42,8 +44,18 @@ namespace {
 
 const Color kGold = Color::FromBytes(255, 214, 92);
 const Color kCream = Color::FromBytes(236, 226, 196);
-const Color kPanelText = Color::White();
 constexpr Vec3 kCentre{540, 960, 0};
+constexpr Label::Align kLeft = Label::Align::Left;
+constexpr Label::Align kRight = Label::Align::Right;
+
+// The menu's text looks: bold white, bold gold, and the cream of captions.
+TextStyle White(float size, Label::Align align = Label::Align::Center) { return {.size = size, .bold = true, .align = align}; }
+TextStyle Gold(float size, Label::Align align = Label::Align::Center) {
+    return {.size = size, .color = kGold, .bold = true, .align = align};
+}
+TextStyle Cream(float size, Label::Align align = Label::Align::Center) {
+    return {.size = size, .color = kCream, .bold = true, .align = align};
+}
 
 std::string Numbered(const char* name, int i) {
     std::string s = name;
@@ -57,9 +69,8 @@ struct Window {
     Image& image;
     Vec3 at(float dx, float dy) const { return image.gameObject().transform().position() + Vec3{dx, dy, 0}; }
     SceneObject* obj() const { return &image.gameObject(); }
-    Label& Text(const std::string& name, float dx, float dy, float w, float h, const std::string& text, float size,
-                Color color = kPanelText, bool bold = false, Label::Align align = Label::Align::Center) const {
-        return kit.LabelAt(name, obj(), at(dx, dy), w, h, text, size, color, bold, align);
+    Label& Text(const std::string& name, float dx, float dy, float w, float h, const std::string& text, const TextStyle& style) const {
+        return kit.LabelAt(name, obj(), at(dx, dy), w, h, text, style);
     }
     Button& Btn(const std::string& name, float dx, float dy, float w, float h, const char* sprite, const std::string& text = "",
                 float size = 44) const {
@@ -73,211 +84,236 @@ struct Window {
 Window MakeWindow(SceneKit& kit, SceneObject& parent, const std::string& name, Vec3 parked, float w, float h,
                   const std::string& title) {
     Window win{kit, kit.ImageAt(name, &parent, parked, w, h, kit.Art("Sprites/UI/panel"))};
-    win.Text(name + "Title", 0, -h / 2 + 90, w - 120, 90, title, 64, kGold, true);
+    win.Text(name + "Title", 0, -h / 2 + 90, w - 120, 90, title, Gold(64));
     return win;
 }
 
-// Every button plays the click before its own handler, so a tone the handler plays is not cut off.
+// Plays the click, then the handler: a tone the handler plays cuts the click off, never the other way round.
 template <class F>
 void OnTap(Button& b, F handler) {
     b.AddListener([handler] {
+        MusicManager::PlayClick();
         handler();
     });
 }
 
-}  // namespace
+// What every part of the menu is built against: the scene's kit, the canvas, the menu and the window manager.
+class MenuBuilder {
+public:
+    explicit MenuBuilder(Scene& scene) : kit_(scene), avatars_(scene.engine().resources().LoadAll("Sprites/Avatars")) {}
 
-void StartScene::Build(Scene& scene) {
-    SceneKit kit(scene);
-    Resources& res = scene.engine().resources();
-    const auto& avatars = res.LoadAll("Sprites/Avatars");
+    void Build() {
+        Frame();
+        Managers();
+        Header();
+        BestScores();
+        PlayAndScreens();
+        RewardLadder();
+        OnlineServices();
+        Parking();
+        Settings();
+        Profile();
+        NameEditor();
+        AvatarShop();
+        Scoreboard();
+        Bet();
+        DailyReward();
+        RewardMessage();
+        RewardPopup();
+        FadeOverlay();
+    }
 
-    kit.ImageAt("Background", nullptr, kCentre, 1080, 1920, kit.Art("Sprites/table_felt"));
-    SceneObject& canvas = kit.Object("Canvas", nullptr, {0, 0, 0});
-    canvas.AddComponent<Canvas>();
-    // The menu itself: shaken a little after every window closes.
-    Image& menu = kit.ImageAt("MainMenu", &canvas, {540, 1010, 0}, 1000, 1560, nullptr, Color{0, 0, 0, 0.18f});
-    SceneObject* m = &menu.gameObject();
-
-    auto& windows = kit.Object("WindowManager", nullptr, {0, 0, 0}).AddComponent<WindowManager>();
-    windows.gameObject().AddComponent<ObjectShaker>();
-    WindowManager* wm = &windows;
+private:
+    const Sprite* FirstAvatar() const { return avatars_.empty() ? nullptr : avatars_[0]; }
     // Escape and back close the topmost window; Enter and Space take its main action.
-    auto& keys = kit.Object("Keys", nullptr, {0, 0, 0}).AddComponent<KeyBindings>();
-    const auto closes = [&keys](Button& b) { keys.Bind({Key::Escape, Key::Back}, b); };
-    const auto confirms = [&keys](Button& b) { keys.Bind({Key::Enter, Key::Space}, b); };
-    auto& level = kit.Object("LevelManager", nullptr, {0, 0, 0}).AddComponent<LevelManager>();
-    LevelManager* lm = &level;
+    void Closes(Button& b) { keys_->Bind({Key::Escape, Key::Back}, b); }
+    void Confirms(Button& b) { keys_->Bind({Key::Enter, Key::Space}, b); }
+    Vec3 Parked(const Image& place) const { return place.gameObject().transform().position(); }
 
-    // Header: avatar, cash, gold, the daily chest with its countdown.
-    kit.ImageAt("HeaderBar", m, {540, 95, 0}, 1080, 190, nullptr, Color{0, 0, 0, 0.45f});
-    auto& header = kit.Object("Header", m, {540, 95, 0}).AddComponent<AssetsHandler>();
-    header.avatars = avatars;
-    header.avatar = &kit.ImageAt("HeaderAvatar", m, {100, 95, 0}, 140, 140, avatars.empty() ? nullptr : avatars[0]);
-    kit.ImageAt("HeaderCashIcon", m, {240, 95, 0}, 64, 64, kit.Art("Sprites/Icons/cash"));
-    header.moneyInAcc = &kit.LabelAt("HeaderCash", m, {350, 95, 0}, 150, 70, "0", 48, Color::White(), true, Label::Align::Left);
-    kit.ImageAt("HeaderGoldIcon", m, {480, 95, 0}, 64, 64, kit.Art("Sprites/Icons/gold"));
-    header.goldInAcc = &kit.LabelAt("HeaderGold", m, {590, 95, 0}, 150, 70, "0", 48, Color::White(), true, Label::Align::Left);
-    Button& chestButton = kit.ButtonAt("DailyRewardButton", m, {960, 80, 0}, 120, 120, kit.Art("Sprites/Icons/chest"));
-    header.readyText = &kit.LabelAt("ReadyText", m, {960, 160, 0}, 220, 44, "", 32, kGold, true);
-    OnTap(chestButton, [wm] {
-        MusicManager::PlayClick();
-        wm->LoadDailyRewardWindow();
-    });
+    // The table, the canvas and the menu itself: shaken a little after every window closes.
+    void Frame() {
+        kit_.ImageAt("Background", nullptr, kCentre, 1080, 1920, kit_.Art("Sprites/table_felt"));
+        canvas_ = &kit_.Object("Canvas", nullptr, {0, 0, 0});
+        canvas_->AddComponent<Canvas>();
+        menu_ = &kit_.ImageAt("MainMenu", canvas_, {540, 1010, 0}, 1000, 1560, nullptr, Color{0, 0, 0, 0.18f}).gameObject();
+    }
 
-    // Title and the five best results.
-    kit.LabelAt("Title", m, {540, 330, 0}, 1000, 170, "VAULTS", 150, kGold, true);
-    kit.LabelAt("BestTitle", m, {540, 500, 0}, 800, 60, "YOUR BEST MATCHES", 40, kCream, true);
-    auto& best = kit.Object("BestScores", m, {540, 700, 0}).AddComponent<LoadScores>();
-    for (int i = 0; i < 5; ++i) {
-        kit.LabelAt(Numbered("BestRank", i), m, {330, 580.0f + i * 70, 0}, 80, 60, std::to_string(i + 1) + ".", 40, kCream, true);
-        best.Scores.push_back(&kit.LabelAt(Numbered("BestScore", i), m, {560, 580.0f + i * 70, 0}, 400, 60, "-", 44, Color::White(), true));
+    void Managers() {
+        wm_ = &kit_.Object("WindowManager", nullptr, {0, 0, 0}).AddComponent<WindowManager>();
+        wm_->gameObject().AddComponent<ObjectShaker>();
+        keys_ = &kit_.Object("Keys", nullptr, {0, 0, 0}).AddComponent<KeyBindings>();
+        lm_ = &kit_.Object("LevelManager", nullptr, {0, 0, 0}).AddComponent<LevelManager>();
+    }
+
+    // Avatar, cash, gold, the daily chest with its countdown.
+    void Header() {
+        SceneObject* m = menu_;
+        kit_.ImageAt("HeaderBar", m, {540, 95, 0}, 1080, 190, nullptr, Color{0, 0, 0, 0.45f});
+        auto& header = kit_.Object("Header", m, {540, 95, 0}).AddComponent<AssetsHandler>();
+        header.avatars = avatars_;
+        header.avatar = &kit_.ImageAt("HeaderAvatar", m, {100, 95, 0}, 140, 140, FirstAvatar());
+        kit_.ImageAt("HeaderCashIcon", m, {240, 95, 0}, 64, 64, kit_.Art("Sprites/Icons/cash"));
+        header.moneyInAcc = &kit_.LabelAt("HeaderCash", m, {350, 95, 0}, 150, 70, "0", White(48, kLeft));
+        kit_.ImageAt("HeaderGoldIcon", m, {480, 95, 0}, 64, 64, kit_.Art("Sprites/Icons/gold"));
+        header.goldInAcc = &kit_.LabelAt("HeaderGold", m, {590, 95, 0}, 150, 70, "0", White(48, kLeft));
+        Button& chestButton = kit_.ButtonAt("DailyRewardButton", m, {960, 80, 0}, 120, 120, kit_.Art("Sprites/Icons/chest"));
+        header.readyText = &kit_.LabelAt("ReadyText", m, {960, 160, 0}, 220, 44, "", Gold(32));
+        WindowManager* wm = wm_;
+        OnTap(chestButton, [wm] { wm->LoadDailyRewardWindow(); });
+    }
+
+    // The title and the five best results.
+    void BestScores() {
+        SceneObject* m = menu_;
+        kit_.LabelAt("Title", m, {540, 330, 0}, 1000, 170, "VAULTS", Gold(150));
+        kit_.LabelAt("BestTitle", m, {540, 500, 0}, 800, 60, "YOUR BEST MATCHES", Cream(40));
+        auto& best = kit_.Object("BestScores", m, {540, 700, 0}).AddComponent<LoadScores>();
+        for (int i = 0; i < 5; ++i) {
+            kit_.LabelAt(Numbered("BestRank", i), m, {330, 580.0f + i * 70, 0}, 80, 60, std::to_string(i + 1) + ".", Cream(40));
+            best.Scores.push_back(&kit_.LabelAt(Numbered("BestScore", i), m, {560, 580.0f + i * 70, 0}, 400, 60, "-", White(44)));
+        }
     }
 
     // Play, and the row of screens.
-    Button& play = kit.ButtonAt("PlayButton", m, {540, 1380, 0}, 560, 170, kit.Art("Sprites/UI/button"), "PLAY", 72);
-    OnTap(play, [wm] {
-        MusicManager::PlayClick();
-        wm->LoadBetWindow();
-    });
-    struct Nav {
-        const char* name;
-        const char* icon;
-        const char* caption;
-        float x;
-    };
-    for (const Nav& n : {Nav{"SettingsButton", "Sprites/UI/icon_settings", "SETTINGS", 220}, Nav{"ProfileButton", "Sprites/UI/icon_profile", "PROFILE", 540},
-                         Nav{"ScoreboardButton", "Sprites/UI/icon_trophy", "RANKING", 860}}) {
-        Button& b = kit.ButtonAt(n.name, m, {n.x, 1640, 0}, 170, 170, kit.Art("Sprites/UI/button_round"));
-        kit.ImageAt(std::string(n.name) + "Icon", &b.gameObject(), {n.x, 1640, 0}, 96, 96, kit.Art(n.icon));
-        kit.LabelAt(std::string(n.name) + "Caption", m, {n.x, 1760, 0}, 260, 50, n.caption, 34, kCream, true);
-        const std::string which = n.name;
-        OnTap(b, [wm, which] {
-            MusicManager::PlayClick();
-            if (which == "SettingsButton") wm->OnFocusSettings();
-            if (which == "ProfileButton") wm->OnFocusProfile();
-            if (which == "ScoreboardButton") wm->OnFocusScoreboard();
-        });
+    void PlayAndScreens() {
+        SceneObject* m = menu_;
+        WindowManager* wm = wm_;
+        Button& play = kit_.ButtonAt("PlayButton", m, {540, 1380, 0}, 560, 170, kit_.Art("Sprites/UI/button"), "PLAY", 72);
+        OnTap(play, [wm] { wm->LoadBetWindow(); });
+        struct Nav {
+            const char* name;
+            const char* icon;
+            const char* caption;
+            float x;
+            void (WindowManager::*focus)();
+        };
+        for (const Nav& n : {Nav{"SettingsButton", "Sprites/UI/icon_settings", "SETTINGS", 220, &WindowManager::OnFocusSettings},
+                             Nav{"ProfileButton", "Sprites/UI/icon_profile", "PROFILE", 540, &WindowManager::OnFocusProfile},
+                             Nav{"ScoreboardButton", "Sprites/UI/icon_trophy", "RANKING", 860, &WindowManager::OnFocusScoreboard}}) {
+            Button& b = kit_.ButtonAt(n.name, m, {n.x, 1640, 0}, 170, 170, kit_.Art("Sprites/UI/button_round"));
+            kit_.ImageAt(std::string(n.name) + "Icon", &b.gameObject(), {n.x, 1640, 0}, 96, 96, kit_.Art(n.icon));
+            kit_.LabelAt(std::string(n.name) + "Caption", m, {n.x, 1760, 0}, 260, 50, n.caption, Cream(34));
+            OnTap(b, [wm, focus = n.focus] { (wm->*focus)(); });
+        }
     }
 
     // The ladder of rewarded videos: the current step lit and pulsing, the others masked.
-    SceneObject& adObject = kit.Object("AdController", nullptr, {0, 0, 0});
-    auto& ads = adObject.AddComponent<AdController>();
-    ads.rewVideoAd = "rewardedVideo";
-    auto& opener = adObject.AddComponent<PopupOpener>();
-    kit.LabelAt("RewardLadderCaption", m, {540, 985, 0}, 900, 50, "WATCH A VIDEO, COLLECT A REWARD", 34, kCream, true);
-    const char* rewardIcons[] = {"Sprites/Icons/cash", "Sprites/Icons/cash", "Sprites/Icons/gold", "Sprites/Icons/gold", "Sprites/Icons/cash", "Sprites/Icons/gold"};
-    const char* rewardTexts[] = {"2K", "5K", "5", "10", "10K", "20"};
-    for (int i = 0; i < AdController::kSteps; ++i) {
-        const float x = 115.0f + i * 170;
-        Button& b = kit.ButtonAt(Numbered("RewardButton", i), m, {x, 1100, 0}, 150, 150, kit.Art("Sprites/UI/button_round"));
-        kit.ImageAt(Numbered("RewardButtonIcon", i), &b.gameObject(), {x, 1085, 0}, 70, 70, kit.Art(rewardIcons[i]));
-        kit.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), {x, 1140, 0}, 140, 40, rewardTexts[i], 32, Color::White(), true);
-        auto& pulse = b.gameObject().AddComponent<Animator>();
-        AdController* ac = &ads;
-        b.AddListener([ac, i] {
-            ac->PlayClick();
-            ac->PlayRewardedVideoAd(i);
-        });
-        ads.btns.push_back(&b.gameObject());
-        ads.animators.push_back(&pulse);
-        Image& mask = kit.ImageAt(Numbered("RewardMask", i), m, {x, 1100, 0}, 150, 150, kit.Art("Sprites/UI/button_round"));
-        mask.color = Color{0.35f, 0.35f, 0.35f, 0.9f};
-        ads.masks.push_back(&mask);
-        ads.maskIcons.push_back(&kit.ImageAt(Numbered("RewardMaskIcon", i), m, {x, 1100, 0}, 120, 120, kit.Art("Sprites/Icons/lock_mask")));
+    void RewardLadder() {
+        SceneObject* m = menu_;
+        SceneObject& adObject = kit_.Object("AdController", nullptr, {0, 0, 0});
+        auto& ads = adObject.AddComponent<AdController>();
+        ads.rewVideoAd = "rewardedVideo";
+        opener_ = &adObject.AddComponent<PopupOpener>();
+        kit_.LabelAt("RewardLadderCaption", m, {540, 985, 0}, 900, 50, "WATCH A VIDEO, COLLECT A REWARD", Cream(34));
+        const char* rewardIcons[] = {"Sprites/Icons/cash", "Sprites/Icons/cash", "Sprites/Icons/gold",
+                                     "Sprites/Icons/gold", "Sprites/Icons/cash", "Sprites/Icons/gold"};
+        const char* rewardTexts[] = {"2K", "5K", "5", "10", "10K", "20"};
+        for (int i = 0; i < AdController::kSteps; ++i) {
+            const float x = 115.0f + i * 170;
+            Button& b = kit_.ButtonAt(Numbered("RewardButton", i), m, {x, 1100, 0}, 150, 150, kit_.Art("Sprites/UI/button_round"));
+            kit_.ImageAt(Numbered("RewardButtonIcon", i), &b.gameObject(), {x, 1085, 0}, 70, 70, kit_.Art(rewardIcons[i]));
+            kit_.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), {x, 1140, 0}, 140, 40, rewardTexts[i], White(32));
+            auto& pulse = b.gameObject().AddComponent<Animator>();
+            AdController* ac = &ads;
+            OnTap(b, [ac, i] { ac->PlayRewardedVideoAd(i); });
+            ads.btns.push_back(&b.gameObject());
+            ads.animators.push_back(&pulse);
+            Image& mask = kit_.ImageAt(Numbered("RewardMask", i), m, {x, 1100, 0}, 150, 150, kit_.Art("Sprites/UI/button_round"));
+            mask.color = Color{0.35f, 0.35f, 0.35f, 0.9f};
+            ads.masks.push_back(&mask);
+            ads.maskIcons.push_back(&kit_.ImageAt(Numbered("RewardMaskIcon", i), m, {x, 1100, 0}, 120, 120, kit_.Art("Sprites/Icons/lock_mask")));
+        }
     }
-    kit.Object("Notifications", nullptr, {0, 0, 0}).AddComponent<NotificationManager>();
-    // The online ranking: announce, subscribe, publish a new best, rewrite the scoreboard file.
-    kit.Object("LoadRanking", nullptr, {0, 0, 0}).AddComponent<LoadRanking>();
 
-    // Dim panel and parking places of the windows.
-    Image& dim = kit.ImageAt("AlphaPanel", &canvas, kCentre, 1080, 1920, kit.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
-    dim.gameObject().AddComponent<AlphaPanel>();
-    dim.gameObject().AddComponent<Button>();  // taps meant for the menu behind stay there
-    Image& leftPark = kit.ImageAt("SettingsWinPanel", &canvas, {-600, 960, 0}, 10, 10, nullptr, Color::Clear());
-    Image& rightPark = kit.ImageAt("ScoreboardWinPanel", &canvas, {1680, 960, 0}, 10, 10, nullptr, Color::Clear());
-    Image& belowPark = kit.ImageAt("BelowPanel", &canvas, {540, 2900, 0}, 10, 10, nullptr, Color::Clear());
-    windows.AlphaPanel = &dim;
-    windows.settingsWinPanel = &leftPark;
-    windows.scoreboardWinPanel = &rightPark;
-    windows.belowPanel = &belowPark;
-    windows.gameObj = m;
+    // The chest's notification, and the online ranking: announce, subscribe, publish a new best,
+    // rewrite the scoreboard file.
+    void OnlineServices() {
+        kit_.Object("Notifications", nullptr, {0, 0, 0}).AddComponent<NotificationManager>();
+        kit_.Object("LoadRanking", nullptr, {0, 0, 0}).AddComponent<LoadRanking>();
+    }
 
-    // Settings: music and effects volumes.
-    {
-        Window w = MakeWindow(kit, canvas, "SettingsWindow", leftPark.gameObject().transform().position(), 900, 1100, "SETTINGS");
-        windows.settingsWindow = &w.image;
+    // The dim panel and the parking places of the windows.
+    void Parking() {
+        Image& dim = kit_.ImageAt("AlphaPanel", canvas_, kCentre, 1080, 1920, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
+        dim.gameObject().AddComponent<AlphaPanel>();
+        dim.gameObject().AddComponent<Button>();  // taps meant for the menu behind stay there
+        leftPark_ = &kit_.ImageAt("SettingsWinPanel", canvas_, {-600, 960, 0}, 10, 10, nullptr, Color::Clear());
+        rightPark_ = &kit_.ImageAt("ScoreboardWinPanel", canvas_, {1680, 960, 0}, 10, 10, nullptr, Color::Clear());
+        belowPark_ = &kit_.ImageAt("BelowPanel", canvas_, {540, 2900, 0}, 10, 10, nullptr, Color::Clear());
+        wm_->AlphaPanel = &dim;
+        wm_->settingsWinPanel = leftPark_;
+        wm_->scoreboardWinPanel = rightPark_;
+        wm_->belowPanel = belowPark_;
+        wm_->gameObj = menu_;
+    }
+
+    // Music and effects volumes.
+    void Settings() {
+        Window w = MakeWindow(kit_, *canvas_, "SettingsWindow", Parked(*leftPark_), 900, 1100, "SETTINGS");
+        wm_->settingsWindow = &w.image;
         auto& options = w.obj()->AddComponent<OptionsController>();
-        auto slider = [&](const char* name, const char* caption, float dy) -> Slider& {
-            w.Text(std::string(name) + "Caption", 0, dy - 80, 700, 60, caption, 44, kCream, true);
-            Image& track = w.Img(name, 0, dy, 640, 36, nullptr);
-            track.color = Color{1, 1, 1, 0.25f};
-            auto& s = track.gameObject().AddComponent<Slider>();
-            track.gameObject().AddComponent<Button>();
-            Image& fill = w.Img(std::string(name) + "Fill", 0, dy, 640, 36, nullptr);
-            fill.color = kGold;
-            s.fill = &fill;
-            s.handle = &w.Img(std::string(name) + "Handle", 0, dy, 70, 70, kit.Art("Sprites/UI/button_round")).gameObject();
-            return s;
-        };
-        options.volSlider = &slider("MusicSlider", "MUSIC", -200);
-        options.sfxSlider = &slider("SfxSlider", "EFFECTS", 50);
+        options.volSlider = &VolumeSlider(w, "MusicSlider", "MUSIC", -200);
+        options.sfxSlider = &VolumeSlider(w, "SfxSlider", "EFFECTS", 50);
         OptionsController* oc = &options;
-        OnTap(w.Btn("OptionsSaveButton", -200, 280, 340, 120, "Sprites/UI/button", "SAVE"), [oc] {
-            MusicManager::PlayClick();
-            oc->Save();
-        });
-        OnTap(w.Btn("OptionsDefaultButton", 200, 280, 340, 120, "Sprites/UI/button_blue", "DEFAULT"), [oc] {
-            MusicManager::PlayClick();
-            oc->Set2Default();
-        });
-        OnTap(w.Btn("QuitButton", 0, 430, 340, 110, "Sprites/UI/button_red", "QUIT", 40), [lm] { lm->QuitRequest(); });
+        OnTap(w.Btn("OptionsSaveButton", -200, 280, 340, 120, "Sprites/UI/button", "SAVE"), [oc] { oc->Save(); });
+        OnTap(w.Btn("OptionsDefaultButton", 200, 280, 340, 120, "Sprites/UI/button_blue", "DEFAULT"), [oc] { oc->Set2Default(); });
+        LevelManager* lm = lm_;
+        // Quitting needs no click: the sound would never be heard.
+        w.Btn("QuitButton", 0, 430, 340, 110, "Sprites/UI/button_red", "QUIT", 40).AddListener([lm] { lm->QuitRequest(); });
         Button& close = w.Btn("SettingsCloseButton", 380, -480, 100, 100, "Sprites/UI/button_round", "X");
-        closes(close);
-        OnTap(close, [wm] {
-            MusicManager::PlayClick();
-            wm->OnExitSettings();
-        });
+        Closes(close);
+        WindowManager* wm = wm_;
+        OnTap(close, [wm] { wm->OnExitSettings(); });
     }
 
-    // Profile: avatar, name, statistics, and the way to the avatar shop and the name editor.
-    ProfileManager* profile = nullptr;
-    {
-        Window w = MakeWindow(kit, canvas, "ProfileWindow", leftPark.gameObject().transform().position(), 940, 1500, "PROFILE");
-        windows.profileWindow = &w.image;
+    Slider& VolumeSlider(const Window& w, const char* name, const char* caption, float dy) {
+        w.Text(std::string(name) + "Caption", 0, dy - 80, 700, 60, caption, Cream(44));
+        Image& track = w.Img(name, 0, dy, 640, 36, nullptr);
+        track.color = Color{1, 1, 1, 0.25f};
+        auto& s = track.gameObject().AddComponent<Slider>();
+        track.gameObject().AddComponent<Button>();
+        Image& fill = w.Img(std::string(name) + "Fill", 0, dy, 640, 36, nullptr);
+        fill.color = kGold;
+        s.fill = &fill;
+        s.handle = &w.Img(std::string(name) + "Handle", 0, dy, 70, 70, kit_.Art("Sprites/UI/button_round")).gameObject();
+        return s;
+    }
+
+    // Avatar, name, statistics, and the ways to the name editor and the avatar shop.
+    void Profile() {
+        Window w = MakeWindow(kit_, *canvas_, "ProfileWindow", Parked(*leftPark_), 940, 1500, "PROFILE");
+        wm_->profileWindow = &w.image;
         auto& pm = w.obj()->AddComponent<ProfileManager>();
-        profile = &pm;
-        pm.avatars = avatars;
-        pm.avatar = &w.Img("ProfileAvatar", 0, -470, 220, 220, avatars.empty() ? nullptr : avatars[0]);
-        pm.nameField = &w.Text("ProfileName", 0, -310, 700, 80, "", 60, Color::White(), true);
+        profile_ = &pm;
+        pm.avatars = avatars_;
+        pm.avatar = &w.Img("ProfileAvatar", 0, -470, 220, 220, FirstAvatar());
+        pm.nameField = &w.Text("ProfileName", 0, -310, 700, 80, "", White(60));
         struct Stat {
             const char* name;
             const char* caption;
             Label** field;
         };
-        const Stat stats[] = {{"ProfileGamesWon", "GAMES WON", &pm.gamesWonStat},     {"ProfileWinRate", "WIN RATE", &pm.winRateStat},
-                              {"ProfileRank", "RANK", &pm.rankText},                  {"ProfileHighestScore", "BEST MARGIN", &pm.highestScoreStat},
-                              {"ProfileWinStreak", "WIN STREAK", &pm.winStreak},      {"ProfileCash", "CASH", &pm.moneyAmount}};
+        const Stat stats[] = {{"ProfileGamesWon", "GAMES WON", &pm.gamesWonStat}, {"ProfileWinRate", "WIN RATE", &pm.winRateStat},
+                              {"ProfileRank", "RANK", &pm.rankText},              {"ProfileHighestScore", "BEST MARGIN", &pm.highestScoreStat},
+                              {"ProfileWinStreak", "WIN STREAK", &pm.winStreak},  {"ProfileCash", "CASH", &pm.moneyAmount}};
         for (int i = 0; i < 6; ++i) {
             const float dy = -190.0f + i * 95;
-            w.Text(std::string(stats[i].name) + "Caption", -180, dy, 360, 70, stats[i].caption, 40, kCream, true, Label::Align::Left);
-            *stats[i].field = &w.Text(stats[i].name, 230, dy, 300, 70, "", 46, Color::White(), true, Label::Align::Right);
+            w.Text(std::string(stats[i].name) + "Caption", -180, dy, 360, 70, stats[i].caption, Cream(40, kLeft));
+            *stats[i].field = &w.Text(stats[i].name, 230, dy, 300, 70, "", White(46, kRight));
         }
-        ProfileManager* p = &pm;
-        (void)p;
-        Button& nameButton = w.Btn("EditNameButton", -210, 500, 380, 120, "Sprites/UI/button_blue", "NAME", 40);
-        Button& shopButton = w.Btn("AvatarShopButton", 210, 500, 380, 120, "Sprites/UI/button", "AVATARS", 40);
+        nameButton_ = &w.Btn("EditNameButton", -210, 500, 380, 120, "Sprites/UI/button_blue", "NAME", 40);
+        shopButton_ = &w.Btn("AvatarShopButton", 210, 500, 380, 120, "Sprites/UI/button", "AVATARS", 40);
         Button& close = w.Btn("ProfileCloseButton", 400, -670, 100, 100, "Sprites/UI/button_round", "X");
-        closes(close);
-        OnTap(close, [wm] {
-            MusicManager::PlayClick();
-            wm->OnExitProfile();
-        });
+        Closes(close);
+        WindowManager* wm = wm_;
+        OnTap(close, [wm] { wm->OnExitProfile(); });
+    }
 
-        // The name editor, over the profile.
-        Image& namePanel = kit.ImageAt("NamePopup", &canvas, kCentre, 860, 700, kit.Art("Sprites/UI/panel_small"));
-        Window nw{kit, namePanel};
-        nw.Text("NamePopupTitle", 0, -250, 700, 80, "YOUR NAME", 54, kGold, true);
+    // The name editor, over the profile.
+    void NameEditor() {
+        Image& namePanel = kit_.ImageAt("NamePopup", canvas_, kCentre, 860, 700, kit_.Art("Sprites/UI/panel_small"));
+        Window nw{kit_, namePanel};
+        nw.Text("NamePopupTitle", 0, -250, 700, 80, "YOUR NAME", Gold(54));
         Image& field = nw.Img("NameInput", 0, -110, 660, 110, nullptr);
         field.color = Color{1, 1, 1, 0.15f};
         auto& input = field.gameObject().AddComponent<Label>();
@@ -286,217 +322,203 @@ void StartScene::Build(Scene& scene) {
         field.gameObject().AddComponent<Button>();
         field.gameObject().AddComponent<TextField>().label = &input;
         auto& editor = namePanel.gameObject().AddComponent<NameChange>();
-        namePanel.gameObject().AddComponent<Popup>();
+        Popup* namePopup = &namePanel.gameObject().AddComponent<Popup>();
         editor.text = &input;
-        editor.errorText = &nw.Text("NameError", 0, 10, 760, 60, "", 32, Color::FromBytes(231, 60, 75), true);
+        editor.errorText = &nw.Text("NameError", 0, 10, 760, 60, "", {.size = 32, .color = Color::FromBytes(231, 60, 75), .bold = true});
         editor.btnBorder = &nw.Img("NameSaveBorder", -160, 180, 320, 130, nullptr);
         editor.btnBorder->color = Color{0, 0, 0, 0};
         NameChange* ne = &editor;
         Button& save = nw.Btn("NameSaveButton", -160, 180, 290, 110, "Sprites/UI/button", "SAVE", 40);
-        confirms(save);
-        OnTap(save, [ne] {
-            MusicManager::PlayClick();
-            ne->OnSave();
-        });
-        Popup* namePopup = namePanel.gameObject().GetComponent<Popup>();
+        Confirms(save);
+        OnTap(save, [ne] { ne->OnSave(); });
         Button& cancel = nw.Btn("NameCancelButton", 160, 180, 290, 110, "Sprites/UI/button_red", "CANCEL", 40);
-        closes(cancel);
-        OnTap(cancel, [namePopup] {
-            MusicManager::PlayClick();
-            namePopup->Close();
-        });
+        Closes(cancel);
+        OnTap(cancel, [namePopup] { namePopup->Close(); });
         namePanel.gameObject().SetActive(false);
         Label* typed = &input;
-        OnTap(nameButton, [namePopup, typed] {
-            MusicManager::PlayClick();
+        OnTap(*nameButton_, [namePopup, typed] {
             typed->text = PlayerPrefsManager::GetName();
             namePopup->Open();
         });
+    }
 
-        // The avatar shop, over the profile.
-        Image& shopPanel = kit.ImageAt("AvatarShop", &canvas, kCentre, 1000, 1400, kit.Art("Sprites/UI/panel"));
-        Window sw{kit, shopPanel};
-        sw.Text("AvatarShopTitle", 0, -600, 700, 80, "AVATARS", 60, kGold, true);
+    // The avatar shop, over the profile.
+    void AvatarShop() {
+        Image& shopPanel = kit_.ImageAt("AvatarShop", canvas_, kCentre, 1000, 1400, kit_.Art("Sprites/UI/panel"));
+        Window sw{kit_, shopPanel};
+        sw.Text("AvatarShopTitle", 0, -600, 700, 80, "AVATARS", Gold(60));
         auto& bar = shopPanel.gameObject().AddComponent<TopStatsSync>();
-        sw.Img("TopBarCashIcon", -250, -500, 56, 56, kit.Art("Sprites/Icons/cash"));
-        bar.coins = &sw.Text("TopBarCash", -130, -500, 180, 60, "0", 42, Color::White(), true, Label::Align::Left);
-        sw.Img("TopBarGoldIcon", 90, -500, 56, 56, kit.Art("Sprites/Icons/gold"));
-        bar.gems = &sw.Text("TopBarGold", 210, -500, 180, 60, "0", 42, Color::White(), true, Label::Align::Left);
+        sw.Img("TopBarCashIcon", -250, -500, 56, 56, kit_.Art("Sprites/Icons/cash"));
+        bar.coins = &sw.Text("TopBarCash", -130, -500, 180, 60, "0", White(42, kLeft));
+        sw.Img("TopBarGoldIcon", 90, -500, 56, 56, kit_.Art("Sprites/Icons/gold"));
+        bar.gems = &sw.Text("TopBarGold", 210, -500, 180, 60, "0", White(42, kLeft));
         auto& handler = shopPanel.gameObject().AddComponent<AvatarHandler>();
-        handler.pm = &pm;
-        handler.Avatar = &sw.Img("ShopCurrentAvatar", -300, 520, 150, 150, avatars.empty() ? nullptr : avatars[0]);
-        handler.name = &sw.Text("ShopPlayerName", -50, 500, 300, 60, "", 40, Color::White(), true, Label::Align::Left);
-        handler.name1 = &sw.Text("ShopPlayerName1", -50, 550, 300, 40, "", 28, kCream, false, Label::Align::Left);
+        handler.pm = profile_;
+        handler.Avatar = &sw.Img("ShopCurrentAvatar", -300, 520, 150, 150, FirstAvatar());
+        handler.name = &sw.Text("ShopPlayerName", -50, 500, 300, 60, "", White(40, kLeft));
+        handler.name1 = &sw.Text("ShopPlayerName1", -50, 550, 300, 40, "", {.size = 28, .color = kCream, .align = kLeft});
         auto& shop = shopPanel.gameObject().AddComponent<AvatarSelector>();
+        AvatarChoices(sw, shop);
+        AvatarSelector* s = &shop;
+        OnTap(sw.Btn("AvatarSaveButton", 260, 520, 300, 110, "Sprites/UI/button", "SAVE", 40), [s] { s->OnSave(); });
+        Popup* shopPopup = &shopPanel.gameObject().AddComponent<Popup>();
+        Button& shopClose = sw.Btn("AvatarShopCloseButton", 430, -620, 100, 100, "Sprites/UI/button_round", "X");
+        Closes(shopClose);
+        OnTap(shopClose, [shopPopup] { shopPopup->Close(); });
+        shopPanel.gameObject().SetActive(false);
+        OnTap(*shopButton_, [shopPopup] { shopPopup->Open(); });
+    }
+
+    // Ten avatars; the first two are free, the others locked behind their price.
+    void AvatarChoices(const Window& sw, AvatarSelector& shop) {
         const char* prices[] = {"", "", "5K", "10K", "20K", "50K", "100K", "250K", "500K", "1M"};
         for (int i = 0; i < 10; ++i) {
+            const auto k = static_cast<std::size_t>(i);
             const float dx = -360.0f + (i % 5) * 180, dy = -300.0f + (i / 5) * 300;
             Button& b = sw.Btn(Numbered("AvatarButton", i), dx, dy, 160, 160, "Sprites/UI/button_round");
-            b.image()->sprite = static_cast<std::size_t>(i) < avatars.size() ? avatars[static_cast<std::size_t>(i)] : nullptr;
+            b.image()->sprite = k < avatars_.size() ? avatars_[k] : nullptr;
             AvatarSelector* s = &shop;
-            OnTap(b, [s, i] { s->OnSelect(i); });
+            b.AddListener([s, i] { s->OnSelect(i); });  // the choice answers with its own tone
             if (i < 2) continue;
-            shop.mask[static_cast<std::size_t>(i)] = &sw.Img(Numbered("Mask", i), dx, dy, 160, 160, kit.Art("Sprites/Icons/lock_mask")).gameObject();
-            shop.halfCircle[static_cast<std::size_t>(i)] = &sw.Img(Numbered("HalfCircle", i), dx, dy + 105, 170, 56, nullptr);
-            shop.halfCircle[static_cast<std::size_t>(i)]->color = Color{0, 0, 0, 0.6f};
-            shop.coin[static_cast<std::size_t>(i)] = &sw.Img(Numbered("Coin", i), dx - 50, dy + 105, 40, 40, kit.Art("Sprites/Icons/coin"));
-            shop.amountText[static_cast<std::size_t>(i)] = &sw.Text(Numbered("AmountText", i), dx + 15, dy + 105, 110, 44, prices[i], 32, kGold, true);
-            shop.unlockText[static_cast<std::size_t>(i)] = &sw.Text(Numbered("UnlockText", i), dx, dy - 105, 170, 40, "UNLOCK", 26, kCream, true);
+            shop.mask[k] = &sw.Img(Numbered("Mask", i), dx, dy, 160, 160, kit_.Art("Sprites/Icons/lock_mask")).gameObject();
+            shop.halfCircle[k] = &sw.Img(Numbered("HalfCircle", i), dx, dy + 105, 170, 56, nullptr);
+            shop.halfCircle[k]->color = Color{0, 0, 0, 0.6f};
+            shop.coin[k] = &sw.Img(Numbered("Coin", i), dx - 50, dy + 105, 40, 40, kit_.Art("Sprites/Icons/coin"));
+            shop.amountText[k] = &sw.Text(Numbered("AmountText", i), dx + 15, dy + 105, 110, 44, prices[i], Gold(32));
+            shop.unlockText[k] = &sw.Text(Numbered("UnlockText", i), dx, dy - 105, 170, 40, "UNLOCK", Cream(26));
         }
-        AvatarSelector* s = &shop;
-        OnTap(sw.Btn("AvatarSaveButton", 260, 520, 300, 110, "Sprites/UI/button", "SAVE", 40), [s] {
-            MusicManager::PlayClick();
-            s->OnSave();
-        });
-        shopPanel.gameObject().AddComponent<Popup>();
-        Popup* shopPopup = shopPanel.gameObject().GetComponent<Popup>();
-        Button& shopClose = sw.Btn("AvatarShopCloseButton", 430, -620, 100, 100, "Sprites/UI/button_round", "X");
-        closes(shopClose);
-        OnTap(shopClose, [shopPopup] {
-            MusicManager::PlayClick();
-            shopPopup->Close();
-        });
-        shopPanel.gameObject().SetActive(false);
-        OnTap(shopButton, [shopPopup] {
-            MusicManager::PlayClick();
-            shopPopup->Open();
-        });
     }
-    (void)profile;
 
-    // Global scoreboard.
-    {
-        Window w = MakeWindow(kit, canvas, "ScoreboardWindow", rightPark.gameObject().transform().position(), 980, 1640, "RANKING");
-        windows.scoreboardWindow = &w.image;
+    // The global scoreboard.
+    void Scoreboard() {
+        Window w = MakeWindow(kit_, *canvas_, "ScoreboardWindow", Parked(*rightPark_), 980, 1640, "RANKING");
+        wm_->scoreboardWindow = &w.image;
         auto& board = w.obj()->AddComponent<GlobalScorboard>();
-        board.sprites = avatars;
+        board.sprites = avatars_;
         for (int i = 0; i < 10; ++i) {
             const float dy = -580.0f + i * 118;
-            w.Text(Numbered("ScoreRank", i), -410, dy, 60, 60, std::to_string(i + 1), 40, kGold, true);
-            board.avatars.push_back(&w.Img(Numbered("ScoreAvatar", i), -320, dy, 96, 96, avatars.empty() ? nullptr : avatars[0]));
-            board.username.push_back(&w.Text(Numbered("ScoreName", i), -40, dy - 20, 420, 50, "Not Found", 38, Color::White(), true, Label::Align::Left));
-            board.comments.push_back(&w.Text(Numbered("ScoreComment", i), -40, dy + 24, 420, 40, "", 28, kCream, false, Label::Align::Left));
-            board.scores.push_back(&w.Text(Numbered("ScoreValue", i), 340, dy, 200, 60, "0", 44, kGold, true, Label::Align::Right));
+            w.Text(Numbered("ScoreRank", i), -410, dy, 60, 60, std::to_string(i + 1), Gold(40));
+            board.avatars.push_back(&w.Img(Numbered("ScoreAvatar", i), -320, dy, 96, 96, FirstAvatar()));
+            board.username.push_back(&w.Text(Numbered("ScoreName", i), -40, dy - 20, 420, 50, "Not Found", White(38, kLeft)));
+            board.comments.push_back(&w.Text(Numbered("ScoreComment", i), -40, dy + 24, 420, 40, "", {.size = 28, .color = kCream, .align = kLeft}));
+            board.scores.push_back(&w.Text(Numbered("ScoreValue", i), 340, dy, 200, 60, "0", Gold(44, kRight)));
         }
-        board.lastUpdateText = &w.Text("ScoreboardLastUpdate", 0, 630, 860, 50, "", 32, kCream);
-        GlobalScorboard* gb = &board;
+        board.lastUpdateText = &w.Text("ScoreboardLastUpdate", 0, 630, 860, 50, "", {.size = 32, .color = kCream});
         Button& close = w.Btn("ScoreboardCloseButton", 0, 730, 300, 100, "Sprites/UI/button_red", "CLOSE", 38);
-        closes(close);
-        OnTap(close, [gb, wm] {
-            gb->PlayClick();
-            wm->OnExitScoreboard();
-        });
+        Closes(close);
+        WindowManager* wm = wm_;
+        OnTap(close, [wm] { wm->OnExitScoreboard(); });
     }
 
-    // Bet window: steps the stake and starts the match.
-    {
-        Window w = MakeWindow(kit, canvas, "BetWindow", rightPark.gameObject().transform().position(), 900, 1000, "PLACE YOUR BET");
-        windows.betWindow = &w.image;
+    // Steps the stake and starts the match.
+    void Bet() {
+        Window w = MakeWindow(kit_, *canvas_, "BetWindow", Parked(*rightPark_), 900, 1000, "PLACE YOUR BET");
+        wm_->betWindow = &w.image;
         auto& transition = w.obj()->AddComponent<SceneTransition>();
         transition.scene = "02 Match";
         transition.duration = 0.5f;
         auto& bet = w.obj()->AddComponent<BetWindowHandler>();
-        w.Text("BetCaption", 0, -230, 600, 60, "STAKE", 40, kCream, true);
-        bet.betMoney = &w.Text("BetAmount", 0, -140, 400, 110, "2K", 96, Color::White(), true);
+        w.Text("BetCaption", 0, -230, 600, 60, "STAKE", Cream(40));
+        bet.betMoney = &w.Text("BetAmount", 0, -140, 400, 110, "2K", White(96));
         bet.subBtn = &w.Btn("BetMinusButton", -300, -140, 130, 130, "Sprites/UI/button_round", "-", 80);
         bet.plusBtn = &w.Btn("BetPlusButton", 300, -140, 130, 130, "Sprites/UI/button_round", "+", 80);
-        w.Text("PrizeCaption", 0, 10, 600, 60, "A WIN PAYS", 40, kCream, true);
-        bet.prizeMoney = &w.Text("PrizeAmount", 0, 90, 400, 90, "4K", 72, kGold, true);
+        w.Text("PrizeCaption", 0, 10, 600, 60, "A WIN PAYS", Cream(40));
+        bet.prizeMoney = &w.Text("PrizeAmount", 0, 90, 400, 90, "4K", Gold(72));
         BetWindowHandler* b = &bet;
-        OnTap(*bet.subBtn, [b] {
-            MusicManager::PlayClick();
-            b->DecreaseBet();
-        });
-        OnTap(*bet.plusBtn, [b] {
-            MusicManager::PlayClick();
-            b->IncreaseBet();
-        });
+        OnTap(*bet.subBtn, [b] { b->DecreaseBet(); });
+        OnTap(*bet.plusBtn, [b] { b->IncreaseBet(); });
         Button& play = w.Btn("BetPlayButton", 0, 300, 460, 150, "Sprites/UI/button", "PLAY", 64);
-        confirms(play);
-        OnTap(play, [b] {
-            MusicManager::PlayClick();
-            b->LaunchGame();
-        });
+        Confirms(play);
+        OnTap(play, [b] { b->LaunchGame(); });
         Button& close = w.Btn("BetCloseButton", 380, -430, 100, 100, "Sprites/UI/button_round", "X");
-        closes(close);
-        OnTap(close, [wm] {
-            MusicManager::PlayClick();
-            wm->ExitBetWindow();
-        });
+        Closes(close);
+        WindowManager* wm = wm_;
+        OnTap(close, [wm] { wm->ExitBetWindow(); });
     }
 
-    // Daily reward: the chest.
-    {
-        Window w = MakeWindow(kit, canvas, "DailyRewardWindow", belowPark.gameObject().transform().position(), 900, 1100, "DAILY REWARD");
-        windows.dailyRewWindow = &w.image;
+    // The chest.
+    void DailyReward() {
+        Window w = MakeWindow(kit_, *canvas_, "DailyRewardWindow", Parked(*belowPark_), 900, 1100, "DAILY REWARD");
+        wm_->dailyRewWindow = &w.image;
         auto& reward = w.obj()->AddComponent<DailyRewardHandler>();
         reward.chest = &w.Btn("Chest", 0, -150, 320, 320, "Sprites/Icons/chest");
-        reward.timer = &w.Text("RewardTimer", 0, 70, 700, 80, "", 60, Color::White(), true);
-        reward.msg = &w.Text("RewardMsg", 0, 150, 700, 60, "", 40, kCream, true);
-        reward.type[0] = &w.Img("RewardCashIcon", -110, 260, 90, 90, kit.Art("Sprites/Icons/cash"));
-        reward.type[1] = &w.Img("RewardGoldIcon", -110, 260, 90, 90, kit.Art("Sprites/Icons/gold"));
-        reward.ammount = &w.Text("RewardAmount", 40, 260, 240, 90, "", 72, kGold, true);
-        reward.recieved = &w.Text("RewardRecieved", 0, 350, 500, 60, "", 40, kCream, true);
+        reward.timer = &w.Text("RewardTimer", 0, 70, 700, 80, "", White(60));
+        reward.msg = &w.Text("RewardMsg", 0, 150, 700, 60, "", Cream(40));
+        reward.type[0] = &w.Img("RewardCashIcon", -110, 260, 90, 90, kit_.Art("Sprites/Icons/cash"));
+        reward.type[1] = &w.Img("RewardGoldIcon", -110, 260, 90, 90, kit_.Art("Sprites/Icons/gold"));
+        reward.ammount = &w.Text("RewardAmount", 40, 260, 240, 90, "", Gold(72));
+        reward.recieved = &w.Text("RewardRecieved", 0, 350, 500, 60, "", Cream(40));
         DailyRewardHandler* r = &reward;
-        confirms(*reward.chest);
-        OnTap(*reward.chest, [r] {
-            r->PlayClick();
-            r->CollectChest();
-        });
+        Confirms(*reward.chest);
+        OnTap(*reward.chest, [r] { r->CollectChest(); });
         Button& close = w.Btn("DailyRewardCloseButton", 0, 460, 300, 100, "Sprites/UI/button_red", "CLOSE", 38);
-        closes(close);
+        Closes(close);
+        WindowManager* wm = wm_;
         OnTap(close, [r, wm] {
-            MusicManager::PlayClick();
             r->NullizeVariables();
             wm->ExitDailyRewardWindow();
         });
     }
 
     // The reward message, over everything else.
-    Image& dim2 = kit.ImageAt("AlphaPanel2", &canvas, kCentre, 1080, 1920, kit.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
-    dim2.gameObject().AddComponent<AlphaPanel>();
-    dim2.gameObject().AddComponent<Button>();
-    windows.AlphaPanel2 = &dim2;
-    {
-        Window w{kit, kit.ImageAt("RewardWindow", &canvas, belowPark.gameObject().transform().position(), 820, 620, kit.Art("Sprites/UI/panel_small"))};
-        windows.rewardWindow = &w.image;
-        windows.rewardMsg = &w.Text("RewardMessage", 0, -60, 700, 200, "", 48, Color::White(), true);
+    void RewardMessage() {
+        Image& dim2 = kit_.ImageAt("AlphaPanel2", canvas_, kCentre, 1080, 1920, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
+        dim2.gameObject().AddComponent<AlphaPanel>();
+        dim2.gameObject().AddComponent<Button>();
+        wm_->AlphaPanel2 = &dim2;
+        Window w{kit_, kit_.ImageAt("RewardWindow", canvas_, Parked(*belowPark_), 820, 620, kit_.Art("Sprites/UI/panel_small"))};
+        wm_->rewardWindow = &w.image;
+        wm_->rewardMsg = &w.Text("RewardMessage", 0, -60, 700, 200, "", White(48));
         Button& ok = w.Btn("RewardMessageOkButton", 0, 180, 300, 110, "Sprites/UI/button", "OK", 44);
-        closes(ok);
-        OnTap(ok, [wm] {
-            MusicManager::PlayClick();
-            wm->ExitRewardWindow();
-        });
+        Closes(ok);
+        WindowManager* wm = wm_;
+        OnTap(ok, [wm] { wm->ExitRewardWindow(); });
     }
 
     // The popup of a rewarded video's result.
-    {
-        Window w{kit, kit.ImageAt("RewardPopup", &canvas, kCentre, 820, 720, kit.Art("Sprites/UI/panel_small"))};
-        auto& popup = w.obj()->AddComponent<Popup>();
+    void RewardPopup() {
+        Window w{kit_, kit_.ImageAt("RewardPopup", canvas_, kCentre, 820, 720, kit_.Art("Sprites/UI/panel_small"))};
+        Popup* popup = &w.obj()->AddComponent<Popup>();
         auto& message = w.obj()->AddComponent<RewardMsg>();
-        message.topText = &w.Text("RewardTopText", 0, -250, 700, 70, "", 54, kGold, true);
-        message.headText = &w.Text("RewardHeadText", 0, -160, 700, 60, "", 40, kCream, true);
+        message.topText = &w.Text("RewardTopText", 0, -250, 700, 70, "", Gold(54));
+        message.headText = &w.Text("RewardHeadText", 0, -160, 700, 60, "", Cream(40));
         const std::pair<const char*, const char*> icons[] = {
             {"RewardIconCash", "Sprites/Icons/cash"}, {"RewardIconGold", "Sprites/Icons/gold"}, {"RewardIconError", "Sprites/Icons/error"}};
-        for (const auto& [name, icon] : icons) message.images.push_back(&w.Img(name, 0, -30, 130, 130, kit.Art(icon)));
-        message.ammText = &w.Text("RewardAmountText", 0, 100, 600, 90, "", 72, Color::White(), true);
-        Popup* p = &popup;
+        for (const auto& [name, icon] : icons) message.images.push_back(&w.Img(name, 0, -30, 130, 130, kit_.Art(icon)));
+        message.ammText = &w.Text("RewardAmountText", 0, 100, 600, 90, "", White(72));
         Button& ok = w.Btn("RewardCloseButton", 0, 250, 300, 110, "Sprites/UI/button", "OK", 44);
-        closes(ok);
-        OnTap(ok, [p] {
-            MusicManager::PlayClick();
-            p->Close();
-        });
-        opener.popup = w.obj();
+        Closes(ok);
+        OnTap(ok, [popup] { popup->Close(); });
+        opener_->popup = w.obj();
         w.obj()->SetActive(false);
     }
 
     // The scene fades in from black.
-    Image& fade = kit.ImageAt("FadeOverlay", nullptr, kCentre, 1080, 1920, nullptr, Color::Black());
-    auto& fadeIn = fade.gameObject().AddComponent<FadeIn>();
-    fadeIn.fadePanel = &fade;
-    fadeIn.fadeInTime = 1.0f;
-    (void)lm;
-}
+    void FadeOverlay() {
+        Image& fade = kit_.ImageAt("FadeOverlay", nullptr, kCentre, 1080, 1920, nullptr, Color::Black());
+        auto& fadeIn = fade.gameObject().AddComponent<FadeIn>();
+        fadeIn.fadePanel = &fade;
+        fadeIn.fadeInTime = 1.0f;
+    }
+
+    SceneKit kit_;
+    const std::vector<const Sprite*>& avatars_;
+    SceneObject* canvas_ = nullptr;
+    SceneObject* menu_ = nullptr;
+    WindowManager* wm_ = nullptr;
+    KeyBindings* keys_ = nullptr;
+    LevelManager* lm_ = nullptr;
+    PopupOpener* opener_ = nullptr;
+    Image* leftPark_ = nullptr;
+    Image* rightPark_ = nullptr;
+    Image* belowPark_ = nullptr;
+    ProfileManager* profile_ = nullptr;
+    Button* nameButton_ = nullptr;
+    Button* shopButton_ = nullptr;
+};
+
+}  // namespace
+
+void StartScene::Build(Scene& scene) { MenuBuilder(scene).Build(); }
 
 }  // namespace vaults

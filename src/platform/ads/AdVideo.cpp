@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SceneKit.h"
 
 namespace vaults {
 
@@ -23,30 +24,15 @@ float Phase(double elapsed, double start, double length) {
     return 1 - (1 - t) * (1 - t);
 }
 
-SceneObject& Part(SceneObject& root, const std::string& name, Vec3 pos, float w, float h) {
-    SceneObject& o = root.scene().CreateObject(name, &root);
-    o.transform().SetPosition(pos);
-    o.transform().SetSize(w, h);
-    return o;
-}
-
-Label& Text(SceneObject& root, const std::string& name, Vec3 pos, float w, float h, const std::string& text, float size,
-            Color color, bool bold) {
-    auto& label = Part(root, name, pos, w, h).AddComponent<Label>();
-    label.text = text;
-    label.fontSize = size;
-    label.color = color;
-    label.bold = bold;
-    return label;
-}
-
-Image& Picture(SceneObject& root, const std::string& name, Vec3 pos, float w, float h, const char* sprite, Color color = Color::White()) {
-    auto& image = Part(root, name, pos, w, h).AddComponent<Image>();
-    image.sprite = sprite ? root.scene().engine().resources().Load(sprite) : nullptr;
-    image.color = color;
+// A picture keeps its sprite's shape unless told otherwise; a plain rectangle has none to keep.
+Image& Picture(SceneKit& kit, SceneObject& parent, const std::string& name, Vec3 pos, float w, float h, const char* sprite,
+               Color color = Color::White()) {
+    Image& image = kit.ImageAt(name, &parent, pos, w, h, sprite ? kit.Art(sprite) : nullptr, color);
     image.preserveAspect = sprite != nullptr;
     return image;
 }
+
+TextStyle Bold(float size, Color color = Color::White()) { return {.size = size, .color = color, .bold = true}; }
 
 }  // namespace
 
@@ -64,33 +50,34 @@ AdVideo& AdVideo::Create(Scene& scene, LocalAdService& service) {
 
 void AdVideo::Build() {
     SceneObject& root = gameObject();
-    Picture(root, "AdBackdrop", {kWidth / 2, kHeight / 2, 0}, kWidth, kHeight, "Sprites/table_felt", Color{0.6f, 0.6f, 0.6f, 1});
-    title_ = &Text(root, "AdTitle", {kWidth / 2, 420, 0}, 1000, 240, "VAULTS", 190, kGold, true);
+    SceneKit kit(root.scene());
+    Picture(kit, root, "AdBackdrop", {kWidth / 2, kHeight / 2, 0}, kWidth, kHeight, "Sprites/table_felt", Color{0.6f, 0.6f, 0.6f, 1});
+    title_ = &kit.LabelAt("AdTitle", &root, {kWidth / 2, 420, 0}, 1000, 240, "VAULTS", Bold(190, kGold));
     const char* faces[] = {"Sprites/Deck/card_12", "Sprites/Deck/card_25", "Sprites/Deck/card_38", "Sprites/Deck/card_51"};
     for (std::size_t i = 0; i < cards_.size(); ++i)
-        cards_[i] = &Picture(root, "AdCard" + std::to_string(i), {0, kHeight + 300, 0}, 220, 320, faces[i]).gameObject();
-    tagline_ = &Text(root, "AdTagline", {kWidth / 2, 1340, 0}, 1000, 100, "Capture the board. Raid the vault.", 50, Color::White(), true);
-    offer_ = &Text(root, "AdOffer", {kWidth / 2 + 50, 1470, 0}, 800, 90, "Free rewards every day!", 52, kGold, false);
-    coin_ = &Picture(root, "AdCoin", {190, 1470, 0}, 100, 100, "Sprites/Icons/coin").gameObject();
-    Image& play = Picture(root, "AdPlayNow", {kWidth / 2, 1660, 0}, 520, 150, "Sprites/UI/button");
+        cards_[i] = &Picture(kit, root, "AdCard" + std::to_string(i), {0, kHeight + 300, 0}, 220, 320, faces[i]).gameObject();
+    tagline_ = &kit.LabelAt("AdTagline", &root, {kWidth / 2, 1340, 0}, 1000, 100, "Capture the board. Raid the vault.", Bold(50));
+    offer_ = &kit.LabelAt("AdOffer", &root, {kWidth / 2 + 50, 1470, 0}, 800, 90, "Free rewards every day!", {.size = 52, .color = kGold});
+    coin_ = &Picture(kit, root, "AdCoin", {190, 1470, 0}, 100, 100, "Sprites/Icons/coin").gameObject();
+    Image& play = Picture(kit, root, "AdPlayNow", {kWidth / 2, 1660, 0}, 520, 150, "Sprites/UI/button");
     play.preserveAspect = false;
     playNow_ = &play.gameObject();
-    Text(*playNow_, "AdPlayNowText", {kWidth / 2, 1660, 0}, 520, 150, "PLAY NOW", 60, Color::White(), true);
-    progress_ = &Picture(root, "AdProgress", {0, kHeight - 10, 0}, 0, 14, nullptr, kGold);
-    countdown_ = &Text(root, "AdCountdown", {kWidth - 80, 80, 0}, 120, 90, "", 56, Color::White(), true);
+    kit.LabelAt("AdPlayNowText", playNow_, {kWidth / 2, 1660, 0}, 520, 150, "PLAY NOW", Bold(60));
+    progress_ = &Picture(kit, root, "AdProgress", {0, kHeight - 10, 0}, 0, 14, nullptr, kGold);
+    countdown_ = &kit.LabelAt("AdCountdown", &root, {kWidth - 80, 80, 0}, 120, 90, "", Bold(56));
 
-    Image& mark = Picture(root, "AdTestMark", {150, 80, 0}, 240, 80, nullptr, Color::FromBytes(231, 60, 75, 230));
+    Image& mark = Picture(kit, root, "AdTestMark", {150, 80, 0}, 240, 80, nullptr, Color::FromBytes(231, 60, 75, 230));
     testMark_ = &mark.gameObject();
-    Text(*testMark_, "AdTestMarkText", {150, 80, 0}, 240, 80, "Test ad", 44, Color::White(), true);
+    kit.LabelAt("AdTestMarkText", testMark_, {150, 80, 0}, 240, 80, "Test ad", Bold(44));
 
-    Image& skip = Picture(root, "AdSkipButton", {kWidth - 170, 200, 0}, 260, 100, "Sprites/UI/button");
+    Image& skip = Picture(kit, root, "AdSkipButton", {kWidth - 170, 200, 0}, 260, 100, "Sprites/UI/button");
     skip.preserveAspect = false;
     skip_ = &skip.gameObject();
     AdVideo* self = this;
     skip_->AddComponent<Button>().AddListener([self] {
         if (self->service_) self->service_->Skip();
     });
-    Text(*skip_, "AdSkipText", {kWidth - 170, 200, 0}, 260, 100, "Skip", 48, Color::White(), true);
+    kit.LabelAt("AdSkipText", skip_, {kWidth - 170, 200, 0}, 260, 100, "Skip", Bold(48));
 }
 
 void AdVideo::Present(double elapsed, bool testMode) {

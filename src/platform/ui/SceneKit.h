@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextStyle.h"
 
 namespace vaults {
 
@@ -11,7 +12,7 @@ class Button;
 class Image;
 struct Sprite;
 
-// Small helpers the scene builders use to place pictures, labels and buttons on the table.
+// Places pictures, labels and buttons in a scene: for the scene builders and the ad video alike.
 class SceneKit {
 public:
     explicit SceneKit(Scene& scene) : scene_(scene) {}
@@ -21,8 +22,8 @@ public:
     Image& ImageAt(const std::string& name, SceneObject* parent, Vec3 pos, float w, float h, const vaults::Sprite* sprite,
                    Color color = Color::White());
     Label& LabelAt(const std::string& name, SceneObject* parent, Vec3 pos, float w, float h, const std::string& text,
-                   float fontSize, Color color = Color::White(), bool bold = false, Label::Align align = Label::Align::Center);
-    // A button with a picture and, when text is given, a caption on a child label.
+                   const TextStyle& style);
+    // A button with a picture and, when text is given, a caption in bold white on a child label.
     Button& ButtonAt(const std::string& name, SceneObject* parent, Vec3 pos, float w, float h, const vaults::Sprite* sprite,
                      const std::string& text = "", float fontSize = 44);
 

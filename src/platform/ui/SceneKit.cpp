@@ -1,4 +1,4 @@
-#include "scenes/SceneKit.h"
+#include "platform/ui/SceneKit.h"
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
@@ -24,13 +24,10 @@ Image& SceneKit::ImageAt(const std::string& name, SceneObject* parent, Vec3 pos,
 }
 
 Label& SceneKit::LabelAt(const std::string& name, SceneObject* parent, Vec3 pos, float w, float h, const std::string& text,
-                         float fontSize, Color color, bool bold, Label::Align align) {
+                         const TextStyle& style) {
     auto& label = Object(name, parent, pos, w, h).AddComponent<Label>();
     label.text = text;
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    label.align = align;
+    style.ApplyTo(label);
     return label;
 }
 
@@ -38,7 +35,7 @@ Button& SceneKit::ButtonAt(const std::string& name, SceneObject* parent, Vec3 po
                            const vaults::Sprite* sprite, const std::string& text, float fontSize) {
     Image& img = ImageAt(name, parent, pos, w, h, sprite);
     auto& button = img.gameObject().AddComponent<Button>();
-    if (!text.empty()) LabelAt(name + " Text", &img.gameObject(), pos, w, h, text, fontSize, Color::White(), true);
+    if (!text.empty()) LabelAt(name + " Text", &img.gameObject(), pos, w, h, text, {.size = fontSize, .bold = true});
     return button;
 }
 
