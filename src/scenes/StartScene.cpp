@@ -97,11 +97,12 @@ void OnTap(Button& b, F handler) {
     });
 }
 
-// What every part of the menu is built against: the scene's kit, the canvas, the menu and the window manager.
+// Builds the menu a window at a time; the windows share the canvas, the menu and the window manager.
 class MenuBuilder {
 public:
     explicit MenuBuilder(Scene& scene) : kit_(scene), avatars_(scene.engine().resources().LoadAll("Sprites/Avatars")) {}
 
+    // In drawing order: each part lies over the ones before it.
     void Build() {
         Frame();
         Managers();
