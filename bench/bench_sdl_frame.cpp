@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/backend/sdl/DesktopLoop.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -71,6 +72,15 @@ struct Table {
     void Frame() {
         engine->Step(1.0f / 60);
         engine->Render();
+    }
+
+    // Frames until every picture is read and drawn: pictures are read off the main loop.
+    void ShowAll() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            Frame();
+            if (backend->picturesPending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while ((backend->picturesPending() || !backend->lastPresentSkipped()) && std::chrono::steady_clock::now() < giveUp);
     }
 };
 
@@ -147,7 +157,8 @@ void BM_DesktopLoopIdleTable(benchmark::State& state) {
             return;
         }
         table.engine->activeScene()->CreateObject("timer").AddComponent<QuitAfter>().seconds = 10;
-        table.Frame();  // the art is loaded and shown: what follows is the still table alone
+        table.ShowAll();  // the art is loaded and shown: what follows is the still table alone
+        const std::size_t shown = table.backend->presentedFrames();
         state.ResumeTiming();
         const double cpu0 = ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
@@ -155,7 +166,7 @@ void BM_DesktopLoopIdleTable(benchmark::State& state) {
         loop.Run(*table.engine, *table.backend);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         state.counters["core_percent"] = 100 * (ProcessCpuSeconds() - cpu0) / wall;
-        state.counters["presented"] = static_cast<double>(table.backend->presentedFrames());
+        state.counters["presented"] = static_cast<double>(table.backend->presentedFrames() - shown);
         state.counters["renderer_vsync"] = table.backend->vsync() ? 1 : 0;
     }
 }
