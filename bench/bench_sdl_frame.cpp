@@ -156,8 +156,9 @@ void BM_DesktopLoopIdleTable(benchmark::State& state) {
             state.SkipWithError("no SDL window");
             return;
         }
-        table.engine->activeScene()->CreateObject("timer").AddComponent<QuitAfter>().seconds = 10;
+        QuitAfter& timer = table.engine->activeScene()->CreateObject("timer").AddComponent<QuitAfter>();
         table.ShowAll();  // the art is loaded and shown: what follows is the still table alone
+        timer.seconds = table.engine->time().timeSinceLevelLoad() + 10;
         const std::size_t shown = table.backend->presentedFrames();
         state.ResumeTiming();
         const double cpu0 = ProcessCpuSeconds();
