@@ -379,6 +379,58 @@ TEST_F(SdlBackendTest, RepaintingTheDamagedBoxesLeavesWhatAFullRepaintWould) {
     }
 }
 
+// Stands for a costly step (a scene's Awake and Start): sleeps in the frames it is told to.
+class SlowStep : public ComponentBase<SlowStep> {
+public:
+    int slowFrames = 0;
+    void Update() override {
+        if (slowFrames <= 0) return;
+        --slowFrames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    }
+};
+
+TEST_F(SdlBackendTest, AStepThatSpentTheFrameLeavesNewTextsForTheNextFrames) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+        for (int i = 0; i < 8; ++i) Rect(s, "pip", 100.0f + static_cast<float>(i) * 100, 1800, 40, 40, Color{1, 1, 0, 1});
+        SceneObject& score = s.CreateObject("score");
+        score.transform().SetPosition({540, 900, 0});
+        score.transform().SetSize(600, 100);
+        score.AddComponent<Label>().text = "Score 0";
+        s.CreateObject("slow").AddComponent<SlowStep>();
+        Rect(s, "fade", 540, 960, 1080, 1920, Color{0, 0, 0, 0.2f});
+    });
+    for (int i = 0; i < 200 && (backend->picturesPending() || i < 3); ++i) Frame();
+    ASSERT_FALSE(backend->picturesPending());
+    SlowStep& slow = *O("slow").GetComponent<SlowStep>();
+
+    // The step took longer than the frame's loading budget: the new text waits, the frame is still shown.
+    slow.slowFrames = 2;
+    O("score").GetComponent<Label>()->text = "Score 1250";
+    Frame();
+    EXPECT_TRUE(backend->picturesPending());
+    EXPECT_FALSE(backend->lastPresentSkipped());
+    // The fade moves while the text waits; once it is rendered the frame is what a full repaint gives.
+    O("fade").GetComponent<Image>()->color.a = 0.3f;
+    Frame();
+    EXPECT_TRUE(backend->picturesPending());
+    O("fade").GetComponent<Image>()->color.a = 0.4f;
+    for (int i = 0; i < 10 && backend->picturesPending(); ++i) Frame();
+    EXPECT_FALSE(backend->picturesPending());
+    Frame();
+    O("fade").GetComponent<Image>()->color.a = 0.5f;  // drawn over the kept layers
+    Frame();
+
+    const std::vector<Uint32> shown = WindowPixels(*backend);
+    ASSERT_TRUE(backend->SaveScreenshot(*engine, ShotPath("sdl_slow_step.png")));
+    const std::vector<Uint32> full = WindowPixels(*backend);
+    ASSERT_EQ(shown.size(), full.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) differ += shown[i] != full[i];
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST_F(SdlBackendTest, APulseChangesTheFrameOnlyAtItsSteps) {
     OPEN_OR_SKIP([](Scene& s) {
         Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});

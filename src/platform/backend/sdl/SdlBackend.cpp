@@ -68,7 +68,10 @@ void SdlBackend::Attach(Engine& engine) {
     mixer_->SetConsole(*console_);
 }
 
-void SdlBackend::BeginFrame(double now) { mixer_->SetNow(now); }
+void SdlBackend::BeginFrame(double now) {
+    frameStart_ = SDL_GetPerformanceCounter();
+    mixer_->SetNow(now);
+}
 
 void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
     switch (event) {
@@ -207,6 +210,7 @@ void SdlBackend::Draw() {
     SDL_RenderClear(&r);
     painter_->Begin();
     letterbox_->Fill(drawList_.items());
+    painter_->ClearInexact();
     if (bounds_.size() == drawList_.items().size())
         painter_->DrawCulled(drawList_.items(), bounds_, kTable);
     else
@@ -227,10 +231,12 @@ void SdlBackend::DrawOverStill(std::size_t unchanged) {
     const int pw = static_cast<int>(std::lround(static_cast<float>(viewport.w) * sx));
     const int ph = static_cast<int>(std::lround(static_cast<float>(viewport.h) * sy));
     if (still_ && (stillW_ != pw || stillH_ != ph)) still_.reset();
+    std::size_t from = stillHashes_.size();
     if (!still_ || valid < stillHashes_.size() || stillHashes_.empty()) {
         // The layers that did not change since the last frame are likely to stay: drawn once, kept.
         stillHashes_.clear();
-        if (unchanged < kMinStillItems) {
+        // While pictures are being read the layers would likely lack one: not worth keeping yet.
+        if (unchanged < kMinStillItems || textures_->loading() || incomplete_) {
             Draw();
             return;
         }
@@ -251,14 +257,14 @@ void SdlBackend::DrawOverStill(std::size_t unchanged) {
         SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
         SDL_RenderClear(&r);
+        painter_->ClearInexact();
         painter_->DrawCulled(items, bounds_, kTable, 0, unchanged);
-        const bool whole = painter_->inexact().empty();
         SDL_SetRenderTarget(&r, nullptr);
-        if (!whole) {
-            Draw();
-            return;
-        }
-        stillHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(unchanged));
+        // Layers lacking a picture or a text serve this frame only; kept, they would hide it when it comes.
+        if (painter_->inexact().empty()) stillHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(unchanged));
+        from = unchanged;
+    } else {
+        painter_->ClearInexact();
     }
     SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
@@ -269,7 +275,7 @@ void SdlBackend::DrawOverStill(std::size_t unchanged) {
     SDL_SetTextureAlphaMod(still_.get(), 255);
     const SDL_Rect table{0, 0, static_cast<int>(kTable.x1), static_cast<int>(kTable.y1)};
     SDL_RenderCopy(&r, still_.get(), nullptr, &table);
-    painter_->DrawCulled(items, bounds_, kTable, stillHashes_.size());
+    painter_->DrawCulled(items, bounds_, kTable, from);
     letterbox_->Cover(items);
 }
 
@@ -367,8 +373,12 @@ void SdlBackend::Present(Engine& engine) {
         holdUntil_ = now + kHoldMs;
         holdFrames_ = presented_ > 0 ? kHoldFrames : 0;
     }
-    text_->BeginFrame(kTextBudget);
-    const bool arrived = textures_->Pump(kUploadBudget);
+    // What the step spent counts against the loading budget too.
+    const Uint64 frameStart = frameStart_ ? frameStart_ : SDL_GetPerformanceCounter();
+    frameStart_ = 0;
+    text_->BeginFrame(kLoadBudget, frameStart);
+    textures_->BeginFrame(kLoadBudget, frameStart);
+    const bool arrived = textures_->Pump();
     if (arrived && HasBars()) stale_ = true;  // the bars' felt may be among what came
     const bool rendered = text_->Pump();
     const bool hold = (textures_->loading() || text_->pending()) && now < holdUntil_ && holdFrames_ > 0;
@@ -445,6 +455,7 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     shownHash_ = drawList_.Build(engine);
     // A picture shows everything the frame holds: its images are read first, its texts all rendered.
     text_->BeginFrame(0);
+    textures_->BeginFrame(0, 0);
     painter_->Begin();
     bounds_.clear();
     for (const DrawItem& item : drawList_.items()) bounds_.push_back(painter_->Bounds(item));
@@ -452,7 +463,7 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     const Uint64 giveUp = SDL_GetTicks64() + kScreenshotWaitMs;
     while (textures_->loading() && SDL_GetTicks64() < giveUp) {
         SDL_Delay(1);
-        if (textures_->Pump(1.0)) Draw();
+        if (textures_->Pump()) Draw();
     }
     damage_.Forget();  // the next frame repaints in full
     stale_ = true;

@@ -91,8 +91,9 @@ public:
     static constexpr int kHoldFrames = 18;
     static constexpr Uint64 kScreenshotWaitMs = 3000;
     static constexpr std::size_t kMinStillItems = 8;  // fewer still layers are not worth keeping
-    static constexpr double kUploadBudget = 0.004;  // seconds of texture uploads a frame
-    static constexpr double kTextBudget = 0.004;    // seconds of new texts a frame
+    // Seconds from a frame's start (its step included) after which no more texts are rendered,
+    // pictures uploaded or sizes made in it: drawing a whole table can take ten more in software.
+    static constexpr double kLoadBudget = 0.003;
 
 private:
     explicit SdlBackend(Console& console);
@@ -142,6 +143,7 @@ private:
     float repainted_ = 1;
     bool nativeWait_ = false;
     std::size_t presented_ = 0;
+    Uint64 frameStart_ = 0;  // performance counter at BeginFrame; 0: Present came without one
 };
 
 }  // namespace vaults

@@ -95,7 +95,6 @@ void SdlPainter::Draw(const std::vector<DrawItem>& items) {
 
 void SdlPainter::DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
                              std::size_t from, std::size_t to) {
-    ClearInexact();
     for (std::size_t i = from; i < std::min(to, items.size()); ++i) {
         if (bounds[i].Intersects(area))
             DrawItemAt(items, i);

@@ -22,7 +22,8 @@ public:
     // Reads the renderer's scale; once a frame, before Bounds and drawing.
     void Begin();
     void Draw(const std::vector<DrawItem>& items);
-    // Draws the items whose boxes meet `area`: windows parked off the table cost nothing.
+    // Draws the items whose boxes meet `area`: windows parked off the table cost nothing. What it
+    // finds inexact adds to what the last ClearInexact left.
     void DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
                     std::size_t from = 0, std::size_t to = SIZE_MAX);
     // Repaints only `region` (table units): cleared, then every item whose box meets it, clipped to it.

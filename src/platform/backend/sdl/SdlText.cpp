@@ -138,9 +138,9 @@ SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold
     return {e.texture.get(), e.w, e.h};
 }
 
-void SdlText::BeginFrame(double budget) {
+void SdlText::BeginFrame(double budget, Uint64 since) {
     budget_ = budget;
-    frameStart_ = SDL_GetPerformanceCounter();
+    frameStart_ = since ? since : SDL_GetPerformanceCounter();
 }
 
 bool SdlText::OverBudget() const {

@@ -33,9 +33,10 @@ public:
     // A white rendering of the text, for pictures drawn in code.
     SdlSurfacePtr RenderSurface(std::string_view text, int pixelSize, bool bold, int align = 0);
     void Clear();
-    // From now on new texts are rendered for at most `budget` seconds this frame (0: no bound); the
-    // rest wait for Pump. A scene's first frame has dozens of labels to render.
-    void BeginFrame(double budget);
+    // New texts are rendered until `budget` seconds from `since` (a performance counter value; 0:
+    // now) have passed this frame (budget 0: no bound); the rest wait for Pump. A scene's first
+    // frame has dozens of labels to render.
+    void BeginFrame(double budget, Uint64 since = 0);
     // Renders waiting texts within the frame's budget; true when any was.
     bool Pump();
     bool pending() const { return !deferred_.empty(); }

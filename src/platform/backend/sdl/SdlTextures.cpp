@@ -3,7 +3,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -110,7 +109,7 @@ SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, f
             return {s.texture.get(), s.tw, s.th, e.opaque && angle == 0, true};
         }
     const bool small = e.failed || Bytes(e.w, e.h) <= kSmallBytes;
-    if (small && e.texture) {
+    if (small && e.texture && !OverBudget()) {
         // A new size of a small picture (a pulse) is made at once from its own size, read back from the texture.
         void* pixels = nullptr;
         int pitch = 0;
@@ -124,16 +123,26 @@ SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, f
     }
     // The first size is read and scaled on the decoder; a second asks for the own size too, to make more at once.
     Request(e, sprite, w, h, angle);
-    if (small && !e.sized.empty()) Request(e, sprite, 0, 0, 0);
+    if (small && !e.texture && !e.sized.empty()) Request(e, sprite, 0, 0, 0);
     return AnyOf(e);
 }
 
-bool SdlTextures::Pump(double budget) {
-    const auto start = std::chrono::steady_clock::now();
+void SdlTextures::BeginFrame(double budget, Uint64 since) {
+    budget_ = budget;
+    budgetFrom_ = since;
+}
+
+bool SdlTextures::OverBudget() const {
+    if (budget_ <= 0) return false;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - budgetFrom_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return spent > budget_;
+}
+
+bool SdlTextures::Pump() {
     bool any = false;
     for (ImageDecoder::Done& done : decoder_.Take()) {
         // Uploads beyond the budget wait for the next frame.
-        if (any && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budget) {
+        if (any && OverBudget()) {
             decoder_.PutBack(std::move(done));
             continue;
         }

@@ -42,8 +42,12 @@ public:
     // texture then covers the turned picture's box). While that is being made: another texture
     // of the sprite (exact false), or empty.
     Texture GetSized(const Sprite& sprite, int w, int h, float degrees = 0);
-    // Makes textures of the pictures read since, for about `budget` seconds at most. True when any arrived.
-    bool Pump(double budget);
+    // Uploads and new sizes made on the main loop stop for this frame once `budget` seconds from
+    // `since` (a performance counter value) have passed; budget 0: no bound. New sizes then are
+    // made on the decoder, and arrivals wait for the next frame.
+    void BeginFrame(double budget, Uint64 since);
+    // Makes textures of the pictures read since, within the frame's budget (one at least). True when any arrived.
+    bool Pump();
     // Pictures asked for and not yet had.
     bool loading() const { return !jobs_.empty(); }
     // A scene was loaded; pictures its first drawn frame does not ask for are freed after it.
@@ -90,6 +94,7 @@ private:
     Texture AnyOf(const Entry& e) const;
     void LimitScaled();
     SdlSurfacePtr Placeholder(const Sprite& sprite);
+    bool OverBudget() const;
 
     Console* console_;
     SDL_Renderer& renderer_;
@@ -99,6 +104,8 @@ private:
     std::uint64_t nextJob_ = 1;
     std::uint64_t sceneFrame_ = 0;  // frame of the last scene change
     bool evictPending_ = false;
+    double budget_ = 0;
+    Uint64 budgetFrom_ = 0;
     std::unordered_map<const Sprite*, Entry> cache_;
     std::unordered_map<std::uint64_t, const Sprite*> jobs_;
     ImageDecoder decoder_;
