@@ -37,7 +37,7 @@ void AssetsHandler::UpdateReward() {
 
 double AssetsHandler::GetSecondsLeft() {
     const std::string stored = P::GetNextRewardDate();
-    const auto left = RewardClock::Until(stored, engine().clock().Now());
+    const auto left = rewardClock_.Until(stored, engine().clock().Now());
     timeLeft = left.text;
     if (!left.readable && unreadableLogged_ != stored) {
         unreadableLogged_ = stored;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "profile/RewardClock.h"
 
 namespace vaults {
 
@@ -30,6 +31,7 @@ public:
     void PlayClick();
 
 private:
+    RewardClock::Reader rewardClock_;  // asked every frame
     bool badAvatarLogged_ = false;
     std::optional<std::string> unreadableLogged_;
 };

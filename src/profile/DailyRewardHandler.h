@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/Component.h"
+#include "profile/RewardClock.h"
 
 namespace vaults {
 
@@ -50,6 +51,7 @@ public:
     void PlayClick();
 
 private:
+    RewardClock::Reader rewardClock_;  // asked every frame
     void ShowIcons(bool cash, bool gold);
     std::optional<std::string> unreadableLogged_;  // the unreadable moment already reported, so it is told once
 };

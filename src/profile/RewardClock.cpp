@@ -12,11 +12,25 @@ std::string RewardClock::Today(TimePoint now) { return MomentOn(Culture::ToLocal
 
 std::string RewardClock::Tomorrow(TimePoint now) { return MomentOn(Culture::NextDay(Culture::ToLocal(now))); }
 
-RewardClock::Left RewardClock::Until(std::string_view stored, TimePoint now) {
+std::optional<std::int64_t> RewardClock::Moment(std::string_view stored) {
+    const auto local = Culture::ParseGeneral(stored);
+    return local ? Culture::SecondsFromLocal(*local) : std::nullopt;
+}
+
+RewardClock::Left RewardClock::Until(std::string_view stored, TimePoint now) { return UntilMoment(Moment(stored), now); }
+
+RewardClock::Left RewardClock::Reader::Until(std::string_view stored, TimePoint now) {
+    if (!read_ || stored != stored_) {
+        stored_.assign(stored);
+        moment_ = Moment(stored);
+        read_ = true;
+    }
+    return UntilMoment(moment_, now);
+}
+
+RewardClock::Left RewardClock::UntilMoment(std::optional<std::int64_t> moment, TimePoint now) {
     using namespace std::chrono;
     Left left;
-    const auto local = Culture::ParseGeneral(stored);
-    const auto moment = local ? Culture::SecondsFromLocal(*local) : std::nullopt;
     if (!moment) {
         left.text = "0:0:0";
         return left;

@@ -1,5 +1,7 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +27,24 @@ public:
     static std::string Tomorrow(TimePoint now);
 
     static Left Until(std::string_view stored, TimePoint now);
+
+    // Until, for a caller that asks every frame: the stored text is read into a moment again only
+    // when it changes (reading it takes the zone's rules, which the C library looks up on disk).
+    class Reader {
+    public:
+        Left Until(std::string_view stored, TimePoint now);
+
+    private:
+        bool read_ = false;
+        std::string stored_;
+        std::optional<std::int64_t> moment_;
+    };
     // Whole days are left out: 33 h 30 min gives "9:30:0".
     static std::string SpanText(std::chrono::microseconds span);
+
+private:
+    static std::optional<std::int64_t> Moment(std::string_view stored);
+    static Left UntilMoment(std::optional<std::int64_t> moment, TimePoint now);
 };
 
 }  // namespace vaults

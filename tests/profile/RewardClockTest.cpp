@@ -73,6 +73,28 @@ TEST(RewardClockTest, SecondsLeftAndUnreadableMoments) {
     }
 }
 
+// The reader asked every frame answers as Until does, and follows the stored text when it changes.
+TEST(RewardClockTest, ReaderFollowsTheStoredText) {
+    const auto now = Local(2020, 7, 15, 0, 30);
+    const std::vector<std::pair<const char*, Culture::TimePoint>> asked = {
+        {"7/16/2020 10:00:00 AM", now},
+        {"7/16/2020 10:00:00 AM", now + minutes(90)},  // same text, later: only the clock moved
+        {"7/15/2020 10:00:00 AM", now},
+        {"garbage", now},
+        {"7/16/2020 10:00:00 AM", now + seconds(1)},
+        {"7/14/2020 10:00:00 AM", now},
+    };
+    RewardClock::Reader reader;
+    for (const auto& [stored, at] : asked) {
+        SCOPED_TRACE(stored);
+        const auto fresh = RewardClock::Until(stored, at);
+        const auto read = reader.Until(stored, at);
+        EXPECT_EQ(read.readable, fresh.readable);
+        EXPECT_DOUBLE_EQ(read.seconds, fresh.seconds);
+        EXPECT_EQ(read.text, fresh.text);
+    }
+}
+
 // Years the clock's nanoseconds cannot hold still count the right way: a far future keeps
 // the chest locked, a far past leaves it open.
 TEST(RewardClockTest, FarOffMomentsKeepTheirSide) {
