@@ -9,7 +9,8 @@ namespace {
 
 class Spinner : public ComponentBase<Spinner> {
 public:
-    void Update() override { gameObject().transform().SetRotation(gameObject().transform().rotation() + 1.0f); }
+    void Update() override { gameObject().transform().SetRotation(gameObject().transform().rotation() * kStep); }
+    inline static const Quat kStep = Quat::AngleAxis(1, {0, 0, 1});
     Routine Tick() {
         for (;;) co_await WaitSeconds(0.05);
     }

@@ -48,16 +48,17 @@ Routine ObjectShaker::ShakeRoutine(SceneObject& objectToShake, float totalShakeD
     }
     Transform& objTransform = objectToShake.transform();
     const Vec3 defaultPos = objTransform.position();
-    const float defaultRot = objTransform.rotation();
+    const Quat defaultRot = objTransform.rotation();
     float counter = 0;
     Random::Generator gen = engine().random().NewGenerator();
 
-    // The engine's transforms turn in the table's plane only, so every angle turns about z.
+    // In space the turn is about the diagonal, so the object and its children tilt as they shake.
+    const Vec3 axis = objectIs2D ? Vec3{0, 0, 1} : Vec3{1, 1, 1};
     auto displace = [&](float amount, float maxAngle) {
         Vec3 p = defaultPos + InsideUnitSphere(gen) * amount;
         if (objectIs2D) p.z = defaultPos.z;
         objTransform.SetPosition(p);
-        objTransform.SetRotation(defaultRot + Between(gen, -maxAngle, maxAngle));
+        objTransform.SetRotation(defaultRot * Quat::AngleAxis(Between(gen, -maxAngle, maxAngle), axis));
     };
 
     while (counter < totalShakeDuration) {

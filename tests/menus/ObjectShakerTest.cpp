@@ -29,22 +29,38 @@ struct ObjectShakerTest : testing::MenuFixture {
 };
 
 TEST_F(ObjectShakerTest, ACloseShakesTheMenuFullyForThreeSecondsThenDiesAwayOverThreeMore) {
-    menu().SetRotation(5);
+    const Quat start = Quat::AngleAxis(5, {0, 0, 1});
+    menu().SetRotation(start);
+    Transform& child = Obj("SettingsButton").transform();
+    const Vec3 offset = Vec3{100, 100, 0} - kCentre;
     wm().OnExitSettings();
     // The first displacement comes in the frame of the request.
     EXPECT_TRUE(shaker().shaking);
     EXPECT_NE(menu().position(), kCentre);
-    float maxOffset = 0, maxTurn = 0;
+    float maxOffset = 0, maxTurn = 0, maxOffAxis = 0, maxChildError = 0;
     bool turned = false;
     for (int f = 0; f < 174; ++f) {  // 2.9 s
         const Vec3 d = menu().position() - kCentre;
         maxOffset = std::max(maxOffset, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-        maxTurn = std::max(maxTurn, std::abs(menu().rotation() - 5));
-        turned = turned || menu().rotation() != 5;
+        // The shake's own turn, after the menu's: about the diagonal (1, 1, 1).
+        const Quat shake = start.Inverse() * menu().rotation();
+        maxTurn = std::max(maxTurn, static_cast<float>(2 * std::acos(std::min(1.0f, std::abs(shake.w))) * 180 / M_PI));
+        maxOffAxis = std::max({maxOffAxis, std::abs(shake.x - shake.y), std::abs(shake.y - shake.z)});
+        turned = turned || !shake.identity();
+        // The menu's children turn with it, about its centre.
+        const Quat r = menu().rotation();
+        const Vec3 expected = menu().position() + r.Rotate(offset);
+        const Vec3 e = child.position() - expected;
+        const Quat c = child.rotation();
+        maxChildError = std::max({maxChildError, std::abs(e.x), std::abs(e.y), std::abs(e.z), std::abs(c.w - r.w), std::abs(c.x - r.x),
+                                  std::abs(c.y - r.y), std::abs(c.z - r.z)});
         run.Step(kFrame);
     }
     EXPECT_LE(maxOffset, ObjectShaker::kShakeAmount + 1e-4f);
-    EXPECT_LE(maxTurn, ObjectShaker::kMaxAngle + 1e-4f);
+    EXPECT_LE(maxTurn, ObjectShaker::kMaxAngle + 1e-2f);
+    EXPECT_GT(maxTurn, 1.0f);
+    EXPECT_LT(maxOffAxis, 1e-5f);
+    EXPECT_LT(maxChildError, 1e-3f);
     EXPECT_TRUE(turned);
     EXPECT_EQ(LogCount("Decreasing shake"), 0u);
     run.RunFor(0.2, kFrame);
@@ -57,7 +73,7 @@ TEST_F(ObjectShakerTest, ACloseShakesTheMenuFullyForThreeSecondsThenDiesAwayOver
     EXPECT_FALSE(shaker().shaking);
     EXPECT_EQ(run.console().Count("Done!"), 1u);
     EXPECT_EQ(menu().position(), kCentre);
-    EXPECT_EQ(menu().rotation(), 5.0f);
+    EXPECT_EQ(menu().rotation(), start);
 
     // The dying shake reports a falling strength that ends at nothing.
     std::vector<std::string> values;
@@ -93,7 +109,7 @@ TEST_F(ObjectShakerTest, TheShakenObjectSettlesWhereItStoodWhateverMovedItMeanwh
     menu().SetRotation(90);
     run.RunFor(6.0, kFrame);
     EXPECT_EQ(menu().position(), start);
-    EXPECT_EQ(menu().rotation(), 0.0f);
+    EXPECT_EQ(menu().rotation(), Quat{});
 }
 
 TEST_F(ObjectShakerTest, ASceneChangeEndsTheShakeWithoutSettling) {

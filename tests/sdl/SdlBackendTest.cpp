@@ -186,11 +186,14 @@ TEST_F(SdlBackendTest, TurnedAndTintedSpritesLandWhereTheirObjectStands) {
     struct Case {
         float degrees;
         float onX, onY, offX, offY;
+        Vec3 axis{0, 0, 1};
     };
-    // Clockwise on the table: at 30° the right end dips below the centre.
+    // Clockwise on the table: at 30° the right end dips below the centre. Turned out of the
+    // table's plane the bar is seen foreshortened: half as long at 60° about y, half as thick about x.
     for (const Case& c : {Case{0, 880, 960, 540, 1100}, Case{90, 540, 1300, 880, 960}, Case{30, 800, 1110, 800, 810},
-                          Case{-30, 800, 810, 800, 1110}}) {
-        O("bar").transform().SetRotation(c.degrees);
+                          Case{-30, 800, 810, 800, 1110}, Case{60, 700, 960, 800, 960, {0, 1, 0}},
+                          Case{60, 900, 964, 540, 978, {1, 0, 0}}}) {
+        O("bar").transform().SetRotation(Quat::AngleAxis(c.degrees, c.axis));
         const std::string path = ShotPath("sdl_bar.png");
         ASSERT_TRUE(backend->SaveScreenshot(*engine, path));
         Shot shot(path);
@@ -340,6 +343,7 @@ TEST_F(SdlBackendTest, RepaintingTheDamagedBoxesLeavesWhatAFullRepaintWould) {
     const Step steps[] = {
         {"a card moves", [this] { O("card").transform().SetPosition({337.5f, 611.25f, 0}); }},
         {"a card turns", [this] { O("card").transform().SetRotation(17); }},
+        {"a card tilts out of the table", [this] { O("card").transform().SetRotation(Quat::AngleAxis(50, {1, 1, 1})); }},
         {"a label changes under a half-clear panel", [this] { O("score").GetComponent<Label>()->text = "Score 1250"; }},
         {"a card goes", [this] { O("under").SetActive(false); }},
     };

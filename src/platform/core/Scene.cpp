@@ -27,6 +27,7 @@ SceneObject& Scene::CloneTree(const SceneObject& original, SceneObject* parent) 
     o.transform_.rotation_ = original.transform_.rotation_;
     o.transform_.scale_ = original.transform_.scale_;
     o.transform_.size_ = original.transform_.size_;
+    o.transform_.plain_ = original.transform_.plain_;
     if (parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);

@@ -8,23 +8,49 @@
 
 namespace vaults {
 
+Transform::World Transform::world() const {
+    World w{local_, rotation_, scale_};
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) {
+        const Transform& p = o->transform();
+        w.position = p.ToParent(w.position);
+        if (!p.rotation_.identity()) w.rotation = p.rotation_ * w.rotation;
+        w.scale = w.scale.Scaled(p.scale_);
+    }
+    return w;
+}
+
 Vec3 Transform::position() const {
     Vec3 p = local_;
-    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) p = p + o->transform().local_;
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) p = o->transform().ToParent(p);
     return p;
 }
 
 void Transform::SetPosition(Vec3 world) {
     const SceneObject* parent = owner_->parent();
-    local_ = parent ? world - parent->transform().position() : world;
+    if (!parent) {
+        local_ = world;
+        return;
+    }
+    const World w = parent->transform().world();
+    local_ = w.rotation.identity() ? world - w.position : w.rotation.Inverse().Rotate(world - w.position);
+}
+
+Quat Transform::rotation() const {
+    Quat q = rotation_;
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent())
+        if (!o->transform().rotation_.identity()) q = o->transform().rotation_ * q;
+    return q;
+}
+
+void Transform::SetRotation(Quat world) {
+    const SceneObject* parent = owner_->parent();
+    rotation_ = parent ? parent->transform().rotation().Inverse() * world : world;
+    Refresh();
 }
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = scale_;
-    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) {
-        const Vec3 ps = o->transform().scale_;
-        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
-    }
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) s = s.Scaled(o->transform().scale_);
     return s;
 }
 
@@ -71,13 +97,17 @@ void SceneObject::RefreshActive(bool parentActive) {
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
     if (parent == parent_ || parent == this) return;
     const Vec3 world = transform_.position();
+    const Quat turn = transform_.rotation();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    if (keepWorldPosition) transform_.SetPosition(world);
+    if (keepWorldPosition) {
+        transform_.SetPosition(world);
+        if (!turn.identity() || !transform_.rotation().identity()) transform_.SetRotation(turn);
+    }
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

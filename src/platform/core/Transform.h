@@ -1,22 +1,41 @@
 #pragma once
+#include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
 namespace vaults {
 
 class SceneObject;
 
-// Where an object stands. The local position is relative to the parent's world position;
-// the size is the object's rectangle before scaling (images, buttons, hit-testing).
+// Where an object stands. Rotation and scale are local to the parent and compose down the
+// hierarchy; the local position is an offset from the parent's world position, turned with the
+// parent but not scaled by it. The size is the object's rectangle before scaling (images,
+// buttons, hit-testing).
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
+
+    // The object's placement on the table, the parent chain applied.
+    struct World {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;  // lossy: the scales multiplied, blind to turns between them
+    };
+    // All three in one walk up the parents: what drawing and hit-testing read.
+    World world() const;
 
     Vec3 position() const;
     void SetPosition(Vec3 world);
     Vec3 localPosition() const { return local_; }
     void SetLocalPosition(Vec3 local) { local_ = local; }
-    float rotation() const { return rotation_; }
-    void SetRotation(float degrees) { rotation_ = degrees; }
+    Quat rotation() const;
+    void SetRotation(Quat world);
+    // A turn in the table's plane, clockwise.
+    void SetRotation(float degrees) { SetRotation(Quat::AngleAxis(degrees, {0, 0, 1})); }
+    Quat localRotation() const { return rotation_; }
+    void SetLocalRotation(Quat local) {
+        rotation_ = local;
+        Refresh();
+    }
     Vec3 localScale() const { return scale_; }
     void SetLocalScale(Vec3 s) { scale_ = s; }
     Vec3 lossyScale() const;
@@ -26,11 +45,17 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    // Unturned: children are only offset, the common case kept cheap.
+    void Refresh() { plain_ = rotation_.identity(); }
+    // A child's offset from this object, as an offset from this object's parent.
+    Vec3 ToParent(Vec3 p) const { return plain_ ? p + local_ : local_ + rotation_.Rotate(p); }
+
     SceneObject* owner_;
     Vec3 local_{};
-    float rotation_ = 0;
+    Quat rotation_{};
     Vec3 scale_{1, 1, 1};
     Vec3 size_{};
+    bool plain_ = true;
 };
 
 }  // namespace vaults

@@ -27,10 +27,20 @@ bool UiInput::Contains(const SceneObject& object, float x, float y) {
         if (auto* img = object.GetComponent<Image>(); img && img->sprite)
             size = {static_cast<float>(img->sprite->width), static_cast<float>(img->sprite->height), 0};
     }
-    const Vec3 s = object.transform().lossyScale();
-    const Vec3 c = object.transform().position();
-    const float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
-    return x >= c.x - hw && x <= c.x + hw && y >= c.y - hh && y <= c.y + hh;
+    const Transform::World w = object.transform().world();
+    const Vec3 s = w.scale;
+    const Vec3 c = w.position;
+    if (w.rotation.identity()) {
+        const float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
+        return x >= c.x - hw && x <= c.x + hw && y >= c.y - hh && y <= c.y + hh;
+    }
+    // Turned: the tap goes back through the projection into the object's own plane.
+    const Vec3 u = w.rotation.Rotate({s.x, 0, 0}), v = w.rotation.Rotate({0, s.y, 0});
+    const float det = u.x * v.y - v.x * u.y;
+    if (std::abs(det) < 1e-6f) return false;  // seen edge on: nothing to tap
+    const float dx = x - c.x, dy = y - c.y;
+    const float a = (dx * v.y - dy * v.x) / det, b = (u.x * dy - u.y * dx) / det;
+    return std::abs(a) <= std::abs(size.x) / 2 && std::abs(b) <= std::abs(size.y) / 2;
 }
 
 Button* UiInput::HitTest(Engine& engine, float x, float y) {

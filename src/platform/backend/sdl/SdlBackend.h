@@ -9,7 +9,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/sdl/DamageTracker.h"
-#include "platform/backend/sdl/DrawList.h"
+#include "platform/ui/DrawList.h"
 #include "platform/backend/sdl/PointerTracker.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/backend/sdl/SdlOptions.h"

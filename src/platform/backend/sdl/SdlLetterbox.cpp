@@ -15,7 +15,7 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255 
 
 bool SdlLetterbox::CoversTable(const DrawItem& item) {
     constexpr float kW = SdlWindow::kTableWidth, kH = SdlWindow::kTableHeight;
-    return item.kind == DrawItem::Kind::Picture && item.rotation == 0 && item.w >= kW && item.h >= kH && item.x == kW / 2 &&
+    return item.kind == DrawItem::Kind::Picture && item.rotation == 0 && !item.tilted && item.w >= kW && item.h >= kH && item.x == kW / 2 &&
            item.y == kH / 2 && !item.radial;
 }
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/backend/sdl/DrawItem.h"
+#include "platform/ui/DrawItem.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 
 namespace vaults {

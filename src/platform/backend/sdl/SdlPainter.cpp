@@ -24,26 +24,42 @@ SDL_RendererFlip Flip(const DrawItem& item) {
     return static_cast<SDL_RendererFlip>(f);
 }
 
-// Rotates p about c by the item's angle (degrees, clockwise on a y-down table).
-SDL_FPoint Rotate(SDL_FPoint p, SDL_FPoint c, float degrees) {
-    if (degrees == 0) return p;
-    const float a = degrees * kPi / 180, s = std::sin(a), k = std::cos(a);
-    const float dx = p.x - c.x, dy = p.y - c.y;
-    return {c.x + dx * k - dy * s, c.y + dx * s + dy * k};
+// How an item turns about its centre: where its own x and y axes land on the table.
+struct Turn {
+    SDL_FPoint c{};
+    float ux = 1, uy = 0, vx = 0, vy = 1;
+    bool none = true;
+
+    SDL_FPoint operator()(SDL_FPoint p) const {
+        if (none) return p;
+        const float dx = p.x - c.x, dy = p.y - c.y;
+        return {c.x + dx * ux + dy * vx, c.y + dx * uy + dy * vy};
+    }
+};
+
+// The item's turn: an angle clockwise on a y-down table, or its projection out of the plane.
+Turn TurnOf(const DrawItem& item) {
+    Turn t;
+    t.c = {item.x, item.y};
+    if (item.tilted) {
+        t = {t.c, item.ux, item.uy, item.vx, item.vy, false};
+    } else if (item.rotation != 0) {
+        const float a = item.rotation * kPi / 180, s = std::sin(a), k = std::cos(a);
+        t = {t.c, k, s, -s, k, false};
+    }
+    return t;
 }
 
-// A texture on a quad turned about a pivot (offset from the quad's top left). Drawn as two
-// triangles: every renderer does those well, where turned copies are slow in software.
-void Quad(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, float degrees, SDL_FPoint pivot, SDL_RendererFlip flip,
-          SDL_Color color) {
-    const SDL_FPoint c{dst.x + pivot.x, dst.y + pivot.y};
+// A texture on a quad, its corners turned. Drawn as two triangles: every renderer does those
+// well, where turned copies are slow in software.
+void Quad(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, const Turn& turn, SDL_RendererFlip flip, SDL_Color color) {
     const float u0 = (flip & SDL_FLIP_HORIZONTAL) ? 1.0f : 0.0f, u1 = 1 - u0;
     const float v0 = (flip & SDL_FLIP_VERTICAL) ? 1.0f : 0.0f, v1 = 1 - v0;
     const SDL_Vertex quad[4] = {
-        {Rotate({dst.x, dst.y}, c, degrees), color, {u0, v0}},
-        {Rotate({dst.x + dst.w, dst.y}, c, degrees), color, {u1, v0}},
-        {Rotate({dst.x + dst.w, dst.y + dst.h}, c, degrees), color, {u1, v1}},
-        {Rotate({dst.x, dst.y + dst.h}, c, degrees), color, {u0, v1}},
+        {turn({dst.x, dst.y}), color, {u0, v0}},
+        {turn({dst.x + dst.w, dst.y}), color, {u1, v0}},
+        {turn({dst.x + dst.w, dst.y + dst.h}), color, {u1, v1}},
+        {turn({dst.x, dst.y + dst.h}), color, {u0, v1}},
     };
     const int order[6] = {0, 1, 2, 0, 2, 3};
     if (t) {
@@ -55,21 +71,19 @@ void Quad(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, float degrees, 
 }
 
 // A tinted copy; the plain one where no turn or flip is asked for, the fast path everywhere.
-void Blit(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, float degrees, const SDL_FPoint* pivot, SDL_RendererFlip flip,
-          SDL_Color color) {
-    if (degrees == 0 && flip == SDL_FLIP_NONE) {
+void Blit(SDL_Renderer& r, SDL_Texture* t, const SDL_FRect& dst, const Turn& turn, SDL_RendererFlip flip, SDL_Color color) {
+    if (turn.none && flip == SDL_FLIP_NONE) {
         SDL_SetTextureColorMod(t, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(t, color.a);
         SDL_RenderCopyF(&r, t, nullptr, &dst);
         return;
     }
-    Quad(r, t, dst, degrees, pivot ? *pivot : SDL_FPoint{dst.w / 2, dst.h / 2}, flip, color);
+    Quad(r, t, dst, turn, flip, color);
 }
 
-// The box of a w × h rectangle at (x, y) turned about pivot c.
-DamageRect TurnedBox(float x, float y, float w, float h, SDL_FPoint c, float degrees) {
-    const SDL_FPoint corners[4] = {Rotate({x, y}, c, degrees), Rotate({x + w, y}, c, degrees), Rotate({x + w, y + h}, c, degrees),
-                                   Rotate({x, y + h}, c, degrees)};
+// The box of a w × h rectangle at (x, y), its corners turned.
+DamageRect TurnedBox(float x, float y, float w, float h, const Turn& turn) {
+    const SDL_FPoint corners[4] = {turn({x, y}), turn({x + w, y}), turn({x + w, y + h}), turn({x, y + h})};
     DamageRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const SDL_FPoint& p : corners) {
         box.x0 = std::min(box.x0, p.x);
@@ -107,7 +121,7 @@ void SdlPainter::Prefetch(const DrawItem& item) {
     if (item.kind != DrawItem::Kind::Picture || !item.sprite) return;
     const SDL_FPoint size = PictureSize(item);
     const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
-    if (exactPixels_ && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact)
+    if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact)
         textures_.GetSized(*item.sprite, pw, ph, item.rotation);
     else
         textures_.Get(*item.sprite);
@@ -164,7 +178,7 @@ DamageRect SdlPainter::Bounds(const DrawItem& item) {
             // Not rendered yet: a box the text cannot outgrow, about its object.
             const float w = std::max(item.w, item.fontSize * 0.75f * static_cast<float>(item.text.size()));
             const float h = std::max(item.h, item.fontSize * 1.5f * static_cast<float>(1 + std::count(item.text.begin(), item.text.end(), '\n')));
-            box = TurnedBox(item.x - w, item.y - h / 2, 2 * w, h, {item.x, item.y}, item.rotation);
+            box = TurnedBox(item.x - w, item.y - h / 2, 2 * w, h, TurnOf(item));
             const float margin = 3 / outputScale_;
             return {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
         }
@@ -174,11 +188,11 @@ DamageRect SdlPainter::Bounds(const DrawItem& item) {
         if (item.align == Label::Align::Left) x = item.x - item.w / 2;
         if (item.align == Label::Align::Right) x = item.x + item.w / 2 - w;
         const float shadow = item.shadow ? 2 / outputScale_ : 0;
-        box = TurnedBox(x, item.y - h / 2, w + shadow, h + shadow, {item.x, item.y}, item.rotation);
+        box = TurnedBox(x, item.y - h / 2, w + shadow, h + shadow, TurnOf(item));
     } else {
         const SDL_FPoint size = PictureSize(item);
         if (size.x <= 0 || size.y <= 0) return {};
-        box = TurnedBox(item.x - size.x / 2, item.y - size.y / 2, size.x, size.y, {item.x, item.y}, item.rotation);
+        box = TurnedBox(item.x - size.x / 2, item.y - size.y / 2, size.x, size.y, TurnOf(item));
     }
     // Smoothing and rounding reach a pixel or two past the exact box.
     const float margin = 3 / outputScale_;
@@ -191,10 +205,10 @@ void SdlPainter::RadialFan(const DrawItem& item, float w, float h, SDL_Color col
     indices.clear();
     const float hw = w / 2, hh = h / 2;
     if (hw <= 0 || hh <= 0) return;
-    const SDL_FPoint centre{item.x, item.y};
+    const Turn turn = TurnOf(item);
     auto vertex = [&](float dx, float dy) {
         const float u = 0.5f + dx / w, v = 0.5f + dy / h;
-        const SDL_FPoint p = Rotate({item.x + dx, item.y + dy}, centre, item.rotation);
+        const SDL_FPoint p = turn({item.x + dx, item.y + dy});
         out.push_back(SDL_Vertex{p, color, {item.flipX ? 1 - u : u, item.flipY ? 1 - v : v}});
     };
     // The point where a ray at angle a (clockwise from up) leaves the rectangle.
@@ -231,7 +245,8 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
     const float w = size.x, h = size.y;
     if (item.sprite) {
         if (w <= 0 || h <= 0) return true;
-        if (exactPixels_ && !item.radial && !item.flipX && !item.flipY) {
+        // Turned copies are made in the plane only: a tilted picture is drawn as projected geometry.
+        if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY) {
             const int pw = static_cast<int>(std::lround(w * outputScale_)), ph = static_cast<int>(std::lround(h * outputScale_));
             if (pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact) {
                 const SdlTextures::Texture exact = textures_.GetSized(*item.sprite, pw, ph, item.rotation);
@@ -240,13 +255,13 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
                     // Already scaled and turned: copied straight, centred where the picture stands.
                     const SDL_FRect dst{item.x - Exact(exact.w) / 2, item.y - Exact(exact.h) / 2, Exact(exact.w), Exact(exact.h)};
                     SDL_SetTextureBlendMode(exact.texture, exact.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                    Blit(renderer_, exact.texture, dst, 0, nullptr, SDL_FLIP_NONE, color);
+                    Blit(renderer_, exact.texture, dst, Turn{}, SDL_FLIP_NONE, color);
                     return true;
                 }
                 // Another size stands in, stretched, until the exact copy is made.
                 const SDL_FRect dst{item.x - w / 2, item.y - h / 2, w, h};
                 SDL_SetTextureBlendMode(exact.texture, SDL_BLENDMODE_BLEND);
-                Blit(renderer_, exact.texture, dst, item.rotation, nullptr, SDL_FLIP_NONE, color);
+                Blit(renderer_, exact.texture, dst, TurnOf(item), SDL_FLIP_NONE, color);
                 return false;
             }
         }
@@ -272,16 +287,17 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
     if (texture) {
         // Blending a picture that hides what is under it anyway is wasted work.
         SDL_SetTextureBlendMode(texture, opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        Blit(renderer_, texture, dst, item.rotation, nullptr, Flip(item), color);
+        Blit(renderer_, texture, dst, TurnOf(item), Flip(item), color);
         return true;
     }
     SDL_SetRenderDrawBlendMode(&renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(&renderer_, color.r, color.g, color.b, color.a);
-    if (item.rotation == 0) {
+    const Turn turn = TurnOf(item);
+    if (turn.none) {
         SDL_RenderFillRectF(&renderer_, &dst);
         return true;
     }
-    Quad(renderer_, nullptr, dst, item.rotation, {w / 2, h / 2}, SDL_FLIP_NONE, color);
+    Quad(renderer_, nullptr, dst, turn, SDL_FLIP_NONE, color);
     return true;
 }
 
@@ -296,15 +312,17 @@ bool SdlPainter::DrawText(const DrawItem& item) {
     if (item.align == Label::Align::Left) x = item.x - item.w / 2;
     if (item.align == Label::Align::Right) x = item.x + item.w / 2 - w;
     const SDL_FRect dst{x, item.y - h / 2, w, h};
-    // The angle turns the text about the object's centre, not its own.
-    const SDL_FPoint pivot{item.x - dst.x, item.y - dst.y};
+    // The turn is about the object's centre, not the text's own.
+    const Turn turn = TurnOf(item);
     const SDL_Color color = ToSdl(item.color);
     if (item.shadow) {
         const float offset = 2 / outputScale_;
         const SDL_FRect under{dst.x + offset, dst.y + offset, w, h};
-        Blit(renderer_, t.texture, under, item.rotation, &pivot, SDL_FLIP_NONE, SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.6f)});
+        Turn shadowTurn = turn;  // the shadow falls the same way on the table, however the text turns
+        shadowTurn.c = {turn.c.x + offset, turn.c.y + offset};
+        Blit(renderer_, t.texture, under, shadowTurn, SDL_FLIP_NONE, SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.6f)});
     }
-    Blit(renderer_, t.texture, dst, item.rotation, &pivot, SDL_FLIP_NONE, color);
+    Blit(renderer_, t.texture, dst, turn, SDL_FLIP_NONE, color);
     return true;
 }
 

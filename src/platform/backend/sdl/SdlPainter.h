@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/DamageTracker.h"
-#include "platform/backend/sdl/DrawItem.h"
+#include "platform/ui/DrawItem.h"
 
 namespace vaults {
 

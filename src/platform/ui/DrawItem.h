@@ -14,7 +14,11 @@ struct DrawItem {
     Kind kind = Kind::Picture;
     float x = 0, y = 0;  // centre
     float w = 0, h = 0;  // zero for a picture: the texture's own size
-    float rotation = 0;  // degrees, clockwise
+    float rotation = 0;  // degrees, clockwise, in the table's plane
+    // Turned out of the table's plane: drawn as its orthographic projection. A point (dx, dy) of
+    // the item's own plane, from its centre, lands at (x + dx·ux + dy·vx, y + dx·uy + dy·vy).
+    bool tilted = false;
+    float ux = 1, uy = 0, vx = 0, vy = 1;
     bool flipX = false, flipY = false;
     Color color;
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/sdl/DrawItem.h"
+#include "platform/ui/DrawItem.h"
 
 namespace vaults {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/backend/headless/HeadlessRunner.h"
-#include "platform/backend/sdl/DrawList.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/DrawList.h"
+#include "platform/ui/DrawList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +65,9 @@ std::uint64_t DrawList::Build(Engine& engine) {
 void DrawList::Walk(const SceneObject& object, Look look, double time) {
     if (!object.activeInHierarchy() || object.destroyRequested()) return;
     const Transform& t = object.transform();
-    const Vec3 pos = t.position();
-    const Vec3 scale = t.lossyScale();
+    const Transform::World world = t.world();
+    const Vec3 pos = world.position;
+    const Vec3 scale = world.scale;
 
     // One look at the components: exact types, as no drawn component is subclassed.
     const Button* button = nullptr;
@@ -114,6 +115,14 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
     if ((size.x <= 0 || size.y <= 0) && firstImage && firstImage->sprite)
         size = {static_cast<float>(firstImage->sprite->width), static_cast<float>(firstImage->sprite->height), 0};
     const float w = std::abs(size.x * scale.x) * look.k, h = std::abs(size.y * scale.y) * look.k;
+    // A turn in the plane stays an angle (the renderers' fast turned copy); any other is projected.
+    const bool tilted = !world.rotation.flat();
+    const float degrees = tilted ? 0 : world.rotation.PlaneDegrees();
+    Vec3 u{1, 0, 0}, v{0, 1, 0};
+    if (tilted) {
+        u = world.rotation.Rotate(u);
+        v = world.rotation.Rotate(v);
+    }
 
     for (const auto& component : object.components()) {
         if (!component->enabled()) continue;
@@ -122,7 +131,14 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
         item.y = cy;
         item.w = w;
         item.h = h;
-        item.rotation = t.rotation();
+        item.rotation = degrees;
+        if (tilted) {
+            item.tilted = true;
+            item.ux = u.x;
+            item.uy = u.y;
+            item.vx = v.x;
+            item.vy = v.y;
+        }
         item.flipX = scale.x < 0;
         item.flipY = scale.y < 0;
         const std::type_info& type = typeid(*component);
@@ -166,6 +182,10 @@ void DrawList::Add(const DrawItem& item) {
     Mix(h, item.w);
     Mix(h, item.h);
     Mix(h, item.rotation);
+    if (item.tilted) {
+        const float axes[4] = {item.ux, item.uy, item.vx, item.vy};
+        Mix(h, axes, sizeof axes);
+    }
     Mix(h, item.flipX);
     Mix(h, item.flipY);
     Mix(h, &item.color, sizeof item.color);
