@@ -9,7 +9,7 @@ namespace {
 
 class Spinner : public ComponentBase<Spinner> {
 public:
-    void Update() override { gameObject().transform().SetRotation(gameObject().transform().rotation() * kStep); }
+    void Update() override { gameObject().transform().SetLocalRotation(gameObject().transform().localRotation() * kStep); }
     inline static const Quat kStep = Quat::AngleAxis(1, {0, 0, 1});
     Routine Tick() {
         for (;;) co_await WaitSeconds(0.05);
