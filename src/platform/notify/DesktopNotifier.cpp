@@ -1,7 +1,5 @@
 #include "platform/notify/DesktopNotifier.h"
 
-#include <libnotify/notify.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "platform/core/Console.h"
 #include "platform/core/Culture.h"
+#include "platform/notify/LibNotify.h"
 #include "platform/notify/ProcessRunner.h"
 #include "platform/storage/TextFile.h"
 
@@ -43,45 +42,53 @@ std::string EscapeForUnit(std::string_view s) {
 
 const char* UrgencyName(Importance importance) { return importance <= Importance::Low ? "low" : "normal"; }
 
-// One libnotify session for as long as any hook holding it lives.
+// One libnotify session for as long as any hook holding it lives; the library is loaded on the first show.
 class LibNotifySession {
 public:
     LibNotifySession() = default;
     LibNotifySession(const LibNotifySession&) = delete;
     LibNotifySession& operator=(const LibNotifySession&) = delete;
     ~LibNotifySession() {
-        if (started_) notify_uninit();
+        if (started_) lib_->uninit();
     }
-    bool Start() {
-        if (notify_is_initted()) return true;
-        started_ = notify_init(DesktopNotifier::kAppName);
-        return started_;
+    // The library, started; null with the reason when it cannot be.
+    LibNotify* Start(std::string& error) {
+        if (!lib_ && loadError_.empty()) lib_ = LibNotify::Load(loadError_);
+        if (!lib_) {
+            error = loadError_;
+            return nullptr;
+        }
+        if (lib_->isInitted()) return lib_.get();
+        started_ = lib_->init(DesktopNotifier::kAppName);
+        if (!started_) {
+            error = "the desktop notification service cannot be reached";
+            return nullptr;
+        }
+        return lib_.get();
     }
 
 private:
+    std::unique_ptr<LibNotify> lib_;
+    std::string loadError_;
     bool started_ = false;
-};
-
-struct GObjectUnref {
-    void operator()(NotifyNotification* n) const { g_object_unref(G_OBJECT(n)); }
 };
 
 bool ShowWithLibNotify(LibNotifySession& session, const std::string& title, const std::string& text, Importance importance,
                        std::string& error) {
-    if (!session.Start()) {
-        error = "the desktop notification service cannot be reached";
-        return false;
-    }
-    std::unique_ptr<NotifyNotification, GObjectUnref> n(notify_notification_new(title.c_str(), text.c_str(), nullptr));
-    if (!n) {
+    LibNotify* lib = session.Start(error);
+    if (!lib) return false;
+    NotifyNotification* raw = lib->notificationNew(title.c_str(), text.c_str(), nullptr);
+    if (!raw) {
         error = "libnotify could not make the notification";
         return false;
     }
-    notify_notification_set_urgency(n.get(), importance <= Importance::Low ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
+    const auto unref = [lib](NotifyNotification* n) { lib->objectUnref(n); };
+    std::unique_ptr<NotifyNotification, decltype(unref)> n(raw, unref);
+    lib->setUrgency(n.get(), importance <= Importance::Low ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
     GError* err = nullptr;
-    if (!notify_notification_show(n.get(), &err)) {
+    if (!lib->show(n.get(), &err)) {
         error = err && err->message ? err->message : "the notification service refused it";
-        g_clear_error(&err);
+        if (err) lib->errorFree(err);
         return false;
     }
     return true;

@@ -1,15 +1,16 @@
 #include "platform/backend/sdl/ImageDecoder.h"
 
-#include <SDL_image.h>
 #include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace vaults {
 
@@ -92,9 +93,58 @@ bool ReadHeader(png_structp png, png_infop info, int& width, int& height, int& c
     if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (interlaced) png_set_interlace_handling(png);
     png_read_update_info(png, info);
     channels = png_get_channels(png, info);
     return true;
+}
+
+// Every row of the picture at once (the only way for an interlaced one).
+bool ReadAllRows(png_structp png, png_bytep* rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+// A PNG file whole, as RGB24 or RGBA32 pixels; null with the reason when it cannot be read.
+SdlSurfacePtr ReadPng(std::FILE* file, std::string& error) {
+    std::string pngError;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+    if (!png) {
+        error = "out of memory";
+        return nullptr;
+    }
+    png_infop info = png_create_info_struct(png);
+    struct Reader {
+        png_structp* png;
+        png_infop* info;
+        ~Reader() { png_destroy_read_struct(png, info, nullptr); }
+    } reader{&png, &info};
+    if (!info) {
+        error = "out of memory";
+        return nullptr;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    int width = 0, height = 0, channels = 0;
+    bool interlaced = false;
+    if (!ReadHeader(png, info, width, height, channels, interlaced) || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) {
+        error = pngError.empty() ? "a PNG file of a kind not drawn here" : "a damaged PNG file (" + pngError + ")";
+        return nullptr;
+    }
+    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, width, height, channels * 8,
+                                                     channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24));
+    if (!out) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = static_cast<png_bytep>(out->pixels) + y * out->pitch;
+    if (!ReadAllRows(png, rows.data())) {
+        error = "a damaged PNG file (" + pngError + ")";
+        return nullptr;
+    }
+    return out;
 }
 
 }  // namespace
@@ -255,11 +305,23 @@ SdlSurfacePtr ImageDecoder::ScaleToArgb(SDL_Surface& source, int w, int h) {
 }
 
 SdlSurfacePtr ImageDecoder::Read(const std::string& path, std::string& error, bool argb) {
-    SdlSurfacePtr surface(IMG_Load(path.c_str()));
-    if (!surface) {
-        error = IMG_GetError();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;
     }
+    png_byte signature[8];
+    const bool isPng = std::fread(signature, 1, 8, file.get()) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+    SdlSurfacePtr surface;
+    if (isPng) {
+        surface = ReadPng(file.get(), error);
+    } else {
+        // Not a PNG: SDL itself reads BMP files, and names what else is wrong.
+        file.reset();
+        surface.reset(SDL_LoadBMP(path.c_str()));
+        if (!surface) error = std::string("neither a PNG nor a BMP file (") + SDL_GetError() + ")";
+    }
+    if (!surface) return nullptr;
     // One pixel format for every sprite: the one the software renderer blends fastest.
     if (argb && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));

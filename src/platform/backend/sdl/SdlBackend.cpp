@@ -1,7 +1,6 @@
 #include "platform/backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "platform/backend/sdl/SdlContext.h"
 #include "platform/backend/sdl/SdlLetterbox.h"
 #include "platform/backend/sdl/SdlMixer.h"
+#include "platform/backend/sdl/PngWriter.h"
 #include "platform/backend/sdl/SdlPainter.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/backend/sdl/SdlTextures.h"
@@ -477,8 +477,9 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     SdlSurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     bool ok = shot && SDL_RenderReadPixels(&r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
-    ok = ok && IMG_SavePNG(shot.get(), path.c_str()) == 0;
-    if (!ok) console_->Error("Screenshot '" + path + "' could not be saved: " + SDL_GetError());
+    std::string error = ok ? std::string() : SDL_GetError();
+    ok = ok && PngWriter::Write(*shot, path, error);
+    if (!ok) console_->Error("Screenshot '" + path + "' could not be saved: " + error);
     SDL_RenderPresent(&r);
     ++presented_;
     return ok;

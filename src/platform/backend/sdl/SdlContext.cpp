@@ -1,7 +1,6 @@
 #include "platform/backend/sdl/SdlContext.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "platform/core/Console.h"
@@ -18,8 +17,6 @@ std::unique_ptr<SdlContext> SdlContext::Create(Console& console) {
         return nullptr;
     }
     std::unique_ptr<SdlContext> context(new SdlContext());
-    context->image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-    if (!context->image_) console.Warning(std::string("SDL_image has no PNG support: ") + IMG_GetError());
     context->ttf_ = TTF_Init() == 0;
     if (!context->ttf_) console.Warning(std::string("SDL_ttf could not start: ") + TTF_GetError());
     return context;
@@ -27,7 +24,6 @@ std::unique_ptr<SdlContext> SdlContext::Create(Console& console) {
 
 SdlContext::~SdlContext() {
     if (ttf_) TTF_Quit();
-    if (image_) IMG_Quit();
     SDL_Quit();
 }
 

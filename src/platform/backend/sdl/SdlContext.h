@@ -5,7 +5,7 @@ namespace vaults {
 
 class Console;
 
-// SDL, SDL_image and SDL_ttf started for the life of one backend; shut down with it.
+// SDL and SDL_ttf started for the life of one backend; shut down with it.
 class SdlContext {
 public:
     static std::unique_ptr<SdlContext> Create(Console& console);
@@ -15,7 +15,6 @@ public:
 
 private:
     SdlContext() = default;
-    bool image_ = false;
     bool ttf_ = false;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <memory>
@@ -21,6 +20,5 @@ using SdlRendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_DestroyRende
 using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_DestroyTexture>>;
 using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter<SDL_FreeSurface>>;
 using SdlFontPtr = std::unique_ptr<TTF_Font, SdlDeleter<TTF_CloseFont>>;
-using SdlChunkPtr = std::unique_ptr<Mix_Chunk, SdlDeleter<Mix_FreeChunk>>;
 
 }  // namespace vaults

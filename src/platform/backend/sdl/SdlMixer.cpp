@@ -1,11 +1,14 @@
 #include "platform/backend/sdl/SdlMixer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/backend/sdl/MixerLibrary.h"
 #include "platform/core/Console.h"
 
 namespace vaults {
@@ -21,45 +24,111 @@ SdlMixer::SdlMixer(Console& console, bool enabled) : console_(&console) {
         console_->Log("Sound is off");
         return;
     }
-    open_ = Open();
-    if (open_) {
-        ownerOf_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kChannels)), 0);
-        reader_ = std::thread([this] { Read(); });
-    }
+    device_ = Device::Opening;
+    reader_ = std::thread([this] {
+        Open();
+        Read();
+    });
 }
 
 SdlMixer::~SdlMixer() {
-    if (!open_) return;
+    if (!reader_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     ready_.notify_all();
     reader_.join();
-    Mix_HaltChannel(-1);
+    if (opening_ != Device::Open) return;
+    mix_->HaltChannel(-1);
     read_.clear();
     chunks_.clear();
-    Mix_CloseAudio();
+    mix_->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlMixer::Open() {
-    auto attempt = [] {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    };
-    if (attempt()) return true;
-    const std::string first = SDL_GetError();
-    // No sound device: the dummy driver keeps the mixer's timing, so clips still end on time.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (attempt()) {
-        console_->Warning("No sound device (" + first + "): playing to the dummy audio driver");
-        return true;
+void SdlMixer::Open() {
+    std::string why;
+    std::unique_ptr<MixerLibrary> lib = MixerLibrary::Load(why);
+    std::vector<std::pair<bool, std::string>> log;
+    bool open = false;
+    if (!lib) {
+        log.emplace_back(true, "Sound could not be opened (" + why + "): playing nothing");
+    } else {
+        auto attempt = [&] {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+            if (lib->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        };
+        open = attempt();
+        if (!open) {
+            const std::string first = SDL_GetError();
+            // No sound device: the dummy driver keeps the mixer's timing, so clips still end on time.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            open = attempt();
+            if (open)
+                log.emplace_back(false, "No sound device (" + first + "): playing to the dummy audio driver");
+            else
+                log.emplace_back(true, "Sound could not be opened (" + first + "; " + SDL_GetError() + "): playing nothing");
+        }
     }
-    console_->Error("Sound could not be opened (" + first + "; " + SDL_GetError() + "): playing nothing");
-    return false;
+    const int channels = open ? lib->AllocateChannels(kChannels) : 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (open) mix_ = std::move(lib);
+        channels_ = channels;
+        openLog_ = std::move(log);
+        opening_ = open ? Device::Open : Device::Closed;
+    }
+    opened_.notify_all();
+}
+
+bool SdlMixer::open() {
+    if (device_ == Device::Opening) {
+        {
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [this] { return opening_ != Device::Opening; });
+        }
+        Opened();
+    }
+    return open_;
+}
+
+void SdlMixer::Opened() {
+    std::vector<std::pair<bool, std::string>> log;
+    {
+        std::lock_guard lock(mutex_);
+        if (opening_ == Device::Opening) return;
+        device_ = opening_;
+        ownerOf_.assign(static_cast<std::size_t>(std::max(channels_, 0)), 0);
+        log.swap(openLog_);
+    }
+    for (const auto& [error, line] : log) {
+        if (error)
+            console_->Error(line);
+        else
+            console_->Warning(line);
+    }
+    open_ = device_ == Device::Open && !ownerOf_.empty();
+    // What was asked for meanwhile starts now, unless it would have ended already.
+    std::unordered_map<SourceKey, Early> early;
+    early.swap(early_);
+    for (const auto& [source, e] : early) {
+        if (!e.loop && now_ >= e.since + e.clip->length) continue;
+        if (open_) {
+            Play(source, *e.clip, e.volume, e.loop);
+        } else {
+            silentUntil_[source] = e.loop ? std::numeric_limits<double>::infinity() : e.since + e.clip->length;
+        }
+    }
+    if (pausedEarly_) Pause(true);
+}
+
+SdlMixer::ChunkPtr SdlMixer::LoadChunk(const std::string& path) const {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return ChunkPtr(nullptr, ChunkFree{mix_->FreeChunk});
+    return ChunkPtr(mix_->LoadWAV_RW(file, 1), ChunkFree{mix_->FreeChunk});
 }
 
 int SdlMixer::ChannelFor(SourceKey source) {
@@ -82,10 +151,10 @@ int SdlMixer::ChannelFor(SourceKey source) {
         if (!ownerOf_[c]) return take(c);
     // Sources come and go with scenes: a silent channel is lent to the newcomer.
     for (std::size_t c = 0; c < ownerOf_.size(); ++c)
-        if (!Mix_Playing(static_cast<int>(c)) && !waits(ownerOf_[c])) return take(c);
+        if (!mix_->Playing(static_cast<int>(c)) && !waits(ownerOf_[c])) return take(c);
     const int wanted = std::min(static_cast<int>(ownerOf_.size()) * 2, kMaxChannels);
     if (wanted > static_cast<int>(ownerOf_.size())) {
-        const int now = Mix_AllocateChannels(wanted);
+        const int now = mix_->AllocateChannels(wanted);
         const std::size_t first = ownerOf_.size();
         ownerOf_.resize(static_cast<std::size_t>(now), 0);
         if (ownerOf_.size() > first) return take(first);
@@ -96,10 +165,10 @@ int SdlMixer::ChannelFor(SourceKey source) {
 
 Mix_Chunk* SdlMixer::ChunkFor(const AudioClip& clip) {
     if (auto it = chunks_.find(&clip); it != chunks_.end()) return it->second.get();
-    SdlChunkPtr chunk;
+    ChunkPtr chunk(nullptr, ChunkFree{mix_->FreeChunk});
     if (!clip.path.empty()) {
-        chunk.reset(Mix_LoadWAV(clip.path.c_str()));
-        if (!chunk) console_->Warning("Sound '" + clip.path + "' could not be read: " + Mix_GetError());
+        chunk = LoadChunk(clip.path);
+        if (!chunk) console_->Warning("Sound '" + clip.path + "' could not be read: " + SDL_GetError());
     }
     Mix_Chunk* raw = chunk.get();
     chunks_.emplace(&clip, std::move(chunk));
@@ -116,18 +185,18 @@ void SdlMixer::Read() {
             job = std::move(toRead_.front());
             toRead_.pop_front();
         }
-        SdlChunkPtr chunk(Mix_LoadWAV(job.second.c_str()));
+        ChunkPtr chunk = LoadChunk(job.second);
         std::lock_guard lock(mutex_);
-        if (!chunk) readErrors_[job.first] = Mix_GetError();
+        if (!chunk) readErrors_[job.first] = SDL_GetError();
         // The sources still waiting for it start at once, on the channels they were given.
         for (auto& [source, w] : waiting_) {
             if (w.clip != job.first || w.failed) continue;
             w.failed = !chunk;
             if (!chunk) continue;
-            if (Mix_PlayChannel(w.channel, chunk.get(), w.loop ? -1 : 0) < 0) {
-                readErrors_[job.first] = std::string("could not be played: ") + Mix_GetError();
+            if (mix_->PlayChannelTimed(w.channel, chunk.get(), w.loop ? -1 : 0, -1) < 0) {
+                readErrors_[job.first] = std::string("could not be played: ") + SDL_GetError();
             } else if (paused_) {
-                Mix_Pause(w.channel);
+                mix_->Pause(w.channel);
             }
         }
         for (auto it = waiting_.begin(); it != waiting_.end();) it = it->second.clip == job.first && !it->second.failed ? waiting_.erase(it) : std::next(it);
@@ -137,8 +206,9 @@ void SdlMixer::Read() {
 
 void SdlMixer::SetNow(double now) {
     now_ = now;
+    if (device_ == Device::Opening) Opened();
     if (reading_.empty()) return;
-    std::vector<std::pair<const AudioClip*, SdlChunkPtr>> arrived;
+    std::vector<std::pair<const AudioClip*, ChunkPtr>> arrived;
     std::unordered_map<const AudioClip*, std::string> errors;
     std::lock_guard lock(mutex_);
     arrived.swap(read_);
@@ -165,11 +235,15 @@ void SdlMixer::SetNow(double now) {
 
 void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool loop) {
     silentUntil_.erase(source);
+    if (device_ == Device::Opening) {
+        early_[source] = Early{&clip, volume, loop, now_};
+        return;
+    }
     if (open_ && !clip.path.empty() && !chunks_.count(&clip)) {
         // Unread yet: what the source played stops now, the clip starts once read.
         Stop(source);
         const int channel = ChannelFor(source);
-        Mix_Volume(channel, MixVolume(volume));
+        mix_->Volume(channel, MixVolume(volume));
         std::lock_guard lock(mutex_);
         waiting_[source] = Waiting{&clip, channel, loop, now_};
         if (reading_.insert(&clip).second) {
@@ -189,37 +263,41 @@ void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool 
         return;
     }
     const int channel = ChannelFor(source);
-    Mix_HaltChannel(channel);
-    Mix_Volume(channel, MixVolume(volume));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
-        console_->Warning("Sound '" + clip.name + "' could not be played: " + Mix_GetError());
+    mix_->HaltChannel(channel);
+    mix_->Volume(channel, MixVolume(volume));
+    if (mix_->PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1) < 0)
+        console_->Warning("Sound '" + clip.name + "' could not be played: " + SDL_GetError());
 }
 
 void SdlMixer::Stop(SourceKey source) {
     silentUntil_.erase(source);
+    early_.erase(source);
     if (!open_) return;
     std::lock_guard lock(mutex_);
     waiting_.erase(source);
-    if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_HaltChannel(it->second);
+    if (auto it = channelOf_.find(source); it != channelOf_.end()) mix_->HaltChannel(it->second);
 }
 
 void SdlMixer::SetVolume(SourceKey source, float volume) {
+    if (auto it = early_.find(source); it != early_.end()) it->second.volume = volume;
     if (!open_) return;
-    if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_Volume(it->second, MixVolume(volume));
+    if (auto it = channelOf_.find(source); it != channelOf_.end()) mix_->Volume(it->second, MixVolume(volume));
 }
 
 void SdlMixer::Pause(bool paused) {
+    pausedEarly_ = paused;
     if (!open_) return;
     std::lock_guard lock(mutex_);
     paused_ = paused;
     if (paused)
-        Mix_Pause(-1);
+        mix_->Pause(-1);
     else
-        Mix_Resume(-1);
+        mix_->Resume(-1);
 }
 
 bool SdlMixer::IsPlaying(SourceKey source) const {
     if (auto it = silentUntil_.find(source); it != silentUntil_.end()) return now_ < it->second;
+    if (auto it = early_.find(source); it != early_.end()) return it->second.loop || now_ < it->second.since + it->second.clip->length;
     if (!open_) return false;
     {
         std::lock_guard lock(mutex_);
@@ -227,7 +305,7 @@ bool SdlMixer::IsPlaying(SourceKey source) const {
             return it->second.loop || !it->second.failed || now_ < it->second.since + it->second.clip->length;
     }
     auto it = channelOf_.find(source);
-    return it != channelOf_.end() && Mix_Playing(it->second) != 0;
+    return it != channelOf_.end() && mix_->Playing(it->second) != 0;
 }
 
 }  // namespace vaults

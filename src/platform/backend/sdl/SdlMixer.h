@@ -10,15 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend/sdl/SdlDeleter.h"
+#include <SDL_mixer.h>
+
+#include <memory>
 
 namespace vaults {
 
 class Console;
+class MixerLibrary;
 struct AudioClip;
 
 // Sound through SDL_mixer: each audio source plays on a mixer channel of its own. Without a
 // sound device (or for a clip that cannot be read) a clip "plays" for its length, unheard.
+// The mixer library is loaded and the device opened on a worker, so the first frame waits for
+// neither; what is played meanwhile starts once the device is open.
 // A clip's first play reads it on a worker (a long tune takes longer to convert than a frame lasts)
 // and starts it at the first frame after it is read; meanwhile its source counts as playing.
 class SdlMixer {
@@ -30,7 +35,8 @@ public:
     SdlMixer(const SdlMixer&) = delete;
     SdlMixer& operator=(const SdlMixer&) = delete;
 
-    bool open() const { return open_; }
+    // Whether sound reaches a device (the dummy one included); waits for the device to be opened.
+    bool open();
     // Also starts the clips read since the last frame.
     void SetNow(double now);
     void SetConsole(Console& console) { console_ = &console; }
@@ -46,10 +52,32 @@ public:
     static constexpr int kMaxChannels = 256;
 
 private:
-    bool Open();
+    // Frees a chunk through the loaded library.
+    struct ChunkFree {
+        void (*free)(Mix_Chunk*) = nullptr;
+        void operator()(Mix_Chunk* chunk) const {
+            if (chunk && free) free(chunk);
+        }
+    };
+    using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+    enum class Device { Opening, Open, Closed };
+
+    // On the worker: the library loaded and the device opened; what to tell goes to opening_.
+    void Open();
+    // On the main loop, once the worker has opened the device (or failed to).
+    void Opened();
+    ChunkPtr LoadChunk(const std::string& path) const;
     int ChannelFor(SourceKey source);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     void Read();
+
+    // A play asked for while the device is being opened.
+    struct Early {
+        const AudioClip* clip;
+        float volume;
+        bool loop;
+        double since;
+    };
 
     // A source whose clip is being read: its channel is taken, the worker starts it once read.
     struct Waiting {
@@ -62,18 +90,26 @@ private:
 
     Console* console_;
     bool open_ = false;
+    Device device_ = Device::Closed;  // as the main loop last saw it
+    std::unordered_map<SourceKey, Early> early_;
+    bool pausedEarly_ = false;
+    std::unique_ptr<MixerLibrary> mix_;  // set by the worker before it says the device is open
     double now_ = 0;
     std::unordered_map<SourceKey, int> channelOf_;
     std::vector<SourceKey> ownerOf_;  // by channel; 0 for a free channel
-    std::unordered_map<const AudioClip*, SdlChunkPtr> chunks_;  // null: could not be read
+    std::unordered_map<const AudioClip*, ChunkPtr> chunks_;  // null: could not be read
     std::unordered_map<SourceKey, double> silentUntil_;
     std::unordered_set<const AudioClip*> reading_;
 
     // Shared with the reader.
     mutable std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable opened_;
+    Device opening_ = Device::Opening;
+    int channels_ = 0;
+    std::vector<std::pair<bool, std::string>> openLog_;  // (an error, the line) for the main loop to tell
     std::deque<std::pair<const AudioClip*, std::string>> toRead_;
-    std::vector<std::pair<const AudioClip*, SdlChunkPtr>> read_;
+    std::vector<std::pair<const AudioClip*, ChunkPtr>> read_;
     std::unordered_map<const AudioClip*, std::string> readErrors_;
     std::unordered_map<SourceKey, Waiting> waiting_;
     bool paused_ = false;

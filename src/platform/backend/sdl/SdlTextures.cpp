@@ -1,6 +1,5 @@
 #include "platform/backend/sdl/SdlTextures.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
