@@ -448,6 +448,8 @@ void SdlBackend::Present(Engine& engine) {
     shownHash_ = hash;
     stale_ = false;
     ++presented_;
+    // Loading the mixer holds the loader's lock, which new threads wait on: not before the first frame.
+    mixer_->Start();
 }
 
 bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {

@@ -25,6 +25,10 @@ SdlMixer::SdlMixer(Console& console, bool enabled) : console_(&console) {
         return;
     }
     device_ = Device::Opening;
+}
+
+void SdlMixer::Start() {
+    if (device_ != Device::Opening || reader_.joinable()) return;
     reader_ = std::thread([this] {
         Open();
         Read();
@@ -86,6 +90,7 @@ void SdlMixer::Open() {
 
 bool SdlMixer::open() {
     if (device_ == Device::Opening) {
+        Start();
         {
             std::unique_lock lock(mutex_);
             opened_.wait(lock, [this] { return opening_ != Device::Opening; });

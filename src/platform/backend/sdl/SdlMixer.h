@@ -22,8 +22,8 @@ struct AudioClip;
 
 // Sound through SDL_mixer: each audio source plays on a mixer channel of its own. Without a
 // sound device (or for a clip that cannot be read) a clip "plays" for its length, unheard.
-// The mixer library is loaded and the device opened on a worker, so the first frame waits for
-// neither; what is played meanwhile starts once the device is open.
+// The mixer library is loaded and the device opened on a worker once the first frame is shown, so
+// that frame waits for neither; what is played meanwhile starts once the device is open.
 // A clip's first play reads it on a worker (a long tune takes longer to convert than a frame lasts)
 // and starts it at the first frame after it is read; meanwhile its source counts as playing.
 class SdlMixer {
@@ -35,8 +35,10 @@ public:
     SdlMixer(const SdlMixer&) = delete;
     SdlMixer& operator=(const SdlMixer&) = delete;
 
+    // Loads the library and opens the device on the worker (once; later calls do nothing).
+    void Start();
     // Whether sound reaches a device (the dummy one included); waits for the device to be opened.
-    bool open();
+    bool open();  // starts the opening if it has not begun
     // Also starts the clips read since the last frame.
     void SetNow(double now);
     void SetConsole(Console& console) { console_ = &console; }
