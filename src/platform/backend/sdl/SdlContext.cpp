@@ -3,15 +3,50 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <unistd.h>
+#endif
+
 #include "platform/core/Console.h"
 
 namespace vaults {
+
+namespace {
+
+// Opening the X input method parses the locale's whole Compose table, a good part of SDL_Init;
+// Xlib keeps the parsed table in a cache folder when given one, and later starts map it. Xlib
+// keeps no cache for root, and a folder it would not trust (another owner, open to others) is not used.
+void UseComposeCache() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
+    std::filesystem::path dir;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        dir = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        dir = std::filesystem::path(home) / ".cache";
+    else
+        return;
+    dir /= "vaults";
+    dir /= "compose";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    if (!ec) setenv("XCOMPOSECACHE", dir.c_str(), 0);
+#endif
+}
+
+}  // namespace
 
 std::unique_ptr<SdlContext> SdlContext::Create(Console& console) {
     // The desktop loop handles SIGINT and SIGTERM itself, to close the player's data first.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click is a click: the mouse does not also act as a finger.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    UseComposeCache();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         console.Error(std::string("SDL video could not start: ") + SDL_GetError());
         return nullptr;
