@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/backend/sdl/ImageDecoder.h"
+#include "platform/backend/sdl/PngWriter.h"
 
 namespace vaults {
 namespace {
@@ -88,6 +89,41 @@ TEST(ImageDecoderTest, AFileTheRowReaderCannotTakeIsLeftToTheFullRead) {
     std::remove(good.c_str());
     std::remove(cut.c_str());
     std::remove(bmp.c_str());
+}
+
+// What the game writes (screenshots) it reads back pixel for pixel; what it cannot read has a reason.
+TEST(ImageDecoderTest, AWrittenPictureReadsBackAndAnUnreadableOneIsNamed) {
+    SdlSurfacePtr picture = Pattern(37, 23, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(picture);
+    const std::string png = TempPath("vaults_decoder_written.png"), bmp = TempPath("vaults_decoder_full.bmp");
+    std::string error;
+    ASSERT_TRUE(PngWriter::Write(*picture, png, error)) << error;
+    ASSERT_EQ(SDL_SaveBMP(picture.get(), bmp.c_str()), 0);
+    for (const std::string& path : {png, bmp}) {
+        SCOPED_TRACE(path);
+        SdlSurfacePtr back = ImageDecoder::Read(path, error, true);
+        ASSERT_TRUE(back) << error;
+        EXPECT_TRUE(SamePixels(*picture, *back));
+    }
+    EXPECT_FALSE(PngWriter::Write(*picture, TempPath("vaults-no-such-folder/shot.png"), error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = TempPath("vaults_decoder_cut_full.png"), text = TempPath("vaults_decoder_text.png");
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    std::ofstream(text) << "not a picture";
+    const struct {
+        std::string path;
+        const char* reason;
+    } bad[] = {{cut, "damaged PNG"}, {text, "neither a PNG nor a BMP"}, {TempPath("vaults_decoder_none.png"), "cannot open"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.path);
+        error.clear();
+        EXPECT_FALSE(ImageDecoder::Read(c.path, error, true));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    for (const std::string& path : {png, bmp, cut, text}) std::remove(path.c_str());
 }
 
 }  // namespace
