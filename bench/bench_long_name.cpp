@@ -19,7 +19,7 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/UiInput.h"
 #include "profile/Init.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "scenes/SceneCatalog.h"
 #include "scores/ScoreData.h"
 

@@ -5,7 +5,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "rules/Game.h"
-#include "scenes/MatchSimulator.h"
+#include "app/MatchSimulator.h"
 #include "scenes/SceneCatalog.h"
 
 #include <filesystem>

@@ -19,7 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "profile/DailyRewardHandler.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/ProfileManager.h"
 #include "profile/TopStatsSync.h"
 #include "ranking/GlobalScorboard.h"

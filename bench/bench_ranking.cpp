@@ -23,7 +23,7 @@
 #include "platform/net/MessagePayload.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "ranking/LoadRanking.h"
 
 namespace {

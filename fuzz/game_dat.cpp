@@ -6,7 +6,7 @@
 #include "platform/storage/PreferencesStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "table/EndGame.h"
 
 using namespace vaults;

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/backend/ScriptRunner.h"
+#include "platform/ui/ScriptRunner.h"
 
 using namespace vaults;
 

@@ -7,7 +7,7 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/storage/TextFile.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/RecordRepair.h"
 #include "profile/RewardClock.h"
 #include "scores/ScoreData.h"

@@ -5,8 +5,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
-#include "profile/PlayerPrefsManager.h"
-#include "profile/UnicodeText.h"
+#include "profile/record/PlayerPrefsManager.h"
+#include "platform/core/UnicodeText.h"
 
 namespace vaults {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "profile/UnicodeText.h"
+#include "platform/core/UnicodeText.h"
 
 namespace vaults {
 

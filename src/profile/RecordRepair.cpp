@@ -9,7 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "profile/Init.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/RewardClock.h"
 #include "scores/ScoreKeeper.h"
 

@@ -1,7 +1,7 @@
 #include "profile/TopStatsSync.h"
 
 #include "platform/ui/Label.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/ProfileText.h"
 
 namespace vaults {

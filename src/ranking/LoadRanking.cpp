@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/net/LogText.h"
 #include "platform/net/MessagingSettings.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "ranking/MyClass.h"
 #include "ranking/RankingClientKeeper.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "profile/UnicodeText.h"
+#include "platform/core/UnicodeText.h"
 
 namespace vaults {
 

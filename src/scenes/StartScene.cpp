@@ -28,7 +28,7 @@
 #include "profile/DailyRewardHandler.h"
 #include "profile/NameChange.h"
 #include "profile/OptionsController.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/ProfileManager.h"
 #include "profile/TopStatsSync.h"
 #include "ranking/GlobalScorboard.h"

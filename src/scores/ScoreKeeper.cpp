@@ -2,7 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/storage/TextFile.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
 

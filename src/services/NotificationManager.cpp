@@ -3,7 +3,7 @@
 #include "platform/core/Culture.h"
 #include "platform/core/Engine.h"
 #include "platform/notify/NotificationClient.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
 

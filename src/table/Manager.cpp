@@ -9,7 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Label.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"

@@ -6,7 +6,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "support/MusicObject.h"
 
 namespace vaults {

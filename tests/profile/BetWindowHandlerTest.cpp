@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/SceneTransition.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "ProfileFixture.h"
 
 namespace vaults {

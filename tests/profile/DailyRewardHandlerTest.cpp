@@ -5,7 +5,7 @@
 #include "ProfileFixture.h"
 #include "platform/core/Random.h"
 #include "profile/AssetsHandler.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
 namespace {

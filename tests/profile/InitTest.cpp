@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ProfileFixture.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/RewardClock.h"
 #include "scores/ScoreData.h"
 

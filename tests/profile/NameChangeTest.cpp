@@ -4,7 +4,7 @@
 
 #include "ProfileFixture.h"
 #include "platform/ui/Popup.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "menus/MusicManager.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/core/Culture.h"

@@ -5,7 +5,7 @@
 #include "ProfileFixture.h"
 #include "profile/AssetsHandler.h"
 #include "profile/AvatarHandler.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "profile/TopStatsSync.h"
 
 namespace vaults {

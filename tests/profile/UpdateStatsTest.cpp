@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileFixture.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
 namespace {

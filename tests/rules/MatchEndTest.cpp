@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/TextFile.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "scores/ScoreData.h"
 #include "support/MatchFixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scenes/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace vaults {
 namespace {

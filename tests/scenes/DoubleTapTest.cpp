@@ -16,7 +16,7 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiInput.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "scenes/SceneCatalog.h"
 
 namespace vaults {

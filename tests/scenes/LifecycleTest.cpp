@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/backend/ScriptRunner.h"
+#include "platform/ui/ScriptRunner.h"
 #include "platform/core/Culture.h"
 #include "platform/ui/Image.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "support/MatchFixture.h"
 
 namespace vaults {

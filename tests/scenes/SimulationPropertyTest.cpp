@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/storage/TextFile.h"
-#include "scenes/MatchSimulator.h"
+#include "app/MatchSimulator.h"
 #include "support/MatchFixture.h"
 
 namespace vaults {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/backend/FrameStats.h"
+#include "platform/core/FrameStats.h"
 
 namespace vaults {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/ScriptRunner.h"
+#include "platform/ui/ScriptRunner.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 #include "platform/backend/sdl/DesktopLoop.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/SdlDeleter.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/UiInput.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "services/AdController.h"
 #include "services/AdPlayer.h"
 #include "services/RewardMsg.h"

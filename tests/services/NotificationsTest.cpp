@@ -8,7 +8,7 @@
 #include "platform/notify/NotificationService.h"
 #include "platform/notify/ProcessRunner.h"
 #include "platform/notify/RecordingNotifier.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "services/NotificationManager.h"
 #include "services/ServiceFixture.h"
 

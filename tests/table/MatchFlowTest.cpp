@@ -4,7 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Label.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "support/MatchFixture.h"
 #include "table/GameSounds.h"
 

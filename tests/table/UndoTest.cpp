@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "support/MatchFixture.h"
 
 namespace vaults {

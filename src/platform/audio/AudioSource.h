@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 #include "platform/core/Component.h"
 
 namespace vaults {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 #include "platform/core/Sprite.h"
 
 namespace vaults {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 
 namespace vaults {
 

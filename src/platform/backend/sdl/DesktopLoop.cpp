@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/backend/FrameStats.h"
+#include "platform/core/FrameStats.h"
 #include "platform/backend/sdl/FramePacer.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 #include "platform/backend/sdl/MixerLibrary.h"
 #include "platform/core/Console.h"
 

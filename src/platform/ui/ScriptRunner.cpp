@@ -1,4 +1,4 @@
-#include "platform/backend/ScriptRunner.h"
+#include "platform/ui/ScriptRunner.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "scenes/MatchSimulator.h"
+#include "app/MatchSimulator.h"
 
 #include <chrono>
 #include <cstdio>

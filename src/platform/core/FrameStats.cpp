@@ -1,4 +1,4 @@
-#include "platform/backend/FrameStats.h"
+#include "platform/core/FrameStats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scenes/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <charconv>
 

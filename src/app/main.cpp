@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend/FrameStats.h"
-#include "platform/backend/ScriptRunner.h"
+#include "platform/core/FrameStats.h"
+#include "platform/ui/ScriptRunner.h"
 #include "platform/core/Culture.h"
 #include "platform/core/LogFile.h"
 #include "platform/backend/headless/HeadlessRunner.h"
@@ -20,8 +20,8 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/UiInput.h"
 #include "ranking/RankingClientKeeper.h"
-#include "scenes/CommandLine.h"
-#include "scenes/MatchSimulator.h"
+#include "app/CommandLine.h"
+#include "app/MatchSimulator.h"
 #include "scenes/SceneCatalog.h"
 #include "scores/ScoreData.h"
 #ifdef VAULTS_HAVE_SDL

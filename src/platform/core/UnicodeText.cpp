@@ -1,4 +1,4 @@
-#include "profile/UnicodeText.h"
+#include "platform/core/UnicodeText.h"
 
 #include <algorithm>
 #include <iterator>

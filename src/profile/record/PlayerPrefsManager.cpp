@@ -1,4 +1,4 @@
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 
 #include <cstdint>
 
