@@ -36,14 +36,7 @@ void AssetsHandler::UpdateReward() {
 }
 
 double AssetsHandler::GetSecondsLeft() {
-    const std::string stored = P::GetNextRewardDate();
-    const auto left = rewardClock_.Until(stored, engine().clock().Now());
-    timeLeft = left.text;
-    if (!left.readable && unreadableLogged_ != stored) {
-        unreadableLogged_ = stored;
-        console().Warning("Header: next_reward \"" + stored + "\" is not a date; the reward shows as ready");
-    }
-    return left.seconds;
+    return countdown_.SecondsLeft(P::GetNextRewardDate(), engine().clock().Now(), console(), timeLeft);
 }
 
 std::string AssetsHandler::ConvertToReadable(int n) { return ProfileText::ConvertToReadable(n); }

@@ -31,9 +31,8 @@ public:
     void PlayClick();
 
 private:
-    RewardClock::Reader rewardClock_;  // asked every frame
     bool badAvatarLogged_ = false;
-    std::optional<std::string> unreadableLogged_;
+    RewardClock::Countdown countdown_{"Header", "the reward shows as ready", {}, {}};
 };
 
 }  // namespace vaults

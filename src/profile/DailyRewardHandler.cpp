@@ -39,14 +39,7 @@ void DailyRewardHandler::Update() {
 }
 
 double DailyRewardHandler::GetSecondsLeft() {
-    const std::string stored = P::GetNextRewardDate();
-    const auto left = rewardClock_.Until(stored, engine().clock().Now());
-    timeLeft = left.text;
-    if (!left.readable && unreadableLogged_ != stored) {
-        unreadableLogged_ = stored;
-        console().Warning("Daily reward: next_reward \"" + stored + "\" is not a date; the chest counts as open");
-    }
-    return left.seconds;
+    return countdown_.SecondsLeft(P::GetNextRewardDate(), engine().clock().Now(), console(), timeLeft);
 }
 
 void DailyRewardHandler::CollectChest() {

@@ -51,9 +51,8 @@ public:
     void PlayClick();
 
 private:
-    RewardClock::Reader rewardClock_;  // asked every frame
     void ShowIcons(bool cash, bool gold);
-    std::optional<std::string> unreadableLogged_;  // the unreadable moment already reported, so it is told once
+    RewardClock::Countdown countdown_{"Daily reward", "the chest counts as open", {}, {}};
 };
 
 }  // namespace vaults

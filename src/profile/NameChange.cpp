@@ -6,7 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
 #include "profile/record/PlayerPrefsManager.h"
-#include "platform/core/UnicodeText.h"
+#include "ranking/RankingRules.h"
 
 namespace vaults {
 
@@ -27,21 +27,13 @@ void NameChange::OnSave() {
 }
 
 bool NameChange::IsValid(std::string_view name) {
-    // One character past the limit is enough to tell a name too long.
-    const auto chars = UnicodeText::Decode(name, static_cast<std::size_t>(kMaxLength) + 1);
-    if (UnicodeText::Utf16Length(chars) > kMaxLength) {
-        error = kTooLong;
-        return false;
+    switch (RankingRules::CheckEditorName(name)) {
+        case RankingRules::NameProblem::None: return true;
+        case RankingRules::NameProblem::TooLong: error = kTooLong; break;
+        case RankingRules::NameProblem::Space: error = kSpace; break;
+        default: error = kSpecial; break;
     }
-    for (char32_t c : chars) {
-        if (c == U'_') continue;
-        // A byte that is no character is refused like a special character.
-        if (c == UnicodeText::kInvalid || UnicodeText::IsWhiteSpace(c) || UnicodeText::IsPunctuation(c)) {
-            error = c == U' ' ? kSpace : kSpecial;
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 void NameChange::PlayClick() { MusicManager::PlayClick(); }

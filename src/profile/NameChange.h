@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/ui/Color.h"
+#include "ranking/RankingRules.h"
 
 namespace vaults {
 
@@ -18,7 +19,7 @@ public:
     Image* btnBorder = nullptr;  // the save button's border
     std::string error;           // the last rule message
 
-    static constexpr std::size_t kMaxLength = 12;
+    static constexpr std::size_t kMaxLength = RankingRules::kMaxNameLength;
     static constexpr Color kWarningRed = Color::FromBytes(231, 60, 75, 255);
     static constexpr const char* kTooLong = "length of name should not exceed 12";
     static constexpr const char* kSpace = "instead of space use underscore ( _ )";

@@ -1,5 +1,7 @@
 #include "profile/RewardClock.h"
 
+#include "platform/core/Console.h"
+
 namespace vaults {
 
 std::string RewardClock::MomentOn(const Culture::LocalDateTime& day) {
@@ -58,6 +60,17 @@ std::string RewardClock::SpanText(std::chrono::microseconds span) {
     out += ':';
     out += std::to_string(s);
     return out;
+}
+
+double RewardClock::Countdown::SecondsLeft(const std::string& stored, TimePoint now, Console& console,
+                                           std::string& text) {
+    const auto left = reader.Until(stored, now);
+    text = left.text;
+    if (!left.readable && toldUnreadable != stored) {
+        toldUnreadable = stored;
+        console.Warning(owner + ": next_reward \"" + stored + "\" is not a date; " + outcome);
+    }
+    return left.seconds;
 }
 
 }  // namespace vaults

@@ -9,6 +9,8 @@
 
 namespace vaults {
 
+class Console;
+
 // The stored moment of the next daily reward ("7/15/2020 10:00:00 AM", local time) and the
 // countdown to it, shared by the reward window and the menu header.
 class RewardClock {
@@ -38,6 +40,17 @@ public:
         bool read_ = false;
         std::string stored_;
         std::optional<std::int64_t> moment_;
+    };
+
+    // The countdown a window shows every frame: its text goes to `text`, and an unreadable stored
+    // value is warned about once, as `owner` says what follows.
+    struct Countdown {
+        std::string owner;    // "Header"
+        std::string outcome;  // "the reward shows as ready"
+        std::optional<std::string> toldUnreadable;
+        Reader reader;
+
+        double SecondsLeft(const std::string& stored, TimePoint now, Console& console, std::string& text);
     };
     // Whole days are left out: 33 h 30 min gives "9:30:0".
     static std::string SpanText(std::chrono::microseconds span);

@@ -7,19 +7,36 @@
 
 namespace vaults {
 
-RankingRules::NameProblem RankingRules::CheckName(std::string_view name) {
+std::vector<char32_t> RankingRules::DecodeName(std::string_view name) {
     // One character past the limit is enough to tell a name too long.
-    const auto chars = UnicodeText::Decode(name, static_cast<std::size_t>(kMaxNameLength) + 1);
-    if (UnicodeText::Utf16Length(chars) > kMaxNameLength) return NameProblem::TooLong;
-    for (char32_t c : chars) {
+    return UnicodeText::Decode(name, static_cast<std::size_t>(kMaxNameLength) + 1);
+}
+
+RankingRules::Verdict RankingRules::EditorRule(const std::vector<char32_t>& chars) {
+    if (UnicodeText::Utf16Length(chars) > kMaxNameLength) return {NameProblem::TooLong, 0};
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
         if (c == U'_') continue;
-        if (IsControl(c)) return NameProblem::ControlCharacter;
-        if (c == U' ') return NameProblem::Space;
-        // A byte that is no character is refused like a special character, as the name editor does.
+        if (c == U' ') return {NameProblem::Space, i};
+        // A byte that is no character is refused like a special character.
         if (c == UnicodeText::kInvalid || UnicodeText::IsWhiteSpace(c) || UnicodeText::IsPunctuation(c))
-            return NameProblem::SpecialCharacter;
+            return {NameProblem::SpecialCharacter, i};
     }
-    return NameProblem::None;
+    return {NameProblem::None, chars.size()};
+}
+
+RankingRules::NameProblem RankingRules::CheckEditorName(std::string_view name) {
+    return EditorRule(DecodeName(name)).problem;
+}
+
+RankingRules::NameProblem RankingRules::CheckName(std::string_view name) {
+    const auto chars = DecodeName(name);
+    const Verdict editor = EditorRule(chars);
+    if (editor.problem == NameProblem::TooLong) return editor.problem;
+    // Stricter than the editor: a control character up to the first one it refuses wins.
+    for (std::size_t i = 0; i < chars.size() && i <= editor.at; ++i)
+        if (IsControl(chars[i])) return NameProblem::ControlCharacter;
+    return editor.problem;
 }
 
 std::string_view RankingRules::Describe(NameProblem problem) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vaults {
 
@@ -21,6 +23,8 @@ public:
     // terminal or reorder a line; joiners and variation selectors stay allowed. The empty name
     // is valid.
     static NameProblem CheckName(std::string_view name);
+    // The name editor's rules alone: TooLong, Space, SpecialCharacter or None.
+    static NameProblem CheckEditorName(std::string_view name);
     static bool IsValidName(std::string_view name) { return CheckName(name) == NameProblem::None; }
     // For log lines; never echoes the name.
     static std::string_view Describe(NameProblem problem);
@@ -32,6 +36,14 @@ public:
     // A score the service keeps: canonical decimal text from kMinScore to kMaxScore.
     static std::optional<int> ServiceScore(std::string_view text);
     static bool IsControl(char32_t c);
+
+private:
+    struct Verdict {
+        NameProblem problem = NameProblem::None;
+        std::size_t at = 0;  // the first character refused, or the count checked
+    };
+    static Verdict EditorRule(const std::vector<char32_t>& chars);
+    static std::vector<char32_t> DecodeName(std::string_view name);
 };
 
 }  // namespace vaults

@@ -6,11 +6,7 @@
 namespace vaults {
 
 LocalAdService& LocalAdService::Of(Engine& engine) {
-    Scene& keep = engine.persistentScene();
-    for (const auto& o : keep.objects())
-        if (!o->destroyRequested())
-            if (auto* s = o->GetComponent<LocalAdService>()) return *s;
-    return keep.CreateObject("AdService").AddComponent<LocalAdService>();
+    return engine.persistentScene().FindOrCreate<LocalAdService>("AdService");
 }
 
 void LocalAdService::Awake() {

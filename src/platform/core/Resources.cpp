@@ -101,51 +101,47 @@ const std::vector<const Sprite*>& Resources::LoadAll(const std::string& folder) 
     return folders_.emplace(folder, std::move(list)).first->second;
 }
 
-const Sprite* Resources::Load(const std::string& path) {
-    if (auto it = single_.find(path); it != single_.end()) return it->second;
+template <class Item, class Found, class Missing>
+const Item* Resources::LoadOne(const std::string& path, std::initializer_list<const char*> extensions, const char* kind,
+                               std::vector<std::unique_ptr<Item>>& store,
+                               std::map<std::string, const Item*, std::less<>>& index, Found found, Missing missing) {
+    if (auto it = index.find(path); it != index.end()) return it->second;
     const fs::path base = fs::path(root_) / path;
-    auto s = std::make_unique<Sprite>();
-    s->name = base.filename().string();
+    auto item = std::make_unique<Item>();
+    item->name = base.filename().string();
     std::error_code ec;
-    for (const char* ext : {".png", ".bmp"}) {
+    for (const char* ext : extensions) {
         fs::path file = base;
         file += ext;
         if (!root_.empty() && fs::exists(file, ec)) {
-            s->path = file.string();
-            PngSize(file, s->width, s->height);
+            item->path = file.string();
+            found(*item, file);
             break;
         }
     }
-    if (s->path.empty() && !root_.empty()) console_.Warning("Missing image resource: " + path);
-    const Sprite* ptr = s.get();
-    sprites_.push_back(std::move(s));
-    single_.emplace(path, ptr);
+    if (item->path.empty()) {
+        if (!root_.empty()) console_.Warning(std::string("Missing ") + kind + " resource: " + path);
+        missing(*item);
+    }
+    const Item* ptr = item.get();
+    store.push_back(std::move(item));
+    index.emplace(path, ptr);
     return ptr;
 }
 
+const Sprite* Resources::Load(const std::string& path) {
+    return LoadOne(path, {".png", ".bmp"}, "image", sprites_, single_,
+                   [](Sprite& s, const fs::path& file) { PngSize(file, s.width, s.height); }, [](Sprite&) {});
+}
+
 const AudioClip* Resources::LoadClip(const std::string& path) {
-    if (auto it = clipIndex_.find(path); it != clipIndex_.end()) return it->second;
-    const fs::path base = fs::path(root_) / path;
-    auto c = std::make_unique<AudioClip>();
-    c->name = base.filename().string();
-    std::error_code ec;
-    for (const char* ext : {".wav", ".ogg"}) {
-        fs::path file = base;
-        file += ext;
-        if (!root_.empty() && fs::exists(file, ec)) {
-            c->path = file.string();
-            if (file.extension() == ".wav") c->length = WavLength(file);
-            break;
-        }
-    }
-    if (c->path.empty()) {
-        if (!root_.empty()) console_.Warning("Missing sound resource: " + path);
-        c->length = 0.5f;  // a nameless stand-in still "plays" for a moment in headless runs
-    }
-    const AudioClip* ptr = c.get();
-    clips_.push_back(std::move(c));
-    clipIndex_.emplace(path, ptr);
-    return ptr;
+    return LoadOne(
+        path, {".wav", ".ogg"}, "sound", clips_, clipIndex_,
+        [](AudioClip& c, const fs::path& file) {
+            if (file.extension() == ".wav") c.length = WavLength(file);
+        },
+        // a nameless stand-in still "plays" for a moment in headless runs
+        [](AudioClip& c) { c.length = 0.5f; });
 }
 
 void Resources::DefineSprites(const std::string& folder, const std::vector<std::string>& names, int width, int height) {

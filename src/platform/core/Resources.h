@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,13 @@ private:
     std::map<std::string, std::vector<const Sprite*>, std::less<>> folders_;
     std::map<std::string, const Sprite*, std::less<>> single_;
     std::map<std::string, const AudioClip*, std::less<>> clipIndex_;
+
+    // One resource by path, cached: the first of `extensions` on disk, measured by `found`; a
+    // missing one is warned about as `kind` and set up by `missing`.
+    template <class Item, class Found, class Missing>
+    const Item* LoadOne(const std::string& path, std::initializer_list<const char*> extensions, const char* kind,
+                        std::vector<std::unique_ptr<Item>>& store, std::map<std::string, const Item*, std::less<>>& index,
+                        Found found, Missing missing);
 };
 
 }  // namespace vaults

@@ -53,6 +53,16 @@ public:
         return out;
     }
 
+    // The one live component of that type, active or not, or a new object of that name holding it:
+    // a service that lives for the whole run is made by whoever needs it first.
+    template <class T>
+    T& FindOrCreate(std::string name) {
+        for (const auto& o : objects_)
+            if (!o->destroyRequested())
+                if (auto* t = o->GetComponent<T>()) return *t;
+        return CreateObject(std::move(name)).AddComponent<T>();
+    }
+
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     // Top-level objects in drawing order.
     std::vector<SceneObject*> Roots() const;

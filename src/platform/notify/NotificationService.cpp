@@ -28,11 +28,7 @@ std::string BackendSetting(const std::string& dataDir, Console& console) {
 }  // namespace
 
 NotificationService& NotificationService::Of(Engine& engine) {
-    Scene& keep = engine.persistentScene();
-    for (const auto& o : keep.objects())
-        if (!o->destroyRequested())
-            if (auto* s = o->GetComponent<NotificationService>()) return *s;
-    return keep.CreateObject("NotificationService").AddComponent<NotificationService>();
+    return engine.persistentScene().FindOrCreate<NotificationService>("NotificationService");
 }
 
 void NotificationService::Awake() {
