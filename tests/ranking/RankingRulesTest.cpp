@@ -47,6 +47,27 @@ TEST(RankingRulesTest, NamesFollowTheNameEditorsRules) {
     for (const auto& c : cases) EXPECT_EQ(RankingRules::CheckName(c.name), c.problem) << c.name;
 }
 
+// The name editor refuses the first space or special character; the service refuses control
+// characters too, and tells a control character only when it comes no later than that refusal.
+TEST(RankingRulesTest, TheServiceRuleIsTheEditorsRuleWithControlsOnTop) {
+    const struct {
+        std::string name;
+        NP editor, service;
+    } cases[] = {
+        {"Ace_Of_Clubs", NP::None, NP::None},
+        {"Ace_Of_Clubs1", NP::TooLong, NP::TooLong},
+        {"a\x07", NP::None, NP::ControlCharacter},
+        {"a\tb", NP::SpecialCharacter, NP::ControlCharacter},  // white space and a control at once
+        {"a b\x01", NP::Space, NP::Space},
+        {"a\x01 b", NP::Space, NP::ControlCharacter},
+        {"a-b\x01", NP::SpecialCharacter, NP::SpecialCharacter},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RankingRules::CheckEditorName(c.name), c.editor) << c.name;
+        EXPECT_EQ(RankingRules::CheckName(c.name), c.service) << c.name;
+    }
+}
+
 TEST(RankingRulesTest, AvatarsAndScores) {
     for (const char* ok : {"0", "5", "9"}) EXPECT_TRUE(RankingRules::IsAvatarIndex(ok)) << ok;
     for (const char* bad : {"", "10", "-1", "07", " 1", "a"}) EXPECT_FALSE(RankingRules::IsAvatarIndex(bad)) << bad;
