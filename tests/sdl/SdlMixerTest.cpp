@@ -1,7 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/core/AudioClip.h"
 #include "platform/backend/sdl/MixerLibrary.h"
 #include "platform/backend/sdl/SdlMixer.h"
 #include "platform/core/Console.h"
