@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
+#include "profile/FourColourOption.h"
 #include "profile/record/PlayerPrefsManager.h"
 
 namespace vaults {
@@ -28,9 +29,10 @@ void OptionsController::SetMusicVolume(float volume) {
 }
 
 void OptionsController::Save() {
-    auto saved = P::BeginTransaction();  // both volumes in one write
+    auto saved = P::BeginTransaction();  // both volumes and the deck in one write
     if (volSlider) P::SetMasterVolume(volSlider->value());
     if (sfxSlider) P::SetSfxVolume(sfxSlider->value());
+    if (fourColour) fourColour->Store();
     if (volSlider) SetMusicVolume(volSlider->value());
 }
 

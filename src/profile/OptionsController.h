@@ -3,6 +3,7 @@
 
 namespace vaults {
 
+class FourColourOption;
 class MusicManager;
 class Slider;
 
@@ -13,6 +14,7 @@ public:
     Slider* volSlider = nullptr;
     Slider* sfxSlider = nullptr;
     MusicManager* musicManager = nullptr;  // found when created
+    FourColourOption* fourColour = nullptr;  // saved with the volumes when the window has it
 
     static constexpr float kDefaultVolume = 0.5f;
 

@@ -47,14 +47,14 @@ bool Deck::Reset() {
 }
 
 bool Deck::Ignite() {
-    const auto& faces = engine().resources().LoadAll(kFacePath);
+    const auto& faces = engine().resources().LoadAll(facePath);
     std::vector<std::unique_ptr<Card>> cards;
     Pile list;
     for (int suit = 0; suit < 4; ++suit) {
         for (int rank = 0; rank < 13; ++rank) {
             const std::size_t face = static_cast<std::size_t>(13 * suit + rank);
             if (face >= faces.size()) {
-                console().Error("Deck: face image " + std::to_string(face) + " is missing under \"" + kFacePath +
+                console().Error("Deck: face image " + std::to_string(face) + " is missing under \"" + facePath +
                                 "\" (" + std::to_string(faces.size()) + " found); the deck is not built");
                 return false;
             }

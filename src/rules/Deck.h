@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -22,6 +23,7 @@ public:
     const Sprite* backSprite = nullptr;
     Button* buttonPrefab = nullptr;
     SceneObject* size = nullptr;  // every card button copies its local scale
+    std::string facePath = kFacePath;  // the folder of the faces, card_0 to card_51
 
     Pile _Deck;  // the cards of the latest build, in build order
     Game* game = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/SceneKit.h"
 #include "platform/ui/SceneTransition.h"
+#include "profile/CardFaces.h"
 #include "profile/UpdateStats.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
@@ -285,6 +286,7 @@ private:
         deck.backSprite = back_;
         deck.buttonPrefab = prefab_;
         deck.size = cardSize_;
+        deck.facePath = CardFaces::Chosen(res_, kit_.scene().engine().console());
     }
 
     SceneKit kit_;
@@ -309,10 +311,12 @@ private:
 }  // namespace
 
 void MatchScene::EnsureFaces(Resources& resources) {
-    if (!resources.LoadAll(Deck::kFacePath).empty() || !resources.root().empty()) return;
+    if (!resources.root().empty()) return;
     std::vector<std::string> names;
-    for (int i = 0; i < 52; ++i) names.push_back("card_" + std::to_string(i));
-    resources.DefineSprites(Deck::kFacePath, names, static_cast<int>(kCardW), static_cast<int>(kCardH));
+    for (int i = 0; i < CardFaces::kCount; ++i) names.push_back("card_" + std::to_string(i));
+    for (const char* folder : {CardFaces::kClassic, CardFaces::kFourColour})
+        if (resources.LoadAll(folder).empty())
+            resources.DefineSprites(folder, names, static_cast<int>(kCardW), static_cast<int>(kCardH));
 }
 
 void MatchScene::Build(Scene& scene) { MatchBuilder(scene).Build(); }

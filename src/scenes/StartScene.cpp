@@ -26,6 +26,7 @@
 #include "profile/AvatarSelector.h"
 #include "profile/BetWindowHandler.h"
 #include "profile/DailyRewardHandler.h"
+#include "profile/FourColourOption.h"
 #include "profile/NameChange.h"
 #include "profile/OptionsController.h"
 #include "profile/record/PlayerPrefsManager.h"
@@ -248,20 +249,21 @@ private:
         wm_->gameObj = menu_;
     }
 
-    // Music and effects volumes.
+    // Music and effects volumes, and the deck's colours.
     void Settings() {
-        Window w = MakeWindow(kit_, *canvas_, "SettingsWindow", Parked(*leftPark_), 900, 1100, "SETTINGS");
+        Window w = MakeWindow(kit_, *canvas_, "SettingsWindow", Parked(*leftPark_), 900, 1250, "SETTINGS");
         wm_->settingsWindow = &w.image;
         auto& options = w.obj()->AddComponent<OptionsController>();
-        options.volSlider = &VolumeSlider(w, "MusicSlider", "MUSIC", -200);
-        options.sfxSlider = &VolumeSlider(w, "SfxSlider", "EFFECTS", 50);
+        options.volSlider = &VolumeSlider(w, "MusicSlider", "MUSIC", -250);
+        options.sfxSlider = &VolumeSlider(w, "SfxSlider", "EFFECTS", -20);
+        options.fourColour = &FourColourRow(w, 200);
         OptionsController* oc = &options;
-        OnTap(w.Btn("OptionsSaveButton", -200, 280, 340, 120, "Sprites/UI/button", "SAVE"), [oc] { oc->Save(); });
-        OnTap(w.Btn("OptionsDefaultButton", 200, 280, 340, 120, "Sprites/UI/button_blue", "DEFAULT"), [oc] { oc->Set2Default(); });
+        OnTap(w.Btn("OptionsSaveButton", -200, 370, 340, 120, "Sprites/UI/button", "SAVE"), [oc] { oc->Save(); });
+        OnTap(w.Btn("OptionsDefaultButton", 200, 370, 340, 120, "Sprites/UI/button_blue", "DEFAULT"), [oc] { oc->Set2Default(); });
         LevelManager* lm = lm_;
         // Quitting needs no click: the sound would never be heard.
-        w.Btn("QuitButton", 0, 430, 340, 110, "Sprites/UI/button_red", "QUIT", 40).AddListener([lm] { lm->QuitRequest(); });
-        Button& close = w.Btn("SettingsCloseButton", 380, -480, 100, 100, "Sprites/UI/button_round", "X");
+        w.Btn("QuitButton", 0, 510, 340, 110, "Sprites/UI/button_red", "QUIT", 40).AddListener([lm] { lm->QuitRequest(); });
+        Button& close = w.Btn("SettingsCloseButton", 380, -555, 100, 100, "Sprites/UI/button_round", "X");
         Closes(close);
         WindowManager* wm = wm_;
         OnTap(close, [wm] { wm->OnExitSettings(); });
@@ -278,6 +280,21 @@ private:
         s.fill = &fill;
         s.handle = &w.Img(std::string(name) + "Handle", 0, dy, 70, 70, kit_.Art("Sprites/UI/button_round")).gameObject();
         return s;
+    }
+
+    // Its caption, the ON / OFF toggle and the four aces drawn from the chosen deck.
+    FourColourOption& FourColourRow(const Window& w, float dy) {
+        auto& option = w.obj()->AddComponent<FourColourOption>();
+        w.Text("FourColourCaption", 0, dy - 90, 700, 60, "FOUR-COLOUR DECK", Cream(44));
+        Button& toggle = w.Btn("FourColourToggle", -184, dy, 160, 96, "Sprites/UI/button_blue");
+        option.stateText = &kit_.LabelAt("FourColourState", &toggle.gameObject(), w.at(-184, dy), 160, 96, "OFF", White(40));
+        FourColourOption* o = &option;
+        OnTap(toggle, [o] { o->Toggle(); });
+        for (int suit = 0; suit < 4; ++suit) {
+            option.samples.push_back(&w.Img(Numbered("FourColourSample", suit), -18 + suit * 82.0f, dy, 72, 100, nullptr));
+            option.sampleCards.push_back(12 + 13 * suit);  // the ace of each suit
+        }
+        return option;
     }
 
     // Avatar, name, statistics, and the ways to the name editor and the avatar shop.

@@ -93,6 +93,7 @@ event "restart" staked restarted "$vaults" --headless --scene "02 Match" --scrip
 event "exit" staked exited "$vaults" --headless --scene "02 Match" --script "$scripts/exit_match.script" --seed 3 --clock "$clock" --data
 event "undo" staked undone "$vaults" --headless --scene "02 Match" --script "$scripts/undo.script" --seed 2 --clock "$clock" --data
 event "chest" first collected "$vaults" --headless --scene "01 Start" --script "$scripts/chest.script" --seed 3 --clock "$clock" --data
+event "options" first optioned "$vaults" --headless --scene "01 Start" --script "$scripts/options.script" --seed 3 --clock "$clock" --data
 event "reward" first rewarded "$vaults" --headless --scene "01 Start" --script "$scripts/reward.script" --seed 3 --clock "$clock" --data
 cp -a first shop && game shop "01 Start" visit_shop.script > shop.log 2>&1
 event "purchase" shop bought "$vaults" --headless --scene "01 Start" --script "$scripts/purchase.script" --seed 3 --clock "$clock" --data

@@ -2,6 +2,8 @@
 //   vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR   the player's taps of a simulated match, as a window script
 //   vaults-e2e shots A.png B.png ...              each shot is a real picture, and no two are alike
 //   vaults-e2e bars SHOT.png W H                  the shot is the whole W × H window and its letterbox bars are felt
+//   vaults-e2e inks CLASSIC.png FOUR.png          the same moment with both decks: only the club and diamond
+//                                                 ink differs, black turned green and red turned blue
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -140,6 +142,78 @@ int Bars(const char* path, int w, int h) {
     return 0;
 }
 
+// The pixels of a picture as 0xRRGGBBAA, or empty when it cannot be read.
+std::vector<Uint32> Pixels(const char* path, int& w, int& h) {
+    SDL_Surface* raw = IMG_Load(path);
+    if (!raw) {
+        std::fprintf(stderr, "%s: cannot be read (%s)\n", path, IMG_GetError());
+        return {};
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA8888, 0);
+    SDL_FreeSurface(raw);
+    w = s->w;
+    h = s->h;
+    std::vector<Uint32> px;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        px.insert(px.end(), row, row + s->w);
+    }
+    SDL_FreeSurface(s);
+    return px;
+}
+
+enum class Ink { Black, Red, Green, Blue, Other };
+
+// Ink as printed on a white face; smoothed edges lean towards white but keep their hue.
+Ink InkOf(Uint32 p) {
+    const int r = (p >> 24) & 255, g = (p >> 16) & 255, b = (p >> 8) & 255;
+    if (std::max({r, g, b}) < 110 && std::max({r, g, b}) - std::min({r, g, b}) < 40) return Ink::Black;
+    if (r > g + 60 && r > b + 50) return Ink::Red;
+    if (g > r + 40 && g > b + 20) return Ink::Green;
+    if (b > r + 50 && b > g + 25) return Ink::Blue;
+    return Ink::Other;
+}
+
+int Inks(const char* classicPath, const char* fourPath) {
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const std::vector<Uint32> classic = Pixels(classicPath, w, h), four = Pixels(fourPath, w2, h2);
+    if (classic.empty() || four.empty()) return 1;
+    if (w != w2 || h != h2) {
+        std::fprintf(stderr, "%s is %dx%d and %s %dx%d\n", classicPath, w, h, fourPath, w2, h2);
+        return 1;
+    }
+    long differ = 0, clubs = 0, diamonds = 0, swapped = 0, other = 0;
+    for (std::size_t i = 0; i < classic.size(); ++i) {
+        const Uint32 a = classic[i], b = four[i];
+        int d = 0;
+        for (int shift = 8; shift < 32; shift += 8) d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+        if (d < 60) continue;  // the same pixel, give or take the smoothing
+        ++differ;
+        const Ink from = InkOf(a), to = InkOf(b);
+        if (from == Ink::Black && to == Ink::Green) ++clubs;
+        else if (from == Ink::Red && to == Ink::Blue) ++diamonds;
+        else if ((from == Ink::Black && to == Ink::Blue) || (from == Ink::Red && to == Ink::Green)) ++swapped;
+        else ++other;
+    }
+    std::printf("%ld pixels differ: %ld club ink black to green, %ld diamond ink red to blue, %ld swapped, %ld other\n", differ,
+                clubs, diamonds, swapped, other);
+    int failures = 0;
+    if (clubs < 200 || diamonds < 200) {
+        std::fprintf(stderr, "the table shows too little club or diamond ink in the four-colour deck\n");
+        ++failures;
+    }
+    if (swapped > differ / 100) {
+        std::fprintf(stderr, "clubs and diamonds have each other's colour\n");
+        ++failures;
+    }
+    // Whatever else differs is the smoothing at the edge of a pip or a letter.
+    if (other > differ / 5) {
+        std::fprintf(stderr, "more than the club and diamond ink differs between the decks\n");
+        ++failures;
+    }
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +221,7 @@ int main(int argc, char** argv) {
     if (cmd == "script" && argc == 5) return Script(argv[2], argv[3], argv[4]);
     if (cmd == "shots" && argc >= 3) return Shots(argc - 2, argv + 2);
     if (cmd == "bars" && argc == 5) return Bars(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H\n");
+    if (cmd == "inks" && argc == 4) return Inks(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png\n");
     return 2;
 }

@@ -4,7 +4,7 @@ set(expected
   Sprites/card_back.png Sprites/trans.png Sprites/table_felt.png
   Fonts/DejaVuSans.ttf Fonts/DejaVuSans-Bold.ttf manifest.txt)
 foreach(i RANGE 51)
-  list(APPEND expected Sprites/Deck/card_${i}.png)
+  list(APPEND expected Sprites/Deck/card_${i}.png Sprites/FourColourDeck/card_${i}.png)
 endforeach()
 foreach(i RANGE 9)
   list(APPEND expected Sprites/Avatars/avatar_${i}.png)

@@ -82,4 +82,7 @@ int PlayerPrefsManager::GetCounter() { return PlayerPrefs::GetInt(COUNTER_KEY); 
 void PlayerPrefsManager::SetPosted(int value) { PlayerPrefs::SetInt(IS_POSTED_KEY, value); }
 int PlayerPrefsManager::GetPosted() { return PlayerPrefs::GetInt(IS_POSTED_KEY); }
 
+void PlayerPrefsManager::SetFourColourDeck(bool on) { PlayerPrefs::SetInt(FOUR_COLOUR_DECK_KEY, on ? 1 : 0); }
+bool PlayerPrefsManager::GetFourColourDeck() { return PlayerPrefs::GetInt(FOUR_COLOUR_DECK_KEY) != 0; }
+
 }  // namespace vaults

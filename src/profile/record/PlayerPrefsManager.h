@@ -33,6 +33,7 @@ public:
     static constexpr std::string_view DEALER_AVATAR_INDEX_KEY = "dealer_avatar";
     static constexpr std::string_view COUNTER_KEY             = "counter";
     static constexpr std::string_view IS_POSTED_KEY           = "posted";
+    static constexpr std::string_view FOUR_COLOUR_DECK_KEY    = "four_colour_deck";
 
     static void SetMasterVolume(float value);
     static float GetMasterVolume();
@@ -106,6 +107,10 @@ public:
 
     static void SetPosted(int value);
     static int GetPosted();
+
+    // Green clubs and blue diamonds at the table; off when never chosen.
+    static void SetFourColourDeck(bool on);
+    static bool GetFourColourDeck();
 
     // Whether the record holds the key at all: a damaged record may have lost it.
     static bool HasKey(std::string_view key) { return PlayerPrefs::HasKey(key); }

@@ -23,7 +23,9 @@ const Shape& suitUnit(int suit);
 Shape pip(int suit, Vec2 c, float h, bool flipped = false);
 bool isRed(int suit);
 
-void drawCardFaces(Out& out, int firstSuit, int lastSuit);
+// Classic: black spades and clubs, red hearts and diamonds. Four-colour: green clubs, blue diamonds.
+enum class DeckInks { Classic, FourColour };
+void drawCardFaces(Out& out, int firstSuit, int lastSuit, DeckInks inks);
 void drawCardBackAndSlot(Out& out);
 void drawAvatars(Out& out);
 void drawDealers(Out& out);

@@ -11,21 +11,36 @@ constexpr int kW = 150, kH = 210;
 constexpr float kRadius = 11;
 const Vec2 kMid{kW / 2.f, kH / 2.f};
 
-const Color kRed = hex(0xc8102e), kBlack = hex(0x16181d);
 const Color kInk = hex(0x2a2224);
 const Color kGold = hex(0xe2b13c), kBlue = hex(0x2a4a9c), kCrimson = hex(0xb8142c);
 
-Color suitColor(int suit) { return isRed(suit) ? kRed : kBlack; }
+// The ink of one suit: its colour and the lighter tone at the top of a pip.
+struct SuitInk {
+  Color base, top;
+};
+
+// By suit: spades, hearts, clubs, diamonds.
+using Inks = std::array<SuitInk, 4>;
+const SuitInk kBlackInk{hex(0x16181d), hex(0x3a3d45)}, kRedInk{hex(0xc8102e), hex(0xe0283f)};
+const Inks kClassicInks{kBlackInk, kRedInk, kBlackInk, kRedInk};
+// Green clubs and blue diamonds, dark enough to read as ink on the white face.
+const Inks kFourColourInks{kBlackInk, kRedInk, SuitInk{hex(0x0b7a32), hex(0x22a04c)}, SuitInk{hex(0x1646c0), hex(0x3a6ae0)}};
+
+// The face being drawn: its rank, suit and the deck's inks.
+struct FaceSpec {
+  int rank, suit;
+  const Inks& inks;
+  Color color() const { return inks[size_t(suit)].base; }
+};
 
 // Slightly lit from the top so pips read as printed ink rather than flat fills.
-Paint suitPaint(int suit, Vec2 c, float h) {
-  Color base = suitColor(suit);
-  Color top = isRed(suit) ? hex(0xe0283f) : hex(0x3a3d45);
-  return linear({c.x, c.y - h / 2}, top, {c.x, c.y + h / 2}, base);
+Paint suitPaint(const FaceSpec& f, Vec2 c, float h) {
+  const SuitInk& ink = f.inks[size_t(f.suit)];
+  return linear({c.x, c.y - h / 2}, ink.top, {c.x, c.y + h / 2}, ink.base);
 }
 
-void drawPip(Canvas& cv, int suit, Vec2 c, float h, bool flipped) {
-  cv.fill(pip(suit, c, h, flipped), suitPaint(suit, c, h));
+void drawPip(Canvas& cv, const FaceSpec& f, Vec2 c, float h, bool flipped) {
+  cv.fill(pip(f.suit, c, h, flipped), suitPaint(f, c, h));
 }
 
 Shape halfPlaneAbove(float y) { return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}}; }
@@ -39,13 +54,14 @@ void drawBlank(Canvas& cv) {
 
 const char* const kRankText[13] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
 
-void drawIndex(Canvas& cv, int rank, int suit) {
-  Paint ink = solid(suitColor(suit));
+void drawIndex(Canvas& cv, const FaceSpec& f) {
+  const int rank = f.rank;
+  Paint ink = solid(f.color());
   for (int corner = 0; corner < 2; ++corner) {
     Canvas::Transform t(cv, corner ? Affine::rotation(kPi, kMid) : Affine{});
     float h = rank == 10 ? 23.f : 21.f;  // the Q's tail adds ink below the baseline
     drawText(cv, Face::SerifBold, kRankText[rank], {16, rank == 10 ? 20.f : 19.f}, h, ink, rank == 8 ? 24.f : 0);
-    drawPip(cv, suit, {16, 42}, 15, false);
+    drawPip(cv, f, {16, 42}, 15, false);
   }
 }
 
@@ -78,7 +94,7 @@ const Rect kPanel{29, 27, 121, 183};
 
 struct Court {
   int rank;  // 9 J, 10 Q, 11 K
-  int suit;
+  const FaceSpec& face;
   Color robe, trim, hair;
 };
 
@@ -185,14 +201,15 @@ void drawFigureHalf(Canvas& cv, const Court& k) {
   const Vec2 hand = k.rank == 11 ? Vec2{104, 84} : Vec2{49.5f, k.rank == 10 ? 92.f : 86.f};
   outlined(cv, sdf::ellipse(hand, 4.2f, 3.6f), skin, 0.9f);
   // A small pip in the panel's corner names the suit inside the picture too.
-  drawPip(cv, k.suit, {38.5f, 38}, 11, false);
+  drawPip(cv, k.face, {38.5f, 38}, 11, false);
 }
 
-void drawCourt(Canvas& cv, int rank, int suit) {
-  Color sc = suitColor(suit);
+void drawCourt(Canvas& cv, const FaceSpec& f) {
+  const int rank = f.rank, suit = f.suit;
+  Color sc = f.color();
   cv.fill(sdf::roundRect(kPanel, 4), hex(0xfbf5e3));
   const std::array<Color, 3> palette{kCrimson, kBlue, kGold};
-  Court k{rank, suit, palette[size_t((suit + rank) % 3)], palette[size_t((suit + rank + 1) % 3)],
+  Court k{rank, f, palette[size_t((suit + rank) % 3)], palette[size_t((suit + rank + 1) % 3)],
           rank == 11 ? hex(0xe9e4d8) : (rank == 10 ? hex(0xd49a3a) : hex(0x6b3f1f))};
   Shape inner = sdf::roundRect(kPanel.inflate(-1.2f), 3);
   for (int half = 0; half < 2; ++half) {
@@ -205,28 +222,32 @@ void drawCourt(Canvas& cv, int rank, int suit) {
   cv.fill(sdf::stroke(sdf::roundRect(kPanel.inflate(-3), 2.5f), 0.6f), sc.withAlpha(0.7f));
 }
 
-void drawFace(Canvas& cv, int rank, int suit) {
+void drawFace(Canvas& cv, const FaceSpec& f) {
   drawBlank(cv);
-  if (rank >= 9 && rank <= 11) {
-    drawCourt(cv, rank, suit);
-  } else if (rank == 12) {
-    Shape big = pip(suit, kMid, 66);
-    cv.fill(sdf::stroke(sdf::offset(big, 6), 1.1f), suitColor(suit).withAlpha(0.55f));
-    cv.fill(big, suitPaint(suit, kMid, 66));
+  if (f.rank >= 9 && f.rank <= 11) {
+    drawCourt(cv, f);
+  } else if (f.rank == 12) {
+    Shape big = pip(f.suit, kMid, 66);
+    cv.fill(sdf::stroke(sdf::offset(big, 6), 1.1f), f.color().withAlpha(0.55f));
+    cv.fill(big, suitPaint(f, kMid, 66));
   } else {
-    for (Vec2 c : pipLayout(rank)) drawPip(cv, suit, c, 27, c.y > kMid.y + 1);
+    for (Vec2 c : pipLayout(f.rank)) drawPip(cv, f, c, 27, c.y > kMid.y + 1);
   }
-  drawIndex(cv, rank, suit);
+  drawIndex(cv, f);
 }
 
 }  // namespace
 
-void drawCardFaces(Out& out, int firstSuit, int lastSuit) {
+void drawCardFaces(Out& out, int firstSuit, int lastSuit, DeckInks deckInks) {
+  const bool four = deckInks == DeckInks::FourColour;
+  const Inks& inks = four ? kFourColourInks : kClassicInks;
+  // The game reads a card's index from its face's name, so both decks use the same names.
+  const std::string folder = four ? "Sprites/FourColourDeck/" : "Sprites/Deck/";
   for (int suit = firstSuit; suit <= lastSuit; ++suit)
     for (int rank = 0; rank < 13; ++rank) {
       Canvas cv(kW, kH);
-      drawFace(cv, rank, suit);
-      out.png(cv, "Sprites/Deck/card_" + std::to_string(rank + 13 * suit) + ".png");
+      drawFace(cv, FaceSpec{rank, suit, inks});
+      out.png(cv, folder + "card_" + std::to_string(rank + 13 * suit) + ".png");
     }
 }
 

@@ -65,10 +65,12 @@ int run(const fs::path& root) {
   using namespace ag;
   // Split into independent jobs so all cores draw at once; order here is manifest order.
   const std::vector<Job> jobs = {
-      {"spades", [](Out& o) { drawCardFaces(o, 0, 0); }},
-      {"hearts", [](Out& o) { drawCardFaces(o, 1, 1); }},
-      {"clubs", [](Out& o) { drawCardFaces(o, 2, 2); }},
-      {"diamonds", [](Out& o) { drawCardFaces(o, 3, 3); }},
+      {"spades", [](Out& o) { drawCardFaces(o, 0, 0, DeckInks::Classic); }},
+      {"hearts", [](Out& o) { drawCardFaces(o, 1, 1, DeckInks::Classic); }},
+      {"clubs", [](Out& o) { drawCardFaces(o, 2, 2, DeckInks::Classic); }},
+      {"diamonds", [](Out& o) { drawCardFaces(o, 3, 3, DeckInks::Classic); }},
+      {"four-colour spades and hearts", [](Out& o) { drawCardFaces(o, 0, 1, DeckInks::FourColour); }},
+      {"four-colour clubs and diamonds", [](Out& o) { drawCardFaces(o, 2, 3, DeckInks::FourColour); }},
       {"card back", drawCardBackAndSlot},
       {"table", drawTable},
       {"avatars", drawAvatars},
