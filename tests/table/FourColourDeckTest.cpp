@@ -43,7 +43,9 @@ TEST_F(FourColourDeckTest, TheMatchDealsTheChosenFaces) {
         ASSERT_EQ(deck->_Deck.size(), 52u);
         const auto& faces = res.LoadAll(c.dealtFrom);
         for (const Card* card : deck->_Deck) ASSERT_EQ(card->_sprite, faces[static_cast<std::size_t>(card->_index)]) << card->_index;
-        EXPECT_EQ(run.console().Contains("Four-colour deck: 51 of its 52 faces under \"Sprites/FourColourDeck\"; the classic deck is dealt"), c.warned);
+        EXPECT_EQ(run.console().Contains("Four-colour deck: 51 of its 52 faces under \"Sprites/FourColourDeck\"; "
+                                         "the classic deck is dealt"),
+                  c.warned);
 
         ASSERT_TRUE(run.RunUntil([&] { return game->AwaitingPlayer(); }, 30));
         const std::size_t held = hands->g_playerCards.size();
