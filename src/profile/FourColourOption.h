@@ -21,7 +21,6 @@ public:
     void Toggle();
     // Writes the shown choice to the record; the caller's transaction makes it one event with the rest.
     void Store() const;
-    bool shown() const { return shown_; }
 
 private:
     void Show();
