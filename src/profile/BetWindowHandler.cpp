@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneTransition.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "rules/core/Scoring.h"
 
 namespace vaults {
 
@@ -38,7 +39,7 @@ void BetWindowHandler::DecreaseBet() {
 void BetWindowHandler::ShowStake(int n) {
     SetTextColor(P::GetMoney() < n ? kWarningRed : kWhite);
     if (betMoney) betMoney->text = ConvertToReadable(n);
-    if (prizeMoney) prizeMoney->text = ConvertToReadable(2 * n);
+    if (prizeMoney) prizeMoney->text = ConvertToReadable(rules::kWinPays * n);
 }
 
 void BetWindowHandler::LaunchGame() {

@@ -29,7 +29,7 @@ int Manager::p_gameWons = 0;
 int Manager::d_gameWons = 0;
 
 void Manager::Awake() {
-    goldNeeded = 2;
+    goldNeeded = kFirstUndoPrice;
     manager = this;
     animations = scene().FindObjectOfType<Animations>();
     Hand = scene().FindObjectOfType<Hands>();
@@ -208,7 +208,7 @@ void Manager::Restart() {
 }
 
 void Manager::OnReset() {
-    goldNeeded = 2;
+    goldNeeded = kFirstUndoPrice;
     // Nothing of the abandoned match may reach the new table: its flights, draws and undo window end here.
     if (animations) animations->StopAllRoutines();
     if (auto* undo = scene().FindObjectOfType<Undo>()) undo->Cancel();
@@ -291,7 +291,7 @@ void Manager::RecordWin() {
     if (won >= 2) PlayerPrefsManager::SetPlayerLevel(won / 2);
     PlayerPrefsManager::SetWinStreak(streak);
     if (streak > PlayerPrefsManager::GetLongestWinStreak()) PlayerPrefsManager::SetLongestWinStreak(streak);
-    PlayerPrefsManager::AddMoney(2 * PlayerPrefsManager::GetCurrentBet());
+    PlayerPrefsManager::AddMoney(rules::kWinPays * PlayerPrefsManager::GetCurrentBet());
     UpdateSuccessRate();
 }
 

@@ -49,7 +49,8 @@ public:
     Button* dvp_btn = nullptr;
     const Sprite* trans = nullptr;
 
-    int goldNeeded = 2;
+    static constexpr int kFirstUndoPrice = 2;  // every match starts the undo at this price
+    int goldNeeded = kFirstUndoPrice;
     Hands* Hand = nullptr;
     Game* game = nullptr;
     Animations* animations = nullptr;

@@ -90,7 +90,7 @@ void Undo::UndoDraw() {
     if (manager->Hand->g_playerCards.size() < 5) return;
     UndoPop();
     manager->game->Pop();
-    manager->goldNeeded *= 2;
+    manager->goldNeeded *= kPriceGrowth;
     MusicManager::PlaySuccessTone();
 }
 

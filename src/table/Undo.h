@@ -34,6 +34,7 @@ public:
     void Cancel();
 
     static constexpr float kStep = 0.015f;
+    static constexpr int kPriceGrowth = 2;  // each undo bought multiplies the next one's price
 
 private:
     Routine UndoTimer(float from = 0);

@@ -12,6 +12,9 @@ inline constexpr const char* kWin = "You Win!";
 inline constexpr const char* kLose = "You Lose!";
 inline constexpr const char* kTie = "Tie";
 
+// A win pays this many stakes; a tie hands the stake back.
+inline constexpr int kWinPays = 2;
+
 // 5 for a Two to a Ten, 10 for a face card, 20 for an Ace.
 int CardPoints(Rank rank);
 int GetScore(const Pile& cards);
