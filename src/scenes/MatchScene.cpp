@@ -18,6 +18,7 @@
 #include "rules/Deck.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
+#include "scenes/TableLayout.h"
 #include "scores/ScoreKeeper.h"
 #include "table/Animations.h"
 #include "table/DeckLeftCount.h"
@@ -32,16 +33,7 @@ namespace vaults {
 
 namespace {
 
-constexpr float kCardW = 150, kCardH = 210;
-constexpr float kHandSpacing = 170;
-constexpr float kDealerHandY = 250, kPlayerHandY = 1650;
-constexpr float kBoardX[] = {290, 450, 610, 770};
-constexpr float kBoardY[] = {590, 810, 1030, 1250};
-constexpr float kSideLeftX = 115, kSideRightX = 965;
-constexpr Vec3 kDeckPos{kSideLeftX, 830, 0};
-constexpr Vec3 kDealerVaultPos{kSideRightX, 700, 0};
-constexpr Vec3 kPlayerVaultPos{kSideRightX, 1180, 0};
-constexpr float kPeek = 56;  // how far the card below a vault's top run shows
+using namespace table_layout;
 
 const Color kCaption = Color::FromBytes(236, 226, 196);
 const Color kCount = Color::FromBytes(255, 214, 92);
