@@ -24,6 +24,14 @@ void WindowManager::LoadRewardWindow(const std::string& msg) {
     Open(AlphaPanel2, rewardWindow, "reward message");
 }
 
+void WindowManager::OnFocusHowToPlay() {
+    if (howToPlayShown_) {
+        console().Log("WindowManager: How to play is already open; the press is ignored");
+        return;
+    }
+    howToPlayShown_ = Open(AlphaPanel3, howToPlayWindow, "how to play");
+}
+
 void WindowManager::OnExitSettings() { Close(AlphaPanel, settingsWindow, settingsWinPanel, "settings"); }
 void WindowManager::OnExitProfile() { Close(AlphaPanel, profileWindow, settingsWinPanel, "profile"); }
 void WindowManager::OnExitScoreboard() { Close(AlphaPanel, scoreboardWindow, scoreboardWinPanel, "scoreboard"); }
@@ -31,32 +39,42 @@ void WindowManager::ExitBetWindow() { Close(AlphaPanel, betWindow, scoreboardWin
 void WindowManager::ExitDailyRewardWindow() { Close(AlphaPanel, dailyRewWindow, belowPanel, "daily reward"); }
 void WindowManager::ExitRewardWindow() { Close(AlphaPanel2, rewardWindow, belowPanel, "reward message"); }
 
-void WindowManager::Open(Image* dim, Image* window, const char* what) {
+void WindowManager::OnExitHowToPlay() {
+    if (!howToPlayShown_) {
+        console().Log("WindowManager: How to play is not open; the press is ignored");
+        return;
+    }
+    if (Close(AlphaPanel3, howToPlayWindow, howToPlayWinPanel, "how to play")) howToPlayShown_ = false;
+}
+
+bool WindowManager::Open(Image* dim, Image* window, const char* what) {
     if (!dim || !window) {
         std::string why = "WindowManager: the ";
         why += what;
         why += " window or its dim panel is not set; it stays where it is";
         console().Error(why);
-        return;
+        return false;
     }
     const Vec3 to = dim->gameObject().transform().position();
     dim->gameObject().SetActive(true);
     StartRoutine(FadeIn(dim));
     StartRoutine(Slide(to, window));
+    return true;
 }
 
-void WindowManager::Close(Image* dim, Image* window, Image* parking, const char* what) {
+bool WindowManager::Close(Image* dim, Image* window, Image* parking, const char* what) {
     if (!dim || !window || !parking) {
         std::string why = "WindowManager: the ";
         why += what;
         why += " window, its dim panel or its parking panel is not set; it stays where it is";
         console().Error(why);
-        return;
+        return false;
     }
     const Vec3 to = parking->gameObject().transform().position();
     StartRoutine(FadeOut(dim));
     StartRoutine(Slide(to, window));
     ObjectShaker::Shake(gameObj);
+    return true;
 }
 
 Routine WindowManager::FadeIn(Image* panel) {

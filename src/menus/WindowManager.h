@@ -10,7 +10,7 @@ class Image;
 class Label;
 class SceneObject;
 
-// Brings the main menu's six windows in over a dim panel and parks them again. The windows
+// Brings the main menu's windows in over a dim panel and parks them again. The windows
 // stay in the scene all the time; nothing records which one is open.
 class WindowManager : public ComponentBase<WindowManager> {
 public:
@@ -27,6 +27,9 @@ public:
     Label* rewardMsg = nullptr;
     Image* dailyRewWindow = nullptr;
     SceneObject* gameObj = nullptr;       // shaken after every close
+    Image* howToPlayWindow = nullptr;
+    Image* howToPlayWinPanel = nullptr;   // parking place of the how-to-play window
+    Image* AlphaPanel3 = nullptr;         // dim panel of the how-to-play window
 
     static constexpr float kMaxDim = 0.4f;
     static constexpr float kFadeSpeed = 2.0f;  // alpha per second
@@ -38,6 +41,8 @@ public:
     void LoadBetWindow();
     void LoadDailyRewardWindow();
     void LoadRewardWindow(const std::string& msg);
+    // A press while the window is in or on its way in is ignored, so a double tap opens it once.
+    void OnFocusHowToPlay();
 
     void OnExitSettings();
     void OnExitProfile();
@@ -45,13 +50,18 @@ public:
     void ExitBetWindow();
     void ExitDailyRewardWindow();
     void ExitRewardWindow();
+    void OnExitHowToPlay();
+    bool howToPlayShown() const { return howToPlayShown_; }
 
 private:
-    void Open(Image* dim, Image* window, const char* what);
-    void Close(Image* dim, Image* window, Image* parking, const char* what);
+    // False, with a log line, when the window or one of its panels is not set.
+    bool Open(Image* dim, Image* window, const char* what);
+    bool Close(Image* dim, Image* window, Image* parking, const char* what);
     Routine FadeIn(Image* panel);
     Routine FadeOut(Image* panel);
     Routine Slide(Vec3 to, Image* window);
+
+    bool howToPlayShown_ = false;
 };
 
 }  // namespace vaults

@@ -6,6 +6,7 @@
 
 #include "menus/AlphaPanel.h"
 #include "menus/FadeIn.h"
+#include "menus/HowToPlay.h"
 #include "menus/LevelManager.h"
 #include "menus/MusicManager.h"
 #include "menus/ObjectShaker.h"
@@ -34,6 +35,7 @@
 #include "profile/TopStatsSync.h"
 #include "ranking/GlobalScorboard.h"
 #include "ranking/LoadRanking.h"
+#include "scenes/HowToPlayWindow.h"
 #include "scores/LoadScores.h"
 #include "services/AdController.h"
 #include "services/NotificationManager.h"
@@ -120,6 +122,7 @@ public:
         Scoreboard();
         Bet();
         DailyReward();
+        HowTo();
         RewardMessage();
         RewardPopup();
         FadeOverlay();
@@ -162,6 +165,8 @@ private:
         header.readyText = &kit_.LabelAt("ReadyText", m, {960, 160, 0}, 220, 44, "", Gold(32));
         WindowManager* wm = wm_;
         OnTap(chestButton, [wm] { wm->LoadDailyRewardWindow(); });
+        howToButton_ = &kit_.ButtonAt("HowToPlayButton", m, {780, 80, 0}, 110, 110, kit_.Art("Sprites/UI/button_round"), "?", 64);
+        kit_.LabelAt("HowToPlayCaption", m, {780, 160, 0}, 200, 44, "HOW TO PLAY", Cream(24));
     }
 
     // The title and the five best results.
@@ -478,6 +483,18 @@ private:
         });
     }
 
+    // How to play: the rules shown on real positions, with what a match costs.
+    void HowTo() {
+        HowToPlayWindow::Parts howTo = HowToPlayWindow::Build(kit_, *canvas_, *wm_);
+        Closes(howTo.close);
+        WindowManager* wm = wm_;
+        HowToPlay* pages = &howTo.pages;
+        OnTap(*howToButton_, [wm, pages] {
+            if (!wm->howToPlayShown()) pages->ShowPage(0);  // every visit starts at the first page
+            wm->OnFocusHowToPlay();
+        });
+    }
+
     // The reward message, over everything else.
     void RewardMessage() {
         Image& dim2 = kit_.ImageAt("AlphaPanel2", canvas_, kCentre, 1080, 1920, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
@@ -530,6 +547,7 @@ private:
     Image* leftPark_ = nullptr;
     Image* rightPark_ = nullptr;
     Image* belowPark_ = nullptr;
+    Button* howToButton_ = nullptr;
     ProfileManager* profile_ = nullptr;
     Button* nameButton_ = nullptr;
     Button* shopButton_ = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// A main menu of six parked windows, two dim panels, the object that shakes and one shaker,
+// A main menu of seven parked windows, three dim panels, the object that shakes and one shaker,
 // laid out the way the real menu is: windows rest off the table until they are called in.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ protected:
     static constexpr Vec3 kLeftPark{-600, 960, 0};
     static constexpr Vec3 kRightPark{1680, 960, 0};
     static constexpr Vec3 kBelowPark{540, 2900, 0};
+    static constexpr Vec3 kTopPark{540, -1100, 0};
     static constexpr float kFrame = 1.0f / 60.0f;
 
     bool withShaker = true;
@@ -57,6 +58,10 @@ protected:
         wm.rewardWindow = &image("RewardWindow", kBelowPark);
         SceneObject& msg = s.CreateObject("RewardMessage", &wm.rewardWindow->gameObject());
         wm.rewardMsg = &msg.AddComponent<Label>();
+        wm.howToPlayWinPanel = &image("HowToPlayWinPanel", kTopPark);
+        wm.AlphaPanel3 = &image("AlphaPanel3", kCentre, dim);
+        wm.AlphaPanel3->gameObject().AddComponent<AlphaPanel>();
+        wm.howToPlayWindow = &image("HowToPlayWindow", kTopPark);
 
         // What a player taps: a menu button opens, the window's own button closes.
         auto button = [&](const std::string& name, Vec3 pos, SceneObject* parent, void (WindowManager::*op)()) {

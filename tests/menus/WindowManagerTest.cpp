@@ -44,6 +44,7 @@ TEST_F(WindowManagerTest, EachWindowOpensOnItsDimPanelAndParksInItsOwnPlace) {
         {"ScoreboardWindow", &WindowManager::OnFocusScoreboard, &WindowManager::OnExitScoreboard, "AlphaPanel", kRightPark},
         {"BetWindow", &WindowManager::LoadBetWindow, &WindowManager::ExitBetWindow, "AlphaPanel", kRightPark},
         {"DailyRewardWindow", &WindowManager::LoadDailyRewardWindow, &WindowManager::ExitDailyRewardWindow, "AlphaPanel", kBelowPark},
+        {"HowToPlayWindow", &WindowManager::OnFocusHowToPlay, &WindowManager::OnExitHowToPlay, "AlphaPanel3", kTopPark},
         {"RewardWindow", [](WindowManager& w) { w.LoadRewardWindow("You got 500 cash"); }, &WindowManager::ExitRewardWindow, "AlphaPanel2", kBelowPark},
     };
     for (const auto& c : cases) {
@@ -79,6 +80,38 @@ TEST_F(WindowManagerTest, TheRewardMessageDimsItsOwnPanelOverAnOpenWindow) {
     EXPECT_EQ(Img("AlphaPanel").color.a, settingsDim);
     EXPECT_EQ(Pos("SettingsWindow"), kCentre);
     EXPECT_EQ(Pos("RewardWindow"), kBelowPark);
+}
+
+TEST_F(WindowManagerTest, HowToPlayOpensOnceForADoubleTapAndClosesOnceOverItsOwnPanel) {
+    wm().OnFocusSettings();
+    run.RunFor(0.5, kFrame);
+    wm().OnFocusHowToPlay();
+    run.Step(kFrame);
+    run.Step(kFrame);
+    const float rising = Img("AlphaPanel3").color.a;
+    ASSERT_GT(rising, 0.0f);
+    wm().OnFocusHowToPlay();  // the second tap of a double tap, while the window slides in
+    EXPECT_EQ(Img("AlphaPanel3").color.a, rising) << "the dim panel's fade started over";
+    EXPECT_TRUE(run.console().Contains("WindowManager: How to play is already open; the press is ignored"));
+    run.RunFor(0.5, kFrame);
+    EXPECT_EQ(Pos("HowToPlayWindow"), kCentre);
+    EXPECT_NEAR(Img("AlphaPanel3").color.a, 0.4f, 1 / 30.0f);
+
+    wm().OnExitHowToPlay();
+    run.Step(kFrame);
+    const float falling = Img("AlphaPanel3").color.a;
+    wm().OnExitHowToPlay();
+    EXPECT_EQ(Img("AlphaPanel3").color.a, falling) << "the fade out started over";
+    run.RunFor(0.5, kFrame);
+    EXPECT_EQ(Pos("HowToPlayWindow"), kTopPark);
+    EXPECT_FALSE(Obj("AlphaPanel3").activeSelf());
+    // The window behind keeps its own dim panel.
+    EXPECT_TRUE(Obj("AlphaPanel").activeSelf());
+    EXPECT_EQ(Pos("SettingsWindow"), kCentre);
+
+    wm().OnFocusHowToPlay();  // once it has gone, it comes back
+    run.RunFor(0.5, kFrame);
+    EXPECT_EQ(Pos("HowToPlayWindow"), kCentre);
 }
 
 TEST_F(WindowManagerTest, FadeInRisesByTwiceTheFrameTimeAndStopsAtFourTenths) {
