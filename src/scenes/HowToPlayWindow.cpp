@@ -15,7 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneKit.h"
-#include "rules/Deck.h"
+#include "profile/CardFaces.h"
 #include "rules/core/Piles.h"
 #include "scenes/HowToPages.h"
 #include "scenes/MatchScene.h"
@@ -192,7 +192,8 @@ void DrawCosts(PageArt& art, const HowToPage& page) {
 HowToPlayWindow::Parts HowToPlayWindow::Build(SceneKit& kit, SceneObject& canvas, WindowManager& windows) {
     Resources& res = kit.scene().engine().resources();
     MatchScene::EnsureFaces(res);
-    const auto& faces = res.LoadAll(Deck::kFacePath);
+    // The deck the player chose in Settings, as the table deals it.
+    const auto& faces = res.LoadAll(CardFaces::Chosen(res, kit.scene().engine().console()));
 
     Image& dim = kit.ImageAt("AlphaPanel3", &canvas, kCentre, 1080, 1920, kit.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
     dim.gameObject().AddComponent<AlphaPanel>();
