@@ -3,21 +3,27 @@
 # scoreboard file, a newcomer of the second run sees them (the ranking was kept), the keys stay
 # the same and nothing started is left running.
 set -euo pipefail
-root=$1 build=$2 work=$3
-rm -rf "$work" && mkdir -p "$work"
+root=$1 build=$2
+# A folder of this run's own: a second run from the same build tree must not wipe this one.
+mkdir -p "$3" && work=$(mktemp -d "$3/run.XXXXXX")
+trap '[ "$?" -ne 0 ] || rm -rf "$work"' EXIT  # kept for a look when the run fails
 online="$work/online"
 fail() { echo "online: $*"; exit 1; }
 run() {
   VAULTS_BUILD="$build" bash "$root/scripts/online" --dir "$online" --headless --script "$root/tests/e2e/online.script" "$@" \
     > "$work/terminal.txt" 2>&1 || { cat "$work/terminal.txt"; fail "scripts/online $* failed"; }
 }
-name_of() { grep -o '"username":"[^"]\+"' "$online/player$1/vaults.log" | head -n 1 | cut -d'"' -f4; }
+name_of() { grep -m 1 -o '"username":"[^"]\+"' "$online/player$1/vaults.log" | head -n 1 | cut -d'"' -f4; }
 ranked() { grep -q -- "-$2-" "$online/player$1/global.dat"; }
 left_running() {
   local port
-  port=$(grep -o 'redis://127.0.0.1:[0-9]*' "$work/terminal.txt" | head -n 1 | cut -d: -f3)
+  port=$(grep -m 1 -o 'redis://127.0.0.1:[0-9]*' "$work/terminal.txt" | head -n 1 | cut -d: -f3)
   [ -n "$port" ] || fail "no server address was shown"
-  if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then fail "Redis still listens on $port"; fi
+  # Only our keys tell our server apart: the online run of another build tree may take the port at once.
+  if [ "$(. "$online/keys.env" && REDISCLI_AUTH="$VAULTS_PUBLISH_KEY" timeout 10 redis-cli -h 127.0.0.1 -p "$port" \
+          --user vaults-publish --no-auth-warning ping 2> /dev/null)" = PONG ]; then
+    fail "Redis still answers on $port"
+  fi
   # Every program it starts names the folder on its command line.
   if ps -eo args= | grep -F -- "$online" | grep -v -e grep -e online.sh; then fail "a program it started still runs"; fi
 }
@@ -49,7 +55,12 @@ for n in "$a" "$b" "$c"; do ranked 3 "$n" || { cat "$online/player3/global.dat";
 # Stopped from outside while the game plays: what it started goes with it.
 VAULTS_BUILD="$build" bash "$root/scripts/online" --dir "$online" --headless > "$work/terminal.txt" 2>&1 &
 pid=$!
-for ((w = 0; w < 100; w++)); do grep -q '^Vaults log: ' "$work/terminal.txt" && break; sleep 0.1; done
+# The games are up once they name their logs; a busy machine may take a while to get there.
+started=$SECONDS
+until grep -q '^Vaults log: ' "$work/terminal.txt"; do
+  [ $((SECONDS - started)) -lt 120 ] || { cat "$work/terminal.txt"; fail "the game did not start"; }
+  sleep 0.1
+done
 sleep 1
 kill -TERM "$pid"
 wait "$pid" || true
