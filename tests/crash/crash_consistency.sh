@@ -5,8 +5,11 @@
 # data files, and no temporary file left.
 #   crash_consistency.sh VAULTS SCRIPTS_DIR WORK_DIR
 set -euo pipefail
-vaults=$1 scripts=$2 work=$3
-rm -rf "$work" && mkdir -p "$work"
+vaults=$1 scripts=$2
+# A folder of this run's own: a second run from the same build tree wiping it mid-run left
+# folders missing and a store deleted under its reader ("attempt to write a readonly database").
+mkdir -p "$3" && work=$(mktemp -d "$3/run.XXXXXX")
+trap 'rc=$?; [ "$rc" -ne 0 ] && [ "$rc" -ne 77 ] || rm -rf "$work"' EXIT  # kept for a look when the run fails
 cd "$work"
 if ! strace -f -qq -o /dev/null true 2> strace-probe.txt; then
     echo "strace cannot trace here ($(head -1 strace-probe.txt)); skipped"
