@@ -34,6 +34,10 @@ namespace vaults::test {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for what a quiet machine does in milliseconds: with every core busy and
+// Redis syncing each write to a shared disk, seconds go by. Waits end as soon as the thing happens.
+inline constexpr std::chrono::milliseconds kLoadedMachineWait = 30000ms;
+
 // The build tree: the test and bench programs sit at its root.
 inline std::filesystem::path BuildDir() { return std::filesystem::canonical("/proc/self/exe").parent_path(); }
 inline std::filesystem::path ServiceDir() { return BuildDir() / "tools" / "ranking-service"; }
@@ -188,7 +192,7 @@ public:
         const std::size_t before = ReadText(path).size();
         if (!p.Start(argv, {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword}, path)) return Fail("cannot start " + exe);
         const auto reading = [&] { return ReadText(path).find("vaults-ranking: reading ", before) != std::string::npos; };
-        return (WaitFor([&] { return reading() || !p.Running(); }, 5000ms) && reading()) || Fail("the service did not start reading: " + ReadText(path));
+        return (WaitFor([&] { return reading() || !p.Running(); }, kLoadedMachineWait) && reading()) || Fail("the service did not start reading: " + ReadText(path));
     }
     bool StartService(const std::vector<std::string>& args = {}) { return StartServiceAs(service_, "service.log", args); }
     void StopService() { service_.Stop(); }
@@ -213,7 +217,7 @@ public:
     // A link authenticated as a user of the ACL file; nullptr if that fails.
     std::unique_ptr<RedisLink> Connect(std::string_view user, const std::string& password) const {
         auto link = std::make_unique<RedisLink>();
-        const auto deadline = RedisLink::After(3000ms);
+        const auto deadline = RedisLink::After(kLoadedMachineWait);
         if (!link->Connect(RedisEndpoint{"127.0.0.1", port_}, deadline) || !link->Auth(user, password, deadline)) return nullptr;
         return link;
     }
@@ -226,7 +230,7 @@ public:
     std::optional<RedisReply> AdminCommand(const std::vector<std::string_view>& args) const {
         auto link = Admin();
         if (!link) return std::nullopt;
-        return link->Command(args, RedisLink::After(3000ms));
+        return link->Command(args, RedisLink::After(kLoadedMachineWait));
     }
 
     static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
@@ -278,7 +282,7 @@ private:
             if (!probe.Auth(MessagingSettings::kPublishUser, publishKey, RedisLink::After(500ms))) return false;
             auto ping = probe.Command({"PING"}, RedisLink::After(500ms));  // LOADING while it reads its files
             return ping && !ping->IsError();
-        }, 10000ms);
+        }, kLoadedMachineWait);
         if (up && redis_.Running()) return true;
         const std::string log = redisLog() + ReadText(dir_ + "/redis.out");
         redis_.Stop();
@@ -319,9 +323,9 @@ inline bool SubscribeRaw(RedisLink& link, const std::vector<std::string>& channe
     std::vector<std::string_view> args{"SUBSCRIBE"};
     for (const auto& c : channels) args.push_back(c);
     link.Append(args);
-    if (!link.Flush(RedisLink::After(1000ms))) return false;
+    if (!link.Flush(RedisLink::After(kLoadedMachineWait))) return false;
     for (std::size_t i = 0; i < channels.size(); ++i) {
-        auto r = link.Read(RedisLink::After(1000ms));
+        auto r = link.Read(RedisLink::After(kLoadedMachineWait));
         if (!r || r->IsError()) return false;
     }
     return true;

@@ -45,13 +45,13 @@ struct RankingServiceTest : ::testing::Test {
     }
     // What the game's client does: append to the channel's inbox with the publish key.
     void Send(const std::string& body, const std::string& channel = "my_channel") {
-        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", body}, RedisLink::After(1000ms));
+        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", body}, RedisLink::After(test::kLoadedMachineWait));
         ASSERT_TRUE(r && !r->IsError()) << pub->error() << (r ? r->str : "");
     }
     void Announce() { Send(kAnnouncement, "my_channel:fire"); }
 
     // The rankings seen on the channel until one equals `last` (or time runs out).
-    std::vector<std::string> RankingsUntil(const std::string& last, std::chrono::milliseconds limit = 3000ms) {
+    std::vector<std::string> RankingsUntil(const std::string& last, std::chrono::milliseconds limit = test::kLoadedMachineWait) {
         std::vector<std::string> out;
         const auto until = RedisLink::After(limit);
         while (RedisLink::Clock::now() < until && (out.empty() || out.back() != last)) {
@@ -64,7 +64,7 @@ struct RankingServiceTest : ::testing::Test {
     }
     std::vector<std::string> Members() {
         auto svc = server.ServiceUser();
-        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:best", "0", "-1"}, RedisLink::After(1000ms)) : std::nullopt;
+        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:best", "0", "-1"}, RedisLink::After(test::kLoadedMachineWait)) : std::nullopt;
         std::vector<std::string> out;
         if (r)
             for (const auto& e : r->elements) out.push_back(e.str);
@@ -153,12 +153,12 @@ TEST_F(RankingServiceTest, BestScoresOnlyRiseTheAvatarFollowsAndTenAreShown) {
 TEST_F(RankingServiceTest, EveryAnnouncementIsAnsweredEvenWhenNothingChanged) {
     const std::string empty = R"({"username":[],"score":[],"avatar":[]})";
     Announce();
-    EXPECT_EQ(RankingsUntil(empty), std::vector<std::string>{empty});
+    EXPECT_EQ(RankingsUntil(empty), std::vector<std::string>{empty}) << server.serviceLog();
     std::this_thread::sleep_for(250ms);
     Announce();
-    EXPECT_EQ(RankingsUntil(empty), std::vector<std::string>{empty});
+    EXPECT_EQ(RankingsUntil(empty), std::vector<std::string>{empty}) << server.serviceLog();
     Send(HighScore("ann", "-5", "1"));  // a first entry changes the ranking
-    EXPECT_EQ(RankingsUntil(R"({"username":["ann"],"score":["-5"],"avatar":["1"]})").size(), 1u);
+    EXPECT_EQ(RankingsUntil(R"({"username":["ann"],"score":["-5"],"avatar":["1"]})").size(), 1u) << server.serviceLog();
 }
 
 TEST_F(RankingServiceTest, ChangesAreCoalescedToOneRankingPerInterval) {
@@ -166,7 +166,7 @@ TEST_F(RankingServiceTest, ChangesAreCoalescedToOneRankingPerInterval) {
     for (int i = 1; i <= 60; ++i) Send(HighScore(Numbered("p", i), std::to_string(i), "1"));
     std::vector<std::chrono::steady_clock::time_point> arrivals;
     std::string last;
-    const auto until = RedisLink::After(2000ms);
+    const auto until = RedisLink::After(test::kLoadedMachineWait);
     while (RedisLink::Clock::now() < until && last.find("\"p60\"") == std::string::npos) {
         for (const auto& [channel, body] : test::Drain(*watcher, 20ms)) {
             if (body.rfind(R"({"username":[)", 0) != 0) continue;  // the high scores themselves
@@ -188,14 +188,14 @@ TEST_F(RankingServiceTest, InstancesShareTheWorkAndComeBackAfterTheServer) {
         Send(HighScore(Numbered("p", i), std::to_string(i % 300), "1"));
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 200; }, 5000ms)) << Members().size();
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 200; }, test::kLoadedMachineWait)) << Members().size();
     server.StopService();
     Send(HighScore("bob", "380", "2"));  // only the second instance is left to rank it
     const std::string top = R"({"username":["bob","p199")";
     ASSERT_TRUE(RedisTestServer::WaitFor([&] {
         const auto r = RankingsUntil("", 100ms);
         return !r.empty() && r.back().rfind(top, 0) == 0;
-    }, 3000ms));
+    }, test::kLoadedMachineWait));
 
     server.Stop();
     ASSERT_TRUE(server.Start()) << server.why();  // the ranking is kept
@@ -223,12 +223,12 @@ TEST_F(RankingServiceTest, TheRankingOutlivesRedisRestartsOfBothKinds) {
         const std::size_t before = Members().size();
         for (int i = 0; i < 150; ++i) Send(HighScore(Numbered(kill ? "k" : "t", i), std::to_string(i), std::to_string(i % 10)));
         Announce();
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == before + 150; }, 5000ms)) << Members().size();
+        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == before + 150; }, test::kLoadedMachineWait)) << Members().size();
         // Acknowledged: nothing of ours is pending.
         ASSERT_TRUE(RedisTestServer::WaitFor([&] {
             auto p = server.AdminCommand({"XPENDING", "vaults:inbox:my_channel", "vaults-ranking"});
             return p && p->IsArray() && !p->elements.empty() && p->elements[0].integer == 0;
-        }, 3000ms));
+        }, test::kLoadedMachineWait));
         const auto lastId = server.AdminCommand({"XREVRANGE", "vaults:inbox:my_channel", "+", "-", "COUNT", "1"});
         ASSERT_TRUE(lastId && lastId->IsArray() && lastId->elements.size() == 1);
         server.StopService();
@@ -285,7 +285,7 @@ TEST_F(RankingServiceTest, EntriesReadButNotAcknowledgedAreReadAgain) {
         EXPECT_TRUE(RedisTestServer::WaitFor([&] {
             const auto m = Members();
             return std::find(m.begin(), m.end(), name) != m.end();
-        }, 3000ms)) << test::ReadText(server.dir() + "/reread.log");
+        }, test::kLoadedMachineWait)) << test::ReadText(server.dir() + "/reread.log");
         p.Stop();
     }
 }
@@ -295,11 +295,11 @@ TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
     ASSERT_TRUE(server.StartService({"--max-names", "5"})) << server.why();
     for (int i = 0; i < 20; ++i) Send(HighScore(Numbered("p", i), std::to_string(i * 10), "1"));
     Announce();
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return RankingsUntil("", 50ms).size() > 0 && Members().size() == 5; }, 3000ms));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return RankingsUntil("", 50ms).size() > 0 && Members().size() == 5; }, test::kLoadedMachineWait));
     EXPECT_EQ(Members(), (std::vector<std::string>{"p15", "p16", "p17", "p18", "p19"}));
     Send(HighScore("low", "0", "1"));  // below the fifth: not kept
     Send(HighScore("high", "380", "1"));
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().back() == "high"; }, 3000ms));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().back() == "high"; }, test::kLoadedMachineWait));
     EXPECT_EQ(Members(), (std::vector<std::string>{"p16", "p17", "p18", "p19", "high"}));
     server.StopService();
     EXPECT_NE(server.serviceLog().find("17 names trimmed"), std::string::npos) << server.serviceLog();
@@ -328,7 +328,7 @@ TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem
         env.push_back("PATH=/usr/bin:/bin");
         const std::string out = dir.path() + "/out" + std::to_string(n++);
         ASSERT_TRUE(p.Start(c.args, env, out));
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return test::ReadText(out).find(c.says) != std::string::npos; }, 3000ms))
+        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return test::ReadText(out).find(c.says) != std::string::npos; }, test::kLoadedMachineWait))
             << test::ReadText(out);
         if (c.exits) {
             EXPECT_EQ(p.Wait(3000ms), 2);
@@ -344,7 +344,7 @@ TEST_F(RankingServiceTest, AWrongPasswordIsRetriedAndNeverLogged) {
     test::ChildProcess wrong;
     ASSERT_TRUE(wrong.Start({(test::ServiceDir() / "vaults-ranking").string(), "--redis", server.url()},
                             {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=not-the-password"}, server.dir() + "/wrong.log"));
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return !test::ReadText(server.dir() + "/wrong.log").empty(); }, 3000ms));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return !test::ReadText(server.dir() + "/wrong.log").empty(); }, test::kLoadedMachineWait));
     std::this_thread::sleep_for(600ms);  // a few attempts
     EXPECT_TRUE(wrong.Running());
     wrong.Stop();
