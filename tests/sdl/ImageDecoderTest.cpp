@@ -11,11 +11,10 @@
 
 #include "platform/backend/sdl/ImageDecoder.h"
 #include "platform/backend/sdl/PngWriter.h"
+#include "storage/TestSupport.h"
 
 namespace vaults {
 namespace {
-
-std::string TempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 // A picture with a gradient, a hard edge and (for formats with alpha) a clear corner.
 SdlSurfacePtr Pattern(int w, int h, Uint32 format) {
@@ -54,9 +53,10 @@ TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaled) {
         {"rgb_same", SDL_PIXELFORMAT_RGB24, 64, 48, 64, 48},
         {"one_row", SDL_PIXELFORMAT_RGBA32, 50, 1, 20, 3},
     };
+    const test::TempDir folder;  // its own: test programs of other build trees run at the same time
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = TempPath(std::string("vaults_decoder_") + c.name + ".png");
+        const std::string path = folder.File(std::string(c.name) + ".png");
         SdlSurfacePtr picture = Pattern(c.w, c.h, c.format);
         ASSERT_TRUE(picture);
         ASSERT_EQ(IMG_SavePNG(picture.get(), path.c_str()), 0) << IMG_GetError();
@@ -74,15 +74,16 @@ TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaled) {
 
 // Files the row reader cannot take are left to the full read, which names what is wrong.
 TEST(ImageDecoderTest, AFileTheRowReaderCannotTakeIsLeftToTheFullRead) {
-    const std::string good = TempPath("vaults_decoder_whole.png");
+    const test::TempDir folder;
+    const std::string good = folder.File("whole.png");
     SdlSurfacePtr picture = Pattern(80, 60, SDL_PIXELFORMAT_RGBA32);
     ASSERT_EQ(IMG_SavePNG(picture.get(), good.c_str()), 0) << IMG_GetError();
     std::ifstream in(good, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string cut = TempPath("vaults_decoder_cut.png"), bmp = TempPath("vaults_decoder.bmp");
+    const std::string cut = folder.File("cut.png"), bmp = folder.File("picture.bmp");
     std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     ASSERT_EQ(SDL_SaveBMP(picture.get(), bmp.c_str()), 0);
-    for (const std::string& path : {cut, bmp, TempPath("vaults_decoder_missing.png")}) {
+    for (const std::string& path : {cut, bmp, folder.File("missing.png")}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ImageDecoder::ReadScaled(path, 40, 30));
     }
@@ -95,7 +96,8 @@ TEST(ImageDecoderTest, AFileTheRowReaderCannotTakeIsLeftToTheFullRead) {
 TEST(ImageDecoderTest, AWrittenPictureReadsBackAndAnUnreadableOneIsNamed) {
     SdlSurfacePtr picture = Pattern(37, 23, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(picture);
-    const std::string png = TempPath("vaults_decoder_written.png"), bmp = TempPath("vaults_decoder_full.bmp");
+    const test::TempDir folder;
+    const std::string png = folder.File("written.png"), bmp = folder.File("full.bmp");
     std::string error;
     ASSERT_TRUE(PngWriter::Write(*picture, png, error)) << error;
     ASSERT_EQ(SDL_SaveBMP(picture.get(), bmp.c_str()), 0);
@@ -105,18 +107,18 @@ TEST(ImageDecoderTest, AWrittenPictureReadsBackAndAnUnreadableOneIsNamed) {
         ASSERT_TRUE(back) << error;
         EXPECT_TRUE(SamePixels(*picture, *back));
     }
-    EXPECT_FALSE(PngWriter::Write(*picture, TempPath("vaults-no-such-folder/shot.png"), error));
+    EXPECT_FALSE(PngWriter::Write(*picture, folder.File("no-such-folder/shot.png"), error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 
     std::ifstream in(png, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string cut = TempPath("vaults_decoder_cut_full.png"), text = TempPath("vaults_decoder_text.png");
+    const std::string cut = folder.File("cut.png"), text = folder.File("text.png");
     std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     std::ofstream(text) << "not a picture";
     const struct {
         std::string path;
         const char* reason;
-    } bad[] = {{cut, "damaged PNG"}, {text, "neither a PNG nor a BMP"}, {TempPath("vaults_decoder_none.png"), "cannot open"}};
+    } bad[] = {{cut, "damaged PNG"}, {text, "neither a PNG nor a BMP"}, {folder.File("none.png"), "cannot open"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.path);
         error.clear();

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiInput.h"
+#include "storage/TestSupport.h"
 
 namespace vaults {
 namespace {
@@ -131,7 +132,8 @@ TEST_P(LetterboxTest, TheWholeTableShowsTheBarsAreFeltAndTapsLandWhereButtonsAre
         EXPECT_EQ(clicks[i], 2) << "finger on button " << i << " at " << p.x << "," << p.y;
     }
 
-    const std::string path = ::testing::TempDir() + "letterbox_" + std::to_string(shape.w) + "x" + std::to_string(shape.h) + ".png";
+    const test::TempDir folder;  // its own: the other shapes and build trees run at the same time
+    const std::string path = folder.File("letterbox.png");
     ASSERT_TRUE(backend->SaveScreenshot(path));
     SdlSurfacePtr loaded(IMG_Load(path.c_str()));
     ASSERT_TRUE(loaded);

@@ -10,6 +10,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "storage/TestSupport.h"
 
 namespace vaults {
 namespace {
@@ -167,8 +168,8 @@ TEST_F(ScriptRun, WaitAndFramesRunWholeFramesOfOneSixtieth) {
 }
 
 TEST_F(ScriptRun, LogWritesTheConsoleSoFar) {
-    const std::string file = ::testing::TempDir() + "script_run_log.txt";
-    std::filesystem::remove(file);
+    const test::TempDir folder;  // its own: other build trees run this test at the same time
+    const std::string file = folder.File("log.txt");
     EXPECT_EQ(Play("frames 1\ntap add\nlog " + file + "\ntap add\n"), ScriptRunner::kPassed);
     std::ifstream in(file);
     std::vector<std::string> lines;

@@ -22,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiInput.h"
+#include "storage/TestSupport.h"
 
 namespace vaults {
 namespace {
@@ -72,6 +73,7 @@ constexpr Rgb kBlack{0, 0, 0};
 class SdlBackendTest : public ::testing::Test {
 protected:
     Console boot;
+    const test::TempDir shots;  // its own: other test programs write their pictures at the same time
     std::unique_ptr<SdlBackend> backend;  // declared first: it outlives the engine
     std::unique_ptr<Engine> engine;
 
@@ -100,7 +102,7 @@ protected:
         engine->Step(1.0f / 60);
         engine->Render();
     }
-    std::string ShotPath(const char* name) const { return ::testing::TempDir() + name; }
+    std::string ShotPath(const char* name) const { return shots.File(name); }
     SceneObject& O(const char* name) { return *engine->activeScene()->FindIncludingInactive(name); }
 
     static SceneObject& Rect(Scene& s, const char* name, float x, float y, float w, float h, Color c) {
@@ -272,16 +274,26 @@ TEST_F(SdlBackendTest, AStillFrameIsNotDrawnAgainUntilSomethingChanges) {
         score.transform().SetSize(400, 100);
         score.AddComponent<Label>().text = "Score 0";
     });
+    // A loaded machine may spend a frame's loading budget before the text is drawn: it then
+    // comes in a later frame, which is drawn too. Only frames with nothing new are skipped.
+    const auto settle = [&] {
+        for (int i = 0; i < 200 && backend->picturesPending(); ++i) Frame();
+        ASSERT_FALSE(backend->picturesPending());
+    };
     Frame();
     EXPECT_FALSE(backend->lastPresentSkipped());
+    settle();
+    const auto drawn = backend->presentedFrames();
     Frame();
     Frame();
     EXPECT_TRUE(backend->lastPresentSkipped());
-    EXPECT_EQ(backend->presentedFrames(), 1u);
+    EXPECT_EQ(backend->presentedFrames(), drawn);
 
     O("score").GetComponent<Label>()->text = "Score 10";
     Frame();
     EXPECT_FALSE(backend->lastPresentSkipped());
+    settle();
+    const auto redrawn = backend->presentedFrames();
 
     // Uncovering the window needs it drawn again, though the scene is the same.
     SDL_Event exposed{};
@@ -291,7 +303,7 @@ TEST_F(SdlBackendTest, AStillFrameIsNotDrawnAgainUntilSomethingChanges) {
     SDL_PushEvent(&exposed);
     Frame();
     EXPECT_FALSE(backend->lastPresentSkipped());
-    EXPECT_EQ(backend->presentedFrames(), 3u);
+    EXPECT_EQ(backend->presentedFrames(), redrawn + 1);
 }
 
 // The window's pixels as the software renderer left them, without drawing anything.
@@ -420,7 +432,8 @@ TEST_F(SdlBackendTest, AStepThatSpentTheFrameLeavesNewTextsForTheNextFrames) {
     Frame();
     EXPECT_TRUE(backend->picturesPending());
     O("fade").GetComponent<Image>()->color.a = 0.4f;
-    for (int i = 0; i < 10 && backend->picturesPending(); ++i) Frame();
+    // A loaded machine may spend the budget in any frame; the text comes within a few quiet ones.
+    for (int i = 0; i < 200 && backend->picturesPending(); ++i) Frame();
     EXPECT_FALSE(backend->picturesPending());
     Frame();
     O("fade").GetComponent<Image>()->color.a = 0.5f;  // drawn over the kept layers
