@@ -448,6 +448,27 @@ TEST_F(SdlBackendTest, AStepThatSpentTheFrameLeavesNewTextsForTheNextFrames) {
     EXPECT_EQ(differ, 0u);
 }
 
+TEST_F(SdlBackendTest, EverySlowStepStillLetsNewTextsThrough) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& label = s.CreateObject("label" + std::to_string(i));
+            label.transform().SetPosition({540, 300.0f + static_cast<float>(i) * 200, 0});
+            label.transform().SetSize(600, 100);
+            label.AddComponent<Label>().text = "Line " + std::to_string(i);
+        }
+        s.CreateObject("slow").AddComponent<SlowStep>();
+    });
+    for (int i = 0; i < 200 && (backend->picturesPending() || i < 3); ++i) Frame();
+    ASSERT_FALSE(backend->picturesPending());
+
+    // Every step now spends the whole loading budget: the three new texts still arrive, one a frame.
+    O("slow").GetComponent<SlowStep>()->slowFrames = 1000;
+    for (int i = 0; i < 3; ++i) O(("label" + std::to_string(i)).c_str()).GetComponent<Label>()->text = "Changed " + std::to_string(i);
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_FALSE(backend->picturesPending());
+}
+
 TEST_F(SdlBackendTest, APulseChangesTheFrameOnlyAtItsSteps) {
     OPEN_OR_SKIP([](Scene& s) {
         Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});

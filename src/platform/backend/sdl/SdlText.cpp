@@ -151,7 +151,8 @@ bool SdlText::OverBudget() const {
 
 bool SdlText::Pump() {
     bool any = false;
-    while (!deferred_.empty() && !OverBudget()) {
+    // One text a frame whatever the budget, so a machine whose every step is slow still gets them all.
+    while (!deferred_.empty() && (!any || !OverBudget())) {
         const Deferred d = std::move(deferred_.front());
         deferred_.erase(deferred_.begin());
         Get(d.text, d.pixelSize, d.bold, d.align);
