@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,32 @@ TEST_F(RoutineTest, AwaitingAnotherRoutineResumesWhenItEnds) {
     h.StartRoutine(h.Parent());
     run.Frames(6, 0.05f);
     EXPECT_EQ(journal, (std::vector<std::string>{"child begins", "child resumes at frame 2", "parent after child at frame 2"}));
+}
+
+TEST_F(RoutineTest, TheNextDueTimeIsTheShortestWaitLeftAndSteppingThatLongResumesIt) {
+    Engine& e = run.engine();
+    EXPECT_LT(e.SecondsToNextDue(), 0);  // nothing waits: only an event brings work
+    Host& h = host();
+    h.StartRoutine(h.Parent());  // awaits its child, which waits 0.1 s
+    h.StartRoutine(h.Waits("long", 0.7));
+    run.Step(0.04f);
+    EXPECT_NEAR(e.SecondsToNextDue(), 0.06, 1e-6);
+    run.Step(static_cast<float>(e.SecondsToNextDue()));
+    EXPECT_EQ(journal.back(), "parent after child at frame 2");
+    EXPECT_NEAR(e.SecondsToNextDue(), 0.6, 1e-6);
+
+    // Work for the very next frame: a routine waiting a frame, a post, a running tween.
+    const std::vector<std::pair<const char*, std::function<void()>>> now = {
+        {"frame wait", [&] { h.StartRoutine(h.Frames("f", 1)); }},
+        {"post", [&] { e.Post([] {}); }},
+        {"tween", [&] { e.tweens().Move(run.scene()->CreateObject("card"), {100, 0, 0}, 0.5f); }},
+    };
+    for (const auto& [what, start] : now) {
+        start();
+        EXPECT_EQ(e.SecondsToNextDue(), 0) << what;
+        run.RunFor(1.0);
+        EXPECT_LT(e.SecondsToNextDue(), 0) << what;
+    }
 }
 
 TEST_F(RoutineTest, StopAllEndsOnlyThatComponentsRoutinesForGood) {

@@ -594,6 +594,30 @@ TEST_F(SdlBackendTest, TheLoopEndsOnAClosedWindowOrAStopSignalAndPutsBackTheHand
     }
 }
 
+TEST_F(SdlBackendTest, PostsFromAnotherThreadWakeASleepingLoopOnceABurst) {
+    OPEN_OR_SKIP([](Scene&) {});
+    Frame();
+    const auto queued = [] {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
+    };
+    ASSERT_EQ(queued(), 0);
+    int ran = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) engine->Post([&ran] { ++ran; });
+    });
+    worker.join();
+    const Uint64 asleep = SDL_GetTicks64();
+    backend->WaitForEvent(10000);
+    EXPECT_LT(SDL_GetTicks64() - asleep, 5000u);  // woken, not timed out
+    EXPECT_EQ(queued(), 1);
+    Frame();
+    EXPECT_EQ(ran, 5);
+    EXPECT_EQ(queued(), 0);
+    engine->Post([] {});  // the next post wakes it again
+    EXPECT_EQ(queued(), 1);
+}
+
 TEST(SdlBackendCreate, NoWindowIsANullBackendAndALoggedReason) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     Console console;

@@ -42,6 +42,8 @@ public:
     virtual void PauseAudio(bool /*paused*/) {}
     // The system's own back action, for a back key the game does not use (Android leaves the app).
     virtual void LeaveApp() {}
+    // From any thread: a loop asleep on events wakes for the work just posted.
+    virtual void Wake() {}
 };
 
 }  // namespace vaults

@@ -76,8 +76,20 @@ void Engine::RemoveSceneLoadedListener(int id) {
 }
 
 void Engine::Post(std::function<void()> fn) {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(fn));
+    {
+        std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(fn));
+    }
+    backend_.Wake();
+}
+
+double Engine::SecondsToNextDue() {
+    {
+        std::lock_guard lock(postedMutex_);
+        if (!posted_.empty()) return 0;
+    }
+    if (!queuedInput_.empty() || pendingLoad_ || tweens_.activeCount() > 0) return 0;
+    return routines_.SecondsToNextResume();
 }
 
 void Engine::RunPosted() {

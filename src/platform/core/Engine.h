@@ -72,12 +72,16 @@ public:
     SceneObject* selectedObject() const { return selected_; }
     void SetSelectedObject(SceneObject* object) { selected_ = object; }
 
-    // From any thread: runs fn on the main loop at the start of the next frame.
+    // From any thread: runs fn on the main loop at the start of the next frame, waking it.
     void Post(std::function<void()> fn);
     void SetInputHandler(std::function<void(const InputEvent&)> handler) { inputHandler_ = std::move(handler); }
     void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
 
     void Step(float dt);
+    // Frame time until the next step has work of its own beyond polling components: 0 for a
+    // posted callback, input, a scene load, a running tween or a routine waiting a frame; the
+    // time left of the shortest timed wait; negative when only an event can bring work.
+    double SecondsToNextDue();
     // Nothing is drawn while the app is in the background.
     void Render() {
         if (!suspended_) backend_.Present(*this);

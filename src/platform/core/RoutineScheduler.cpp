@@ -122,6 +122,19 @@ bool RoutineScheduler::Ready(Entry& e) {
     return true;
 }
 
+double RoutineScheduler::SecondsToNextResume() const {
+    double next = -1;
+    for (const Entry& e : entries_) {
+        if (e.done || e.running) continue;
+        const WaitState& w = e.handle.promise().wait;
+        double left = 0;
+        if (w.kind == WaitState::Kind::Routine) continue;  // the awaited routine has its own wait
+        if (w.kind == WaitState::Kind::Seconds) left = std::max(0.0, w.seconds - w.waited);
+        if (next < 0 || left < next) next = left;
+    }
+    return next;
+}
+
 void RoutineScheduler::ResumeReady() {
     ++depth_;
     // Routines started during this pass are appended and looked at too; their waits began

@@ -34,6 +34,9 @@ public:
     std::uint64_t frame() const { return frame_; }
     // One pass: resumes every routine whose wait is over.
     void ResumeReady();
+    // Frame time until the next routine may resume: 0 when one waits for the next frame or a
+    // tween, negative when none waits on anything but another routine.
+    double SecondsToNextResume() const;
 
 private:
     struct Entry {

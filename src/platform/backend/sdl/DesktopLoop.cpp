@@ -66,10 +66,14 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
             engine.console().Log(line);
         }
         if (backend.lastPresentSkipped()) {
-            // A pulse needs the loop back for its next step; a still table waits for input.
+            // A pulse or a timed wait needs the loop back for its next step; a still table with
+            // nothing due waits for input, a post or a wall-clock text the components poll.
             const double decoration = backend.SecondsToNextDecoration(engine.time().time());
-            int wait = kIdleWaitMs;
-            if (decoration >= 0) wait = std::clamp(static_cast<int>(std::ceil(decoration * 1000)), 1, kIdleWaitMs);
+            const double due = engine.SecondsToNextDue();
+            int wait = due >= 0 ? kIdleWaitMs : kStillWaitMs;
+            // A frame's time is capped, so a timed wait is slept through no more than a frame at a time.
+            if (due > 0) wait = std::clamp(static_cast<int>(std::ceil(due * 1000)), 1, kIdleWaitMs);
+            if (decoration >= 0) wait = std::clamp(static_cast<int>(std::ceil(decoration * 1000)), 1, wait);
             if (backend.picturesPending()) wait = std::min(wait, kPendingWaitMs);  // texts left for the next frame
             backend.WaitForEvent(wait);
             pacer.Idle();

@@ -29,7 +29,8 @@ public:
     std::optional<double> firstFrameSeconds() const { return firstFrame_; }
 
     static constexpr float kMaxFrame = 0.1f;  // a stall (a drag of the window) is not a leap in play
-    static constexpr int kIdleWaitMs = 100;
+    static constexpr int kIdleWaitMs = 100;   // while a routine or tween waits on frames
+    static constexpr int kStillWaitMs = 500;  // nothing due: only a polled wall-clock text may change
     static constexpr int kPendingWaitMs = 16;
     static constexpr int kAwayWaitMs = 250;
 

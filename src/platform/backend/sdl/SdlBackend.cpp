@@ -35,8 +35,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Consol
     b->text_ = std::make_unique<SdlText>(console, renderer, options.assetsDir);
     const bool software = b->window_->software();
     // A picture read on the decoder's threads wakes the loop, which may be asleep on events.
-    const Uint32 wakeEvent = SDL_RegisterEvents(1);
-    b->textures_ = std::make_unique<SdlTextures>(console, renderer, *b->text_, software, [wakeEvent] {
+    b->wakeEvent_ = SDL_RegisterEvents(1);
+    b->textures_ = std::make_unique<SdlTextures>(console, renderer, *b->text_, software, [wakeEvent = b->wakeEvent_] {
         if (wakeEvent == static_cast<Uint32>(-1)) return;
         SDL_Event e{};
         e.type = wakeEvent;
@@ -128,6 +128,7 @@ void SdlBackend::HandleKey(int sym, bool repeat, std::vector<InputEvent>& out) {
 void SdlBackend::PollInput(std::vector<InputEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == wakeEvent_) wakeQueued_ = false;  // the posts it woke for run this frame
         switch (e.type) {
             case SDL_QUIT:
                 out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}, {}});
@@ -514,6 +515,14 @@ void SdlBackend::PlayClip(SourceKey source, const AudioClip& clip, float volume,
 }
 void SdlBackend::StopClip(SourceKey source) { mixer_->Stop(source); }
 void SdlBackend::PauseAudio(bool paused) { mixer_->Pause(paused); }
+
+void SdlBackend::Wake() {
+    // One wake in the queue at a time: a burst of posts wakes the loop once.
+    if (wakeEvent_ == static_cast<Uint32>(-1) || wakeQueued_.exchange(true)) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    if (SDL_PushEvent(&e) <= 0) wakeQueued_ = false;
+}
 
 void SdlBackend::LeaveApp() {
 #ifdef __ANDROID__

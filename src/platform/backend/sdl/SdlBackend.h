@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ public:
     bool IsPlaying(SourceKey source) const override;
     void PauseAudio(bool paused) override;
     void LeaveApp() override;
+    void Wake() override;
 
     // Logs go to the engine's console from now on and input is hit-tested against its scenes.
     // Present and the desktop loop attach the engine they are given; the backend outlives it.
@@ -142,6 +144,8 @@ private:
     bool partial_ = false;
     float repainted_ = 1;
     bool nativeWait_ = false;
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    std::atomic<bool> wakeQueued_ = false;
     std::size_t presented_ = 0;
     Uint64 frameStart_ = 0;  // performance counter at BeginFrame; 0: Present came without one
 };
