@@ -465,7 +465,9 @@ TEST_F(SdlBackendTest, EverySlowStepStillLetsNewTextsThrough) {
     // Every step now spends the whole loading budget: the three new texts still arrive, one a frame.
     O("slow").GetComponent<SlowStep>()->slowFrames = 1000;
     for (int i = 0; i < 3; ++i) O(("label" + std::to_string(i)).c_str()).GetComponent<Label>()->text = "Changed " + std::to_string(i);
-    for (int i = 0; i < 6; ++i) Frame();
+    Frame();
+    ASSERT_TRUE(backend->picturesPending());
+    for (int i = 0; i < 3; ++i) Frame();
     EXPECT_FALSE(backend->picturesPending());
 }
 

@@ -102,6 +102,10 @@ SdlSurfacePtr SdlText::RenderSurface(std::string_view text, int pixelSize, bool 
 }
 
 SdlText::Texture SdlText::Get(std::string_view text, int pixelSize, bool bold, int align) {
+    return Fetch(text, pixelSize, bold, align, true);
+}
+
+SdlText::Texture SdlText::Fetch(std::string_view text, int pixelSize, bool bold, int align, bool mayWait) {
     key_.assign(text);
     key_ += '\x1f';
     key_ += std::to_string(pixelSize);
@@ -112,7 +116,7 @@ SdlText::Texture SdlText::Get(std::string_view text, int pixelSize, bool bold, i
         const Entry& e = entries_.front();
         return {e.texture.get(), e.w, e.h};
     }
-    if (OverBudget()) {
+    if (mayWait && OverBudget()) {
         const bool known = std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) {
             return d.pixelSize == pixelSize && d.bold == bold && d.align == align && d.text == text;
         });
@@ -155,7 +159,7 @@ bool SdlText::Pump() {
     while (!deferred_.empty() && (!any || !OverBudget())) {
         const Deferred d = std::move(deferred_.front());
         deferred_.erase(deferred_.begin());
-        Get(d.text, d.pixelSize, d.bold, d.align);
+        Fetch(d.text, d.pixelSize, d.bold, d.align, any);
         any = true;
     }
     return any;

@@ -55,6 +55,8 @@ private:
     TTF_Font* Font(int pixelSize, bool bold);
     std::string Fitted(TTF_Font* font, std::string_view text) const;
     bool OverBudget() const;
+    // The cached texture, else rendered now; over the frame's budget a text that may wait is queued.
+    Texture Fetch(std::string_view text, int pixelSize, bool bold, int align, bool mayWait);
     Texture Render(std::string_view text, int pixelSize, bool bold, int align);
     struct Deferred {
         std::string text;
