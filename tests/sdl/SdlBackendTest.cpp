@@ -414,6 +414,10 @@ TEST_F(SdlBackendTest, AStepThatSpentTheFrameLeavesNewTextsForTheNextFrames) {
         score.transform().SetPosition({540, 900, 0});
         score.transform().SetSize(600, 100);
         score.AddComponent<Label>().text = "Score 0";
+        SceneObject& best = s.CreateObject("best");
+        best.transform().SetPosition({540, 1100, 0});
+        best.transform().SetSize(600, 100);
+        best.AddComponent<Label>().text = "Best 0";
         s.CreateObject("slow").AddComponent<SlowStep>();
         Rect(s, "fade", 540, 960, 1080, 1920, Color{0, 0, 0, 0.2f});
     });
@@ -424,6 +428,7 @@ TEST_F(SdlBackendTest, AStepThatSpentTheFrameLeavesNewTextsForTheNextFrames) {
     // The step took longer than the frame's loading budget: the new text waits, the frame is still shown.
     slow.slowFrames = 2;
     O("score").GetComponent<Label>()->text = "Score 1250";
+    O("best").GetComponent<Label>()->text = "Best 1250";  // two: a slow frame still lets one through
     Frame();
     EXPECT_TRUE(backend->picturesPending());
     EXPECT_FALSE(backend->lastPresentSkipped());
