@@ -45,6 +45,10 @@ public:
         deck_ = order;
         if (watcher_) watcher_->OnShuffled(order);
     }
+    void OnResumed(int closedMoves, GameStates next) override {
+        moves_ = closedMoves;
+        if (watcher_) watcher_->OnResumed(closedMoves, next);
+    }
     void OnFirstTurn(GameStates first) override {
         Write({{"event", "deal"}, {"match", match_}, {"deck", deck_}, {"first", SideName(first)}});
         if (watcher_) watcher_->OnFirstTurn(first);
@@ -102,21 +106,36 @@ MatchSimulator::~MatchSimulator() = default;
 bool MatchSimulator::PlayOne(int match, Recorder& recorder) {
     recorder.BeginMatch(match);
     Engine& engine = runner_.engine();
-    if (!engine.LoadSceneNow(SceneCatalog::kMatch)) return false;
+    const float dt = options_.frameTime;
+    double elapsed = 0;
+    if (options_.fromSplash) {
+        if (!engine.LoadSceneNow(SceneCatalog::kSplash)) return false;
+        // The listener goes on before the match scene's first frame, which is where a save plays on.
+        while (engine.activeScene()->name() != SceneCatalog::kMatch) {
+            if (elapsed > options_.matchTimeout) return false;
+            runner_.Step(dt);
+            elapsed += dt;
+        }
+    } else if (!engine.LoadSceneNow(SceneCatalog::kMatch)) {
+        return false;
+    }
     Game* game = engine.activeScene()->FindObjectOfType<Game>();
     if (!game) return false;
     game->listener = &recorder;
-    const float dt = options_.frameTime;
-    double elapsed = 0;
+    // The random player picks once per turn, so its draws from the stream follow the moves, not the frames.
+    int picked = Game::kNoCard;
     while (!recorder.ended()) {
         if (elapsed > options_.matchTimeout) return false;
+        if (!game->AwaitingPlayer()) picked = Game::kNoCard;
         if (game->AwaitingPlayer()) {
             const Pile& hand = game->Hand->g_playerCards;
             int index = Game::kNoCard;
             if (options_.player == PlayerStrategy::Dealer) {
                 index = game->ChooseCard(GameStates::PlayerTurn);
             } else if (!hand.empty()) {
-                index = hand[static_cast<std::size_t>(engine.random().Range(0, static_cast<int>(hand.size())))]->_index;
+                if (picked == Game::kNoCard)
+                    picked = hand[static_cast<std::size_t>(engine.random().Range(0, static_cast<int>(hand.size())))]->_index;
+                index = picked;
             }
             // Like a player, wait until the chosen card has landed face up before tapping it.
             Button* button = nullptr;

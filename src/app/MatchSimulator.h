@@ -23,6 +23,8 @@ public:
         std::string transcriptPath;  // JSON Lines, one object per event; empty for none
         float frameTime = 0.1f;      // seconds of game time per frame
         double matchTimeout = 600;   // seconds of game time before a match is given up as stuck
+        // Each match starts at the splash, as a launch does: a saved match is played on from its save.
+        bool fromSplash = false;
     };
 
     struct Summary {

@@ -14,7 +14,10 @@ void LevelManager::Start() {
 
 Routine LevelManager::AutoLoad() {
     co_await WaitSeconds(autoLoadAfter);
-    LoadNextLevel();
+    if (!autoLoadScene.empty())
+        LoadLevel(autoLoadScene);
+    else
+        LoadNextLevel();
 }
 
 void LevelManager::LoadLevel(const std::string& level) {

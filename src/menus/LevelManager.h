@@ -9,6 +9,7 @@ namespace vaults {
 class LevelManager : public ComponentBase<LevelManager> {
 public:
     float autoLoadAfter = 0;  // seconds; 0 means no automatic loading
+    std::string autoLoadScene;  // what the automatic load opens; empty for the next in build order
 
     void Start() override;
     void LoadLevel(const std::string& level);

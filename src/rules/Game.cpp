@@ -25,9 +25,22 @@ void Game::Awake() {
 // ---------------------------------------------------------------- turn engine
 
 void Game::Begin() {
+    ChooseFirstMover();
+    Pop();
+}
+
+void Game::ChooseFirstMover() {
     playing_ = true;
+    closedMoves_ = 0;
     SetFirstTurn();
     if (listener) listener->OnFirstTurn(g_state);
+}
+
+void Game::ResumePlay(GameStates next, int closedMoves) {
+    playing_ = true;
+    closedMoves_ = closedMoves;
+    g_state = next;
+    if (listener) listener->OnResumed(closedMoves, next);
     Pop();
 }
 
@@ -71,6 +84,7 @@ void Game::GameLoop() {
 
 void Game::ResetMatchFlow() {
     playing_ = false;
+    closedMoves_ = 0;
     pendingLoops_ = 0;
     acceptingTaps_ = false;
     ++moveSerial_;
@@ -180,6 +194,7 @@ void Game::TransferCards(Pile& source, Pile& dest, const Pile& listToAdd, Vec3 d
 
 void Game::RegulateTurns() {
     g_state = rules::NextMover(g_state, c_state, !IsPopable());
+    if (c_state != CardStates::NoState) ++closedMoves_;
     if (c_state != CardStates::NoState && listener) {
         move_.result = c_state;
         move_.next = g_state;

@@ -44,6 +44,11 @@ public:
 
     // Turn engine.
     void Begin();
+    // Begin in two steps, so the table can be saved between them.
+    void ChooseFirstMover();
+    // A saved match plays on: the side to move draws, as after the move that closed last.
+    void ResumePlay(GameStates next, int closedMoves);
+    int closedMoves() const { return closedMoves_; }
     void Pop();
     void GameLoop();
     void OnButton();
@@ -123,6 +128,7 @@ private:
     // Every draw attempt ends in exactly one GameLoop; the match goes on only when none is outstanding.
     int pendingLoops_ = 0;
     int moveSerial_ = 0;
+    int closedMoves_ = 0;
     bool acceptingTaps_ = false;
     bool playing_ = false;
     MoveRecord move_;

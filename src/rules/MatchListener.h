@@ -26,6 +26,8 @@ public:
     virtual ~MatchListener() = default;
     virtual void OnShuffled(const std::vector<int>& /*deckOrder*/) {}
     virtual void OnFirstTurn(GameStates /*first*/) {}
+    // A saved match plays on after its closed moves (a resumed fresh deal reports OnShuffled instead).
+    virtual void OnResumed(int /*closedMoves*/, GameStates /*next*/) {}
     virtual void OnDraw(GameStates /*side*/, const Card& /*card*/) {}
     virtual void OnMoveClosed(const MoveRecord& /*move*/) {}
     virtual void OnMatchEnd(int /*playerScore*/, int /*dealerScore*/, const std::string& /*message*/) {}

@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SceneKit.h"
 #include "profile/Init.h"
+#include "table/MatchResume.h"
 
 namespace vaults {
 
@@ -22,6 +23,8 @@ void SplashScene::Build(Scene& scene) {
 
     // First, so the record exists before anything reads it.
     kit.Object("Init", nullptr, {0, 0, 0}).AddComponent<Init>();
+    // After the record is there: a killed match's save decides where the splash leads.
+    kit.Object("MatchResume", nullptr, {0, 0, 0}).AddComponent<MatchResume>();
 
     SceneObject& musicObject = kit.Object("Music", nullptr, {0, 0, 0});
     auto& musicSource = musicObject.AddComponent<AudioSource>();

@@ -17,6 +17,7 @@
 #include "rules/core/Scoring.h"
 #include "scores/ScoreKeeper.h"
 #include "table/Animations.h"
+#include "table/MatchKeeper.h"
 #include "table/Undo.h"
 
 namespace vaults {
@@ -67,6 +68,10 @@ void Manager::Update() {
 void Manager::PreStart() {
     if (!manager) return;
     manager->game->SetActive(manager->Hand->g_Deck, true);
+    // A match that was staked and never finished comes back before any new deal.
+    MatchKeeper::Loaded loaded = MatchKeeper::Load(manager->engine());
+    if (loaded.found == MatchKeeper::Found::Save && MatchKeeper::Restore(*manager, *loaded.save)) return;
+    if (loaded.found == MatchKeeper::Found::Damaged) MatchKeeper::SetAside(manager->engine(), loaded);
     manager->DistributeCards();
 }
 
@@ -84,12 +89,15 @@ void Manager::DistributeCards() {
         pile->insert(pile->end(), deck.begin(), deck.begin() + static_cast<long>(n));
         deck.erase(deck.begin(), deck.begin() + static_cast<long>(n));
     }
+    MatchKeeper::Save(*this, MatchSave::Phase::Dealt);
     animations->Distribute();
 }
 
 void Manager::StartGame() {
     restarting_ = false;
-    game->Begin();
+    game->ChooseFirstMover();
+    MatchKeeper::Save(*this, MatchSave::Phase::InPlay);
+    game->Pop();
 }
 
 void Manager::GameLoop() { game->GameLoop(); }
@@ -122,6 +130,8 @@ void Manager::TurnSettings() {
     game->OwnVault = false;
     animations->Reposition();
     game->RegulateTurns();
+    // The move is closed: the table between two moves is what a relaunch comes back to.
+    if (game->g_state != GameStates::EOG) MatchKeeper::Save(*this, MatchSave::Phase::InPlay);
 }
 
 void Manager::SetActive(int flag) {
@@ -177,7 +187,11 @@ void Manager::OnExit() {
         return;
     }
     leaving_ = true;
-    game->OnLost();
+    {
+        auto exit = PlayerPrefsManager::BeginTransaction();  // the loss counted and the save gone, together
+        game->OnLost();
+        MatchKeeper::Discard(engine());
+    }
     if (levelManager) levelManager->LoadLevel("01 Start");
 }
 
@@ -197,6 +211,7 @@ void Manager::Restart() {
     pause = false;
     if (PlayerPrefsManager::GetMoney() < PlayerPrefsManager::GetCurrentBet()) {
         MusicManager::PlayErrorTone();
+        MatchKeeper::Discard(engine());
         leaving_ = true;
         if (levelManager) levelManager->LoadLevel("01 Start");
         return;
@@ -218,12 +233,15 @@ void Manager::OnReset() {
     ClearLists();
     if (!Deck::Reset()) {
         console().Error("Restart: the deck could not be rebuilt; no new deal");
+        MatchKeeper::Discard(engine());  // the abandoned match is counted; nothing of it may come back
         restarting_ = false;  // no deal will finish, so the way out must stay open
         return;
     }
     SetScore();
     SetActivePrevious();
-    PreStart();
+    // A new deal, never the abandoned match's save: its own save replaces that one in this event.
+    game->SetActive(Hand->g_Deck, true);
+    DistributeCards();
 }
 
 void Manager::Clear() {
@@ -317,6 +335,8 @@ void Manager::WriteResults(const std::string& message, int playerScore, int deal
     const std::string path = engine().persistentDataPath() + "/game.dat";
     const std::string content = message + "\n" + std::to_string(playerScore) + "\n" + std::to_string(dealerScore) + "\n";
     TextFile::AtomicWrite(path, content, console());
+    // A kill after this event finds the match paid and nothing to resume.
+    MatchKeeper::Discard(engine());
     if (matchEnd_) {
         matchEnd_->Commit();
         matchEnd_.reset();

@@ -88,6 +88,8 @@ public:
     void OnReset();
     void StartManager();
     void PlayClick();
+    // The restart counter's label.
+    void SetScore();
 
     // What the turn engine asks of the controller.
     void Deal() override { PreStart(); }
@@ -110,7 +112,6 @@ private:
     void TurnSettings();
     void Clear();
     void ClearLists();
-    void SetScore();
     bool MatchOver() const;
 
     bool leaving_ = false;     // a scene change is under way; no further exit or restart counts

@@ -13,6 +13,7 @@
 #include "rules/Game.h"
 #include "rules/Hands.h"
 #include "table/Manager.h"
+#include "table/MatchKeeper.h"
 
 namespace vaults {
 
@@ -88,9 +89,14 @@ void Undo::UndoDraw() {
         return;
     }
     if (manager->Hand->g_playerCards.size() < 5) return;
-    UndoPop();
+    {
+        // The gold, the card back under the deck and the dearer next undo land as one change.
+        auto paid = PlayerPrefsManager::BeginTransaction();
+        UndoPop();
+        manager->goldNeeded *= kPriceGrowth;
+        MatchKeeper::Save(*manager, MatchSave::Phase::InPlay);
+    }
     manager->game->Pop();
-    manager->goldNeeded *= kPriceGrowth;
     MusicManager::PlaySuccessTone();
 }
 

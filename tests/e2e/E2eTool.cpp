@@ -4,6 +4,7 @@
 //   vaults-e2e bars SHOT.png W H                  the shot is the whole W × H window and its letterbox bars are felt
 //   vaults-e2e inks CLASSIC.png FOUR.png          the same moment with both decks: only the club and diamond
 //                                                 ink differs, black turned green and red turned blue
+//   vaults-e2e same A.png B.png PERCENT           the two shots differ in at most PERCENT of their pixels
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -162,6 +163,21 @@ std::vector<Uint32> Pixels(const char* path, int& w, int& h) {
     return px;
 }
 
+int Same(const char* a, const char* b, double percent) {
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    const auto pa = Pixels(a, wa, ha), pb = Pixels(b, wb, hb);
+    if (pa.empty() || pb.empty()) return 1;
+    if (wa != wb || ha != hb) {
+        std::fprintf(stderr, "%s is %dx%d, %s is %dx%d\n", a, wa, ha, b, wb, hb);
+        return 1;
+    }
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i) differ += pa[i] != pb[i];
+    const double share = 100.0 * static_cast<double>(differ) / static_cast<double>(pa.size());
+    std::printf("%s and %s differ in %.2f%% of their pixels\n", a, b, share);
+    return share <= percent ? 0 : 1;
+}
+
 enum class Ink { Black, Red, Green, Blue, Other };
 
 // Ink as printed on a white face; smoothed edges lean towards white but keep their hue.
@@ -220,8 +236,9 @@ int main(int argc, char** argv) {
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "script" && argc == 5) return Script(argv[2], argv[3], argv[4]);
     if (cmd == "shots" && argc >= 3) return Shots(argc - 2, argv + 2);
+    if (cmd == "same" && argc == 5) return Same(argv[2], argv[3], std::atof(argv[4]));
     if (cmd == "bars" && argc == 5) return Bars(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (cmd == "inks" && argc == 4) return Inks(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png\n");
+    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT\n");
     return 2;
 }

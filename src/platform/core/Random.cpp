@@ -5,7 +5,10 @@
 namespace vaults {
 
 Random::Generator Random::NewGenerator() {
-    if (master_) return Generator(static_cast<Generator::result_type>((*master_)()));
+    if (master_) {
+        ++stream_.drawn;
+        return Generator(static_cast<Generator::result_type>((*master_)()));
+    }
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     std::seed_seq seq{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
     return Generator(seq);
@@ -28,6 +31,20 @@ int Random::Range(int lo, int hi) {
     return lo + Below(gen, hi - lo);
 }
 
-void Random::Seed(std::uint64_t seed) { master_.emplace(seed); }
+void Random::Seed(std::uint64_t seed) {
+    master_.emplace(seed);
+    stream_ = Stream{seed, 0};
+}
+
+std::optional<Random::Stream> Random::stream() const {
+    if (!master_) return std::nullopt;
+    return stream_;
+}
+
+void Random::Resume(const Stream& stream) {
+    Seed(stream.seed);
+    master_->discard(stream.drawn);
+    stream_.drawn = stream.drawn;
+}
 
 }  // namespace vaults

@@ -21,8 +21,20 @@ public:
     void Unseed() { master_.reset(); }
     bool seeded() const { return master_.has_value(); }
 
+    // Where a seeded stream stands: its seed and how many generators it has handed out.
+    struct Stream {
+        std::uint64_t seed = 0;
+        std::uint64_t drawn = 0;
+        bool operator==(const Stream&) const = default;
+    };
+    // nullopt while unseeded (every generator comes from the clock).
+    std::optional<Stream> stream() const;
+    // Seeds and fast-forwards, so the next generator is the one the stream would hand out next.
+    void Resume(const Stream& stream);
+
 private:
     std::optional<std::mt19937_64> master_;
+    Stream stream_;
 };
 
 }  // namespace vaults

@@ -18,7 +18,7 @@ namespace vaults {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kDataFiles = {"/score.dat", "/global.dat", "/avt.dat", "/game.dat"};
+constexpr std::array<std::string_view, 5> kDataFiles = {"/score.dat", "/global.dat", "/avt.dat", "/game.dat", "/match.dat"};
 
 bool IsTemporaryName(std::string_view name) {
     // mkstemp's six characters after our ".tmp-".

@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "rules/MatchSave.h"
+
+namespace vaults {
+
+class Console;
+class Engine;
+class Manager;
+
+// Keeps the match in progress in "/match.dat" between moves, so a killed game comes back to its
+// table. Every save joins the open event of the player's data (or is one of its own) and goes
+// to the threaded writer: a frame never waits for it.
+class MatchKeeper {
+public:
+    enum class Found { None, Save, Damaged };
+    struct Loaded {
+        Found found = Found::None;
+        std::optional<MatchSave> save;
+        std::string bytes;  // what a damaged file held
+        std::string why;
+    };
+
+    static std::string PathIn(const Engine& engine);
+    static Loaded Load(Engine& engine);
+
+    // The table as it stands now, between two moves.
+    static MatchSave Capture(Manager& manager, MatchSave::Phase phase);
+    static void Save(Manager& manager, MatchSave::Phase phase);
+    // Part of the open event: the match it held is paid, counted or given up with it.
+    static void Discard(Engine& engine);
+    // A damaged or foreign save: its bytes kept beside it, and in one event the file goes and
+    // the stake of its match comes back.
+    static void SetAside(Engine& engine, const Loaded& loaded);
+
+    // Lays the saved table out on the cards just built and plays on from it. False when the
+    // save does not fit the deck (nothing is changed then).
+    static bool Restore(Manager& manager, const MatchSave& save);
+};
+
+}  // namespace vaults
