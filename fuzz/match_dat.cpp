@@ -6,7 +6,7 @@
 #include "menus/LevelManager.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "rules/MatchSave.h"
 #include "table/MatchResume.h"
 

@@ -68,6 +68,7 @@ void BetWindowHandler::LaunchGame() {
         auto paid = P::BeginTransaction();  // the stake and its record land together
         P::SetCurrentBet(betAmm);
         P::SubMoney(betAmm);
+        if (onStaked) onStaked();
     }
     console().Log("CURRENT CASH IN VAULT : " + std::to_string(P::GetMoney()));
     console().Log("GAME STARTED WITH BET : " + std::to_string(betAmm));

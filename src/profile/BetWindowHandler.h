@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -18,6 +19,8 @@ public:
     Button* plusBtn = nullptr;
     Button* subBtn = nullptr;
     int betAmm = 2000;
+    // Called inside the stake's event, so what keeps the match joins it (set by the scene).
+    std::function<void()> onStaked;
 
     static constexpr int kLowestBet = 2000;
     static constexpr int kHighestBet = 1250000;

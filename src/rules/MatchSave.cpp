@@ -126,6 +126,12 @@ const char* SideName(GameStates s) { return s == GameStates::PlayerTurn ? "playe
 
 // Every card once across the piles, and piles of the sizes a table between moves can have.
 std::string CheckPiles(const MatchSave& s) {
+    if (s.phase == MatchSave::Phase::Staked) {
+        for (const auto* pile : {&s.deck, &s.playerHand, &s.dealerHand, &s.board, &s.playerVault, &s.dealerVault})
+            if (!pile->empty()) return "cards on a table not dealt yet";
+        if (s.closedMoves != 0) return "moves on a table not dealt yet";
+        return {};
+    }
     std::array<int, 52> seen{};
     std::size_t total = 0;
     for (const auto* pile : {&s.deck, &s.playerHand, &s.dealerHand, &s.board, &s.playerVault, &s.dealerVault}) {
@@ -150,9 +156,9 @@ std::string MatchSave::Encode() const {
     out += kMagic;
     out += std::to_string(kVersion);
     out += '\n';
-    Line(out, "phase", phase == Phase::Dealt ? "dealt" : "play");
+    Line(out, "phase", phase == Phase::Staked ? "staked" : phase == Phase::Dealt ? "dealt" : "play");
     Line(out, "moves", std::to_string(closedMoves));
-    Line(out, "turn", phase == Phase::Dealt ? "-" : SideName(turn));
+    Line(out, "turn", phase == Phase::InPlay ? SideName(turn) : "-");
     Line(out, "deck", deck);
     Line(out, "player", playerHand);
     Line(out, "dealer", dealerHand);
@@ -192,12 +198,12 @@ std::optional<MatchSave> MatchSave::Decode(std::string_view bytes, std::string* 
     if (r.ok() && (head.size() != 1 || head[0] != std::to_string(kVersion)))
         return fail(Join({"a save of another version (\"", head.empty() ? std::string_view() : head[0].substr(0, 12), "\")"}));
     const std::string_view phase = r.Word("phase");
-    if (r.ok() && phase != "dealt" && phase != "play") r.Fail("unknown phase");
-    s.phase = phase == "dealt" ? Phase::Dealt : Phase::InPlay;
+    if (r.ok() && phase != "staked" && phase != "dealt" && phase != "play") r.Fail("unknown phase");
+    s.phase = phase == "staked" ? Phase::Staked : phase == "dealt" ? Phase::Dealt : Phase::InPlay;
     s.closedMoves = r.Number<int>("moves", 0, 1000);
     const std::string_view turn = r.Word("turn");
     if (r.ok()) {
-        if (s.phase == Phase::Dealt ? turn != "-" : turn != "player" && turn != "dealer") r.Fail("no side to move");
+        if (s.phase != Phase::InPlay ? turn != "-" : turn != "player" && turn != "dealer") r.Fail("no side to move");
         s.turn = turn == "dealer" ? GameStates::DealerTurn : GameStates::PlayerTurn;
     }
     s.deck = r.Cards("deck");

@@ -14,7 +14,8 @@ namespace vaults {
 // lay the same table and play on with the same draws. Its file is text, versioned and
 // checksummed, so a torn, damaged or foreign file is told apart from a save.
 struct MatchSave {
-    enum class Phase { Dealt, InPlay };  // dealt: the first mover is not drawn yet
+    // Staked: paid for, not dealt yet; Dealt: the first mover is not drawn yet; InPlay: between two moves.
+    enum class Phase { Staked, Dealt, InPlay };
 
     Phase phase = Phase::InPlay;
     int closedMoves = 0;
@@ -36,7 +37,7 @@ struct MatchSave {
 
     std::string Encode() const;
     // nullopt, with the reason in why, unless the bytes are a whole save of this version whose
-    // piles hold the 52 cards once each.
+    // piles hold the 52 cards once each (or nothing yet, when staked).
     static std::optional<MatchSave> Decode(std::string_view bytes, std::string* why = nullptr);
     // The body followed by its checksum line: what Encode ends with.
     static std::string Signed(std::string_view body);

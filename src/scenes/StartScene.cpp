@@ -26,6 +26,7 @@
 #include "profile/AvatarHandler.h"
 #include "profile/AvatarSelector.h"
 #include "profile/BetWindowHandler.h"
+#include "table/MatchKeeper.h"
 #include "profile/DailyRewardHandler.h"
 #include "profile/FourColourOption.h"
 #include "profile/NameChange.h"
@@ -441,6 +442,7 @@ private:
         transition.scene = "02 Match";
         transition.duration = 0.5f;
         auto& bet = w.obj()->AddComponent<BetWindowHandler>();
+        bet.onStaked = [e = &w.obj()->scene().engine()] { MatchKeeper::SaveStaked(*e); };
         w.Text("BetCaption", 0, -230, 600, 60, "STAKE", Cream(40));
         bet.betMoney = &w.Text("BetAmount", 0, -140, 400, 110, "2K", White(96));
         bet.subBtn = &w.Btn("BetMinusButton", -300, -140, 130, 130, "Sprites/UI/button_round", "-", 80);

@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneTransition.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "table/MatchKeeper.h"
 #include "services/AdPlayer.h"
 
 namespace vaults {
@@ -92,7 +93,11 @@ void EndGame::ReplayGame() {
             console().Error("EndGame: no scene transition to the match on '" + gameObject().name() + "'; nothing charged");
             return;
         }
-        PlayerPrefsManager::SubMoney(bet);
+        {
+            auto staked = PlayerPrefsManager::BeginTransaction();  // the stake and the match it pays for, together
+            PlayerPrefsManager::SubMoney(bet);
+            MatchKeeper::SaveStaked(engine());
+        }
         leaving_ = transition->PerformTransition();
         return;
     }

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/storage/TextFile.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
 #include "table/Animations.h"
@@ -37,6 +37,7 @@ MatchKeeper::Loaded MatchKeeper::Load(Engine& engine) {
         out.why = "it cannot be read";
         return out;
     }
+    out.readable = true;
     out.save = MatchSave::Decode(*bytes, &out.why);
     if (out.save) {
         out.found = Found::Save;
@@ -50,8 +51,8 @@ MatchSave MatchKeeper::Capture(Manager& manager, MatchSave::Phase phase) {
     const Hands& h = *manager.Hand;
     MatchSave s;
     s.phase = phase;
-    s.closedMoves = manager.game->closedMoves();
-    s.turn = manager.game->g_state;
+    s.closedMoves = phase == MatchSave::Phase::InPlay ? manager.game->closedMoves() : 0;
+    s.turn = phase == MatchSave::Phase::InPlay ? manager.game->g_state : GameStates::PlayerTurn;
     s.deck = Indices(h.g_Deck);
     s.playerHand = Indices(h.g_playerCards);
     s.dealerHand = Indices(h.g_dealerCards);
@@ -71,13 +72,21 @@ void MatchKeeper::Save(Manager& manager, MatchSave::Phase phase) {
     TextFile::AtomicWrite(PathIn(engine), Capture(manager, phase).Encode(), engine.console());
 }
 
+void MatchKeeper::SaveStaked(Engine& engine) {
+    MatchSave s;
+    s.phase = MatchSave::Phase::Staked;
+    s.stake = PlayerPrefsManager::GetCurrentBet();
+    s.random = engine.random().stream();
+    TextFile::AtomicWrite(PathIn(engine), s.Encode(), engine.console());
+}
+
 void MatchKeeper::Discard(Engine& engine) { TextFile::Remove(PathIn(engine), engine.console()); }
 
 void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
     Console& console = engine.console();
     const std::string path = PathIn(engine);
     std::string aside;
-    if (loaded.bytes.empty()) {
+    if (!loaded.readable) {
         // Unreadable (not a plain file): only a rename gets it out of the way.
         TextFile::MoveAside(path, console, &aside);
     } else {
@@ -88,7 +97,7 @@ void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
     const int stake = PlayerPrefsManager::GetCurrentBet();
     {
         auto event = PlayerPrefsManager::BeginTransaction();  // the stake back and the save gone, together
-        if (!loaded.bytes.empty()) Discard(engine);
+        if (loaded.readable) Discard(engine);
         PlayerPrefsManager::AddMoney(stake);
     }
     console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
@@ -96,6 +105,12 @@ void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
 }
 
 bool MatchKeeper::Restore(Manager& manager, const MatchSave& save) {
+    if (save.phase == MatchSave::Phase::Staked) {
+        if (save.random) manager.engine().random().Resume(*save.random);
+        manager.engine().console().Log("Dealing the saved match, staked and not dealt yet");
+        manager.DistributeCards();
+        return true;
+    }
     Hands& h = *manager.Hand;
     std::array<Card*, 52> byIndex{};
     for (Card* c : h.g_Deck)

@@ -19,7 +19,8 @@ public:
     struct Loaded {
         Found found = Found::None;
         std::optional<MatchSave> save;
-        std::string bytes;  // what a damaged file held
+        bool readable = false;  // a plain file whose bytes are in `bytes`
+        std::string bytes;      // what a damaged file held
         std::string why;
     };
 
@@ -29,6 +30,8 @@ public:
     // The table as it stands now, between two moves.
     static MatchSave Capture(Manager& manager, MatchSave::Phase phase);
     static void Save(Manager& manager, MatchSave::Phase phase);
+    // Part of the stake's event: a kill before the deal still comes back to a match, freshly dealt.
+    static void SaveStaked(Engine& engine);
     // Part of the open event: the match it held is paid, counted or given up with it.
     static void Discard(Engine& engine);
     // A damaged or foreign save: its bytes kept beside it, and in one event the file goes and

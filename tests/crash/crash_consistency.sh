@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Kills the game at every durable write (each fsync, fdatasync and rename, one at a time) of one
 # event after another, starts it again and checks that the data folder shows the event wholly or
-# not at all: the record (everything but the ad ladder's step, which each start resets), the four
-# data files, and no temporary file left.
+# not at all: the record (everything but the ad ladder's step, which each start resets), the
+# data files with the match in progress, and no temporary file left.
 #   crash_consistency.sh VAULTS SCRIPTS_DIR WORK_DIR
 set -euo pipefail
 vaults=$1 scripts=$2
@@ -30,7 +30,7 @@ game() {  # DIR SCENE SCRIPT [SEED]
 state() {
     game "$1" "03 End" restart.script > "$1.restart.log" 2>&1 || true
     sqlite3 "file:$1/prefs.db?mode=ro" "SELECT key, type, ival, fval, sval FROM prefs WHERE key <> 'ad_flag' ORDER BY key"
-    for f in score.dat global.dat avt.dat game.dat; do
+    for f in score.dat global.dat avt.dat game.dat match.dat; do
         if [ -e "$1/$f" ]; then echo "$f: $(od -An -c "$1/$f" | tr -s ' \n' ' ')"; else echo "$f: absent"; fi
     done
 }
@@ -95,6 +95,11 @@ event "replay" ended replayed "$vaults" --headless --scene "03 End" --script "$s
 event "restart" staked restarted "$vaults" --headless --scene "02 Match" --script "$scripts/restart_match.script" --seed 3 --clock "$clock" --data
 event "exit" staked exited "$vaults" --headless --scene "02 Match" --script "$scripts/exit_match.script" --seed 3 --clock "$clock" --data
 event "undo" staked undone "$vaults" --headless --scene "02 Match" --script "$scripts/undo.script" --seed 2 --clock "$clock" --data
+# A move of the match closes: its save alone.
+event "closed move" staked moved "$vaults" --headless --scene "02 Match" --script "$scripts/one_move.script" --seed 3 --clock "$clock" --data
+# A launch finds a save it cannot read: set aside, and the stake back in the same event.
+cp -a staked damaged && printf 'VAULTS MATCH 1\nphase pl' > damaged/match.dat
+event "damaged save" damaged returned "$vaults" --headless --scene "00 Splash" --script "$scripts/first_run.script" --seed 3 --clock "$clock" --data
 event "chest" first collected "$vaults" --headless --scene "01 Start" --script "$scripts/chest.script" --seed 3 --clock "$clock" --data
 event "options" first optioned "$vaults" --headless --scene "01 Start" --script "$scripts/options.script" --seed 3 --clock "$clock" --data
 event "reward" first rewarded "$vaults" --headless --scene "01 Start" --script "$scripts/reward.script" --seed 3 --clock "$clock" --data

@@ -48,6 +48,15 @@ MatchSave FreshDeal() {
     return s;
 }
 
+// Paid for on the way to the table: no card dealt yet.
+MatchSave Staked() {
+    MatchSave s;
+    s.phase = MatchSave::Phase::Staked;
+    s.stake = 2000;
+    s.random = Random::Stream{5, 3};
+    return s;
+}
+
 // The last moves: the deck is gone and the hands run down.
 MatchSave EndGame() {
     MatchSave s = MidMatch();
@@ -61,7 +70,7 @@ MatchSave EndGame() {
 }
 
 TEST(MatchSaveTest, EveryKindOfTableComesBackAsItWasSaved) {
-    for (const MatchSave& saved : {MidMatch(), FreshDeal(), EndGame()}) {
+    for (const MatchSave& saved : {MidMatch(), FreshDeal(), EndGame(), Staked()}) {
         std::string why;
         const auto back = MatchSave::Decode(saved.Encode(), &why);
         ASSERT_TRUE(back) << why << "\n" << saved.Encode();
@@ -82,8 +91,8 @@ TEST(MatchSaveTest, ATornOrFlippedFileIsNeverTakenForASave) {
 
 // Signed bodies the checksum lets through, each wrong in its own way.
 TEST(MatchSaveTest, ASignedFileThatNoTableCouldHaveIsRefusedWithItsReason) {
-    auto edit = [](std::string from, std::string to) {
-        std::string body = MidMatch().Encode();
+    auto edit = [](const MatchSave& save, std::string from, std::string to) {
+        std::string body = save.Encode();
         body.erase(body.rfind("sum "));
         const auto at = body.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -112,9 +121,12 @@ TEST(MatchSaveTest, ASignedFileThatNoTableCouldHaveIsRefusedWithItsReason) {
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_FALSE(MatchSave::Decode(edit(c.from, c.to), &why)) << c.to;
+        EXPECT_FALSE(MatchSave::Decode(edit(MidMatch(), c.from, c.to), &why)) << c.to;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.to << ": " << why;
     }
+    std::string why;
+    EXPECT_FALSE(MatchSave::Decode(edit(Staked(), "\nboard\n", "\nboard 7\n"), &why));
+    EXPECT_NE(why.find("not dealt yet"), std::string::npos) << why;
 }
 
 TEST(MatchSaveTest, ForeignAndOversizedBytesAreRefusedBeforeAnyParsing) {

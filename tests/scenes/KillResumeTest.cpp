@@ -11,9 +11,9 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "platform/storage/TextFile.h"
-#include "profile/PlayerPrefsManager.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "rules/MatchSave.h"
-#include "scenes/MatchSimulator.h"
+#include "app/MatchSimulator.h"
 #include "scenes/SceneCatalog.h"
 
 namespace vaults {

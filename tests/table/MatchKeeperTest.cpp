@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/storage/TextFile.h"
+#include "platform/ui/Label.h"
+#include "profile/record/PlayerPrefsManager.h"
+#include "rules/MatchSave.h"
+#include "support/MatchFixture.h"
+
+namespace vaults {
+namespace {
+
+using P = PlayerPrefsManager;
+namespace fs = std::filesystem;
+
+struct MatchKeeperTest : testing::MatchFixture {
+    void SetUp() override {
+        // A player who has launched before: the first run is behind him.
+        ASSERT_TRUE(run.Start(SceneCatalog::kSplash));
+        run.Step();
+        P::SetMoney(10000);
+        P::SetCurrentBet(2000);
+    }
+    fs::path savePath() const { return dataDir / "match.dat"; }
+    std::optional<MatchSave> Saved() const {
+        const auto bytes = TextFile::ReadAll(savePath().string());
+        return bytes ? MatchSave::Decode(*bytes) : std::nullopt;
+    }
+    // Plays the player's side by the dealer's rule until n moves have closed.
+    void PlayMoves(int n) {
+        ASSERT_TRUE(run.RunUntil([&] {
+            if (game->AwaitingPlayer()) {
+                const int index = game->ChooseCard(GameStates::PlayerTurn);
+                if (Card* c = testing::Find(hands->g_playerCards, index); c && c->_button->image()->sprite == c->_sprite)
+                    TapCard(c);
+            }
+            return game->closedMoves() >= n && (game->AwaitingPlayer() || game->g_state == GameStates::DealerTurn);
+        }, 120));
+    }
+    // The next launch: the splash, then wherever it leads.
+    std::string Relaunch() {
+        EXPECT_TRUE(run.Start(SceneCatalog::kSplash));
+        run.RunUntil([&] { return run.scene()->name() != SceneCatalog::kSplash; }, 5);
+        Bind();
+        return run.scene()->name();
+    }
+    static std::vector<int> Shown(const Pile& pile) {
+        std::vector<int> out;
+        for (const Card* c : pile)
+            if (c->_button->gameObject().activeSelf()) out.push_back(c->_index);
+        return out;
+    }
+};
+
+TEST_F(MatchKeeperTest, EveryClosedMoveIsSavedAndTheNextLaunchLaysTheSameTable) {
+    StartMatch(11);
+    PlayMoves(9);
+    run.RunUntil([&] { return game->AwaitingPlayer(); }, 30);
+    const auto saved = Saved();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->phase, MatchSave::Phase::InPlay);
+    EXPECT_EQ(saved->closedMoves, game->closedMoves());
+    EXPECT_EQ(saved->stake, 2000);
+    // What the table held when its last move closed, before the next draw.
+    std::vector<int> mover = saved->turn == GameStates::PlayerTurn ? saved->playerHand : saved->dealerHand;
+    mover.push_back(saved->deck.front());
+    manager->goldNeeded = 8;  // a price the save does not know must not come back
+    Manager::d_gameWons = 5;
+
+    ASSERT_EQ(Relaunch(), SceneCatalog::kMatch);
+    run.Step();  // the deck is built and laid out from the save
+    EXPECT_EQ(testing::Indices(saved->turn == GameStates::PlayerTurn ? hands->g_playerCards : hands->g_dealerCards), mover);
+    EXPECT_EQ(testing::Indices(hands->g_onBoardCards), saved->board);
+    EXPECT_EQ(testing::Indices(hands->g_playerVault), saved->playerVault);
+    EXPECT_EQ(testing::Indices(hands->g_dealerVault), saved->dealerVault);
+    EXPECT_EQ(std::vector<int>(saved->deck.begin() + 1, saved->deck.end()), testing::Indices(hands->g_Deck));
+    EXPECT_EQ(game->g_state, saved->turn);
+    EXPECT_EQ(manager->goldNeeded, saved->undoPrice);
+    EXPECT_EQ(run.scene()->Find("summary")->GetComponent<Label>()->text, "0 - 0");
+    // In place and face up where the table shows faces; of a vault only its top run.
+    for (std::size_t i = 0; i < hands->g_onBoardCards.size(); ++i) {
+        const Card* c = hands->g_onBoardCards[i];
+        EXPECT_EQ(c->_button->gameObject().transform().position(), manager->OB[i]->gameObject().transform().position());
+        EXPECT_EQ(c->_button->image()->sprite, c->_sprite);
+    }
+    for (const Pile* vault : {&hands->g_playerVault, &hands->g_dealerVault}) {
+        if (vault->empty()) continue;
+        std::vector<int> shown = Shown(*vault), top = testing::Indices(game->GetTopCards(*vault));
+        std::sort(shown.begin(), shown.end());
+        std::sort(top.begin(), top.end());
+        EXPECT_EQ(shown, top);
+        EXPECT_EQ(vault->back()->_button->image()->sprite, vault->back()->_sprite);
+    }
+    for (std::size_t i = 0; i < 4 && i < hands->g_dealerCards.size(); ++i)
+        EXPECT_NE(hands->g_dealerCards[i]->_button->image()->sprite, hands->g_dealerCards[i]->_sprite);
+    EXPECT_EQ(P::GetMoney(), 10000) << "resuming charges nothing";
+}
+
+TEST_F(MatchKeeperTest, ExitAndRestartTakeTheSaveWithThem) {
+    struct Case {
+        const char* control;
+        int cash;
+        bool newDeal;
+    };
+    for (const Case c : {Case{"ExitButton", 10000, false}, Case{"RestartButton", 10000, true}, Case{"RestartButton", 500, false}}) {
+        SCOPED_TRACE(std::string(c.control) + " with " + std::to_string(c.cash));
+        P::SetMoney(c.cash);
+        StartMatch(3);
+        PlayMoves(2);
+        const auto before = Saved();
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(run.Tap("PauseButton"));
+        run.RunFor(0.8);
+        ASSERT_TRUE(run.Tap(c.control));
+        const auto after = Saved();
+        if (!c.newDeal) {
+            EXPECT_FALSE(fs::exists(savePath())) << "a counted loss left its match to come back";
+            continue;
+        }
+        ASSERT_TRUE(after) << "the new deal is saved in the restart's event";
+        EXPECT_EQ(after->phase, MatchSave::Phase::Dealt);
+        EXPECT_EQ(after->dealerRestartWins, 1);
+        EXPECT_NE(after->deck, before->deck);
+    }
+}
+
+TEST_F(MatchKeeperTest, ADamagedOrForeignSaveGoesAsideAndItsStakeComesBack) {
+    MatchSave staked;
+    staked.phase = MatchSave::Phase::Staked;
+    const std::string good = staked.Encode();
+    std::string flipped = good, otherVersion = good;
+    flipped[16] = 'x';
+    otherVersion[13] = '7';  // "VAULTS MATCH 7"
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"torn", good.substr(0, good.size() / 2), false},
+        {"one byte changed", flipped, false},
+        {"another version", otherVersion, false},
+        {"a foreign file", "You Win!\n40\n35\n", false},
+        {"empty", "", false},
+        {"a folder", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dataDir))
+            if (e.path().filename().string().rfind("match.dat", 0) == 0) fs::remove_all(e.path());
+        if (c.folder)
+            fs::create_directories(savePath());
+        else
+            std::ofstream(savePath(), std::ios::binary) << c.bytes;
+        P::SetMoney(1000);
+        P::SetCurrentBet(250);
+        run.console().Clear();
+        EXPECT_EQ(Relaunch(), SceneCatalog::kStart);
+        EXPECT_EQ(P::GetMoney(), 1250);
+        EXPECT_FALSE(fs::exists(savePath()));
+        int aside = 0;
+        for (const auto& e : fs::directory_iterator(dataDir))
+            if (e.path().filename().string().rfind("match.dat.damaged-", 0) == 0) ++aside;
+        EXPECT_EQ(aside, 1);
+        const auto& lines = run.console().Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text.find("could not be resumed") != std::string::npos; }));
+    }
+}
+
+TEST_F(MatchKeeperTest, AnUndoneDrawIsSavedAtItsPriceAndComesBackUndone) {
+    P::SetGold(10);
+    StartMatch(3);
+    ASSERT_TRUE(run.RunUntil([&] { return undo->undoAvailable && hands->g_playerCards.size() == 5; }, 30));
+    const int thrownBack = hands->g_playerCards[4]->_index;
+    const int replacement = hands->g_Deck.front()->_index;
+    ASSERT_TRUE(run.Tap("UndoButton"));
+    const auto saved = Saved();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->undoPrice, 4);
+    EXPECT_EQ(saved->deck.back(), thrownBack);
+    EXPECT_EQ(saved->deck.front(), replacement);
+    EXPECT_EQ(saved->playerHand.size(), 4u);
+
+    ASSERT_EQ(Relaunch(), SceneCatalog::kMatch);
+    run.Step();
+    EXPECT_EQ(hands->g_playerCards.back()->_index, replacement);
+    EXPECT_EQ(hands->g_Deck.back()->_index, thrownBack);
+    EXPECT_EQ(P::GetGold(), 8) << "the undo is paid once";
+    EXPECT_EQ(manager->goldNeeded, 4);
+}
+
+}  // namespace
+}  // namespace vaults
