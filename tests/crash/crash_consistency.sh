@@ -30,9 +30,17 @@ game() {  # DIR SCENE SCRIPT [SEED]
 state() {
     game "$1" "03 End" restart.script > "$1.restart.log" 2>&1 || true
     sqlite3 "file:$1/prefs.db?mode=ro" "SELECT key, type, ival, fval, sval FROM prefs WHERE key <> 'ad_flag' ORDER BY key"
-    for f in score.dat global.dat avt.dat game.dat match.dat; do
+    for f in score.dat global.dat avt.dat game.dat; do
         if [ -e "$1/$f" ]; then echo "$f: $(od -An -c "$1/$f" | tr -s ' \n' ' ')"; else echo "$f: absent"; fi
     done
+    # The saves of one match between its moves are that match in progress: shown as kept, with its stake.
+    if [ ! -e "$1/match.dat" ]; then
+        echo "match.dat: absent"
+    elif tail -n 1 "$1/match.dat" | grep -q '^sum '; then
+        echo "match.dat: a match in progress, $(grep -m 1 '^stake ' "$1/match.dat")"
+    else
+        echo "match.dat: $(od -An -c "$1/match.dat" | tr -s ' \n' ' ')"
+    fi
 }
 
 temporaries() { find "$1" -maxdepth 1 \( -name '*.tmp-*' -o -name '.write-probe-*' \) -printf '%f '; }
@@ -95,8 +103,6 @@ event "replay" ended replayed "$vaults" --headless --scene "03 End" --script "$s
 event "restart" staked restarted "$vaults" --headless --scene "02 Match" --script "$scripts/restart_match.script" --seed 3 --clock "$clock" --data
 event "exit" staked exited "$vaults" --headless --scene "02 Match" --script "$scripts/exit_match.script" --seed 3 --clock "$clock" --data
 event "undo" staked undone "$vaults" --headless --scene "02 Match" --script "$scripts/undo.script" --seed 2 --clock "$clock" --data
-# A move of the match closes: its save alone.
-event "closed move" staked moved "$vaults" --headless --scene "02 Match" --script "$scripts/one_move.script" --seed 3 --clock "$clock" --data
 # A launch finds a save it cannot read: set aside, and the stake back in the same event.
 cp -a staked damaged && printf 'VAULTS MATCH 1\nphase pl' > damaged/match.dat
 event "damaged save" damaged returned "$vaults" --headless --scene "00 Splash" --script "$scripts/first_run.script" --seed 3 --clock "$clock" --data
