@@ -98,7 +98,13 @@ event "stake" first staked "$vaults" --headless --scene "01 Start" --script "$sc
 # With the best already published, a new best must take "posted" back to 0 with the rest.
 cp -a staked posted
 sqlite3 posted/prefs.db "UPDATE prefs SET ival = 1 WHERE key = 'posted'"
-event "match end" posted ended "$vaults" simulate --matches 1 --seed 5 --data
+# Most of the match already played, its save at a late move: killed at its 45th file replace, so
+# the match end's run has only its last moves, each saved, before the end.
+cp -a posted late
+strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL:when=45 "$vaults" simulate --matches 1 --seed 5 --data late > late.log 2>&1 &
+wait $! 2>/dev/null || true
+grep -q '^phase play' late/match.dat || { echo "FAIL: no match in progress to end"; exit 1; }
+event "match end" late ended "$vaults" simulate --matches 1 --seed 5 --data
 event "replay" ended replayed "$vaults" --headless --scene "03 End" --script "$scripts/replay.script" --seed 3 --clock "$clock" --data
 event "restart" staked restarted "$vaults" --headless --scene "02 Match" --script "$scripts/restart_match.script" --seed 3 --clock "$clock" --data
 event "exit" staked exited "$vaults" --headless --scene "02 Match" --script "$scripts/exit_match.script" --seed 3 --clock "$clock" --data
@@ -113,7 +119,7 @@ cp -a first shop && game shop "01 Start" visit_shop.script > shop.log 2>&1
 event "purchase" shop bought "$vaults" --headless --scene "01 Start" --script "$scripts/purchase.script" --seed 3 --clock "$clock" --data
 threaded=(env -u VAULTS_SYNC_WRITES "$vaults")
 event "first run, threaded writer" empty first.threaded "${threaded[@]}" --headless --scene "00 Splash" --script "$scripts/first_run.script" --seed 3 --clock "$clock" --data
-event "match end, threaded writer" posted ended.threaded "${threaded[@]}" simulate --matches 1 --seed 5 --data
+event "match end, threaded writer" late ended.threaded "${threaded[@]}" simulate --matches 1 --seed 5 --data
 event "purchase, threaded writer" shop bought.threaded "${threaded[@]}" --headless --scene "01 Start" --script "$scripts/purchase.script" --seed 3 --clock "$clock" --data
 if [ "$failures" -ne 0 ]; then
     echo "$failures kill(s) left the data folder half-way"
