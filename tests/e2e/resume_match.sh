@@ -33,8 +33,10 @@ env=(env VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAU
 "${env[@]}" xvfb-run -a -s "-screen 0 720x1280x24" bash -c 'echo $$ > "$0/game.pid"; exec "$@"' "$work" \
   "$vaults" --scene "02 Match" --seed "$seed" --data "$work/data" --script "$work/killed.script" > "$work/killed.txt" 2>&1 &
 runner=$!
-for _ in $(seq 1 600); do [ -s "$work/before.png" ] && break; kill -0 "$runner" 2>/dev/null || break; sleep 0.2; done
-[ -s "$work/before.png" ] || { cat "$work/killed.txt" | tail -20; fail "the match never reached the player's turn $((kill_after + 1))"; }
+# The shot is whole once its last chunk is written.
+shot_done() { tail -c 12 "$work/before.png" 2>/dev/null | grep -qa IEND; }
+for _ in $(seq 1 600); do shot_done && break; kill -0 "$runner" 2>/dev/null || break; sleep 0.2; done
+shot_done || { tail -20 "$work/killed.txt"; fail "the match never reached the player's turn $((kill_after + 1))"; }
 sleep 0.5
 kill -9 "$(cat "$work/game.pid")"
 wait "$runner" || true
