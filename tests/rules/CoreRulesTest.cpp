@@ -18,7 +18,7 @@ namespace {
 
 using S = Suit;
 using R = Rank;
-using Spec = std::vector<std::pair<S, R>>;
+using CardList = std::vector<std::pair<S, R>>;
 
 std::vector<int> Indices(const Pile& pile) {
     std::vector<int> out;
@@ -29,7 +29,7 @@ std::vector<int> Indices(const Pile& pile) {
 // Cards without buttons, kept alive for the test.
 struct Table : testing::Test {
     Card* Make(S s, R r) { return &cards.emplace_back(s, r, nullptr, nullptr); }
-    Pile Cards(const Spec& list) {
+    Pile Cards(const CardList& list) {
         Pile p;
         for (auto [s, r] : list) p.push_back(Make(s, r));
         return p;
@@ -130,7 +130,7 @@ TEST(TurnRulesTest, FirstMoverDrawAndNextMover) {
 TEST_F(Table, DealerChoices) {
     struct Case {
         const char* name;
-        Spec board, playerVault, dealerVault, hand;
+        CardList board, playerVault, dealerVault, hand;
         std::pair<S, R> expected;
     };
     const std::vector<Case> cases = {

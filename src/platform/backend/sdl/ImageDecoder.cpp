@@ -80,6 +80,22 @@ bool ScaleRows(png_structp png, const RowScaler& k, Uint8* ring, SDL_Surface& ou
 }
 
 // Reads the header and sets the reading up for 8-bit RGB or RGBA rows; false when it cannot.
+// libpng's read and info structures, freed together however the read ends.
+struct PngReader {
+    png_structp png;
+    png_infop info;
+    explicit PngReader(std::string& error)
+        : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning)),
+          info(png ? png_create_info_struct(png) : nullptr) {}
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+    ~PngReader() {
+        png_structp p = png;
+        png_infop i = info;
+        png_destroy_read_struct(&p, i ? &i : nullptr, nullptr);
+    }
+};
+
 bool ReadHeader(png_structp png, png_infop info, int& width, int& height, int& channels, bool& interlaced) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
@@ -109,18 +125,10 @@ bool ReadAllRows(png_structp png, png_bytep* rows) {
 // A PNG file whole, as RGB24 or RGBA32 pixels; null with the reason when it cannot be read.
 SdlSurfacePtr ReadPng(std::FILE* file, std::string& error) {
     std::string pngError;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
-    if (!png) {
-        error = "out of memory";
-        return nullptr;
-    }
-    png_infop info = png_create_info_struct(png);
-    struct Reader {
-        png_structp* png;
-        png_infop* info;
-        ~Reader() { png_destroy_read_struct(png, info, nullptr); }
-    } reader{&png, &info};
-    if (!info) {
+    const PngReader reader(pngError);
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (!png || !info) {
         error = "out of memory";
         return nullptr;
     }
@@ -156,15 +164,10 @@ SdlSurfacePtr ImageDecoder::ReadScaled(const std::string& path, int w, int h) {
     png_byte signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) return nullptr;
     std::string pngError;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
-    if (!png) return nullptr;
-    png_infop info = png_create_info_struct(png);
-    struct Reader {
-        png_structp* png;
-        png_infop* info;
-        ~Reader() { png_destroy_read_struct(png, info, nullptr); }
-    } reader{&png, &info};
-    if (!info) return nullptr;
+    const PngReader reader(pngError);
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (!png || !info) return nullptr;
     png_init_io(png, file.get());
     png_set_sig_bytes(png, 8);
     int width = 0, height = 0, channels = 0;
