@@ -132,7 +132,8 @@ TEST_F(DrawListTest, APulsingObjectChangesEveryFrame) {
     const std::uint64_t a = Hash();
     DrawList list;
     list.Build(run.engine());
-    const double t = run.engine().time().time();
+    // Pulses move in whole decoration steps.
+    const double t = std::floor(run.engine().time().time() * DrawList::kDecorationHz) / DrawList::kDecorationHz;
     EXPECT_NEAR(list.items()[3].w, 75 * (1 + pulse.amplitude * (0.5 - 0.5 * std::cos(2 * M_PI * t))), 1e-3);
     run.Step(0.25f);
     EXPECT_NE(Hash(), a);

@@ -19,6 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiInput.h"
@@ -485,8 +486,9 @@ TEST_F(SdlBackendTest, APulseChangesTheFrameOnlyAtItsSteps) {
     const std::size_t before = backend->presentedFrames();
     for (int i = 0; i < 60; ++i) Frame();  // one second at 60 Hz
     const std::size_t drawn = backend->presentedFrames() - before;
-    EXPECT_GE(drawn, 25u);
-    EXPECT_LE(drawn, 31u);
+    const auto steps = static_cast<std::size_t>(DrawList::kDecorationHz);  // a pulse's steps in a second
+    EXPECT_GE(drawn, steps - 5);
+    EXPECT_LE(drawn, steps + 1);
     EXPECT_TRUE(backend->lastPresentSkipped() || backend->lastPresentPartial());
     EXPECT_LT(backend->lastRepaintedShare(), 0.1f);
 }
@@ -599,6 +601,33 @@ TEST_F(SdlBackendTest, TheLoopEndsOnAClosedWindowOrAStopSignalAndPutsBackTheHand
         engine->RegisterScene("Test", [](Scene& s) { s.CreateObject("trigger").AddComponent<OnFrame>(); });
         ASSERT_TRUE(engine->LoadSceneNow("Test"));
     }
+}
+
+// Closes the window once the game has run a second.
+struct CloseAfterASecond : ComponentBase<CloseAfterASecond> {
+    void Update() override {
+        if (engine().time().time() < 1.0) return;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+};
+
+// With only a pulse moving, the loop wakes once a pulse step: not once more after each step
+// to find the frame after it unchanged.
+TEST_F(SdlBackendTest, APulseAloneWakesTheLoopOncePerStep) {
+    OPEN_OR_SKIP([](Scene& s) {
+        Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+        Rect(s, "button", 540, 1500, 400, 120, Color{1, 1, 1, 1}).AddComponent<Animator>();
+        s.CreateObject("closer").AddComponent<CloseAfterASecond>();
+    });
+    const std::size_t presentedBefore = backend->presentedFrames();
+    DesktopLoop loop;
+    EXPECT_EQ(loop.Run(*engine, *backend), 0);
+    const auto steps = static_cast<std::size_t>(engine->time().frameCount());
+    const std::size_t presented = backend->presentedFrames() - presentedBefore;
+    EXPECT_GE(presented, static_cast<std::size_t>(DrawList::kDecorationHz / 2));
+    EXPECT_LE(steps, presented + presented / 4 + 3) << steps << " steps for " << presented << " pictures";
 }
 
 TEST_F(SdlBackendTest, PostsFromAnotherThreadWakeASleepingLoopOnceABurst) {

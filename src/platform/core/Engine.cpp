@@ -183,8 +183,11 @@ void Engine::Step(float dt) {
     backend_.BeginFrame(time_.time());
     RunPosted();
     RunInput();
-    StartAndUpdate(*persistent_, false);
-    if (active_) StartAndUpdate(*active_, false);
+    if (startsPending_) {
+        startsPending_ = false;  // a Start that activates another sets it again
+        StartAndUpdate(*persistent_, false);
+        if (active_) StartAndUpdate(*active_, false);
+    }
     StartAndUpdate(*persistent_, true);
     if (active_) StartAndUpdate(*active_, true);
     routines_.ResumeReady();
@@ -225,6 +228,7 @@ void Engine::ApplyPendingLoad() {
 
 void Engine::Activate(Component& c) {
     if (c.destroyed_) return;
+    if (!c.started_) startsPending_ = true;
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();

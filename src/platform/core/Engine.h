@@ -129,6 +129,8 @@ private:
     std::vector<SceneObject*> keepOnLoad_;
     SceneObject* selected_ = nullptr;
     bool quit_ = false;
+    // A component may be waiting for its Start: set by every activation, cleared by the pass that starts them.
+    bool startsPending_ = true;
     bool suspended_ = false;
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;

@@ -25,7 +25,7 @@ public:
     double nextTick() const { return nextTick_; }
 
     // Decorations loop in steps of this rate: smooth to the eye, and half the frames of a 60 Hz loop.
-    static constexpr double kDecorationHz = 30;
+    static constexpr double kDecorationHz = 20;
 
     static constexpr float kPressedScale = 0.96f;
     static constexpr float kPressedShade = 0.8f;

@@ -38,6 +38,7 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
     FramePacer pacer(backend.vsync());
     const Clock::time_point begin = Clock::now();
     Clock::time_point last = Clock::now();
+    bool pulseOnly = false;  // the loop last slept to a pulse's step, with nothing else due
     while (!engine.quitRequested()) {
         if (stopSignal) {
             engine.console().Log(stopSignal == SIGINT ? "Interrupted: quitting" : "Terminated: quitting");
@@ -65,20 +66,30 @@ int DesktopLoop::Run(Engine& engine, SdlBackend& backend) {
             std::snprintf(line, sizeof line, "First frame presented after %.0f ms", *firstFrame_ * 1000);
             engine.console().Log(line);
         }
+        const double decoration = backend.SecondsToNextDecoration(engine.time().time());
+        const double due = engine.SecondsToNextDue();
+        const bool onlyDecoration = decoration >= 0 && due < 0 && !backend.picturesPending();
         if (backend.lastPresentSkipped()) {
             // A pulse or a timed wait needs the loop back for its next step; a still table with
             // nothing due waits for input, a post or a wall-clock text the components poll.
-            const double decoration = backend.SecondsToNextDecoration(engine.time().time());
-            const double due = engine.SecondsToNextDue();
             int wait = due >= 0 ? kIdleWaitMs : kStillWaitMs;
             // A frame's time is capped, so a timed wait is slept through no more than a frame at a time.
             if (due > 0) wait = std::clamp(static_cast<int>(std::ceil(due * 1000)), 1, kIdleWaitMs);
             if (decoration >= 0) wait = std::clamp(static_cast<int>(std::ceil(decoration * 1000)), 1, wait);
             if (backend.picturesPending()) wait = std::min(wait, kPendingWaitMs);  // texts left for the next frame
+            pulseOnly = onlyDecoration;
             backend.WaitForEvent(wait);
             pacer.Idle();
             continue;
         }
+        if (pulseOnly && onlyDecoration && decoration > 0) {
+            // A pulse's step was shown after a still frame and nothing else moves: the frame after
+            // it would show nothing new, so the loop sleeps straight to the pulse's next step.
+            backend.WaitForEvent(std::clamp(static_cast<int>(std::ceil(decoration * 1000)), 1, kIdleWaitMs));
+            pacer.Idle();
+            continue;
+        }
+        pulseOnly = false;
         const double sleep = pacer.SleepAfterFrame(Seconds(Clock::now() - begin));
         if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000));
     }
