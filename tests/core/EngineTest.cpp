@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,41 @@ TEST_F(EngineTest, InactiveObjectsWakeWhenActivatedAndObjectsSurviveLoadsWhenMar
     const int before = probe("one").updates;
     run.Step();
     EXPECT_EQ(probe("one").updates, before + 1);
+}
+
+// Frames with nothing to start skip the Start pass; whatever becomes startable later is still
+// started at the next frame, however it came to be.
+TEST_F(EngineTest, AComponentThatBecomesStartableLaterIsStartedAtTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"added", [&](Scene& s) { s.CreateObject("late").AddComponent<Probe>(&journal, "late."); }},
+        {"its object shown", [&](Scene& s) {
+             SceneObject& o = s.CreateObject("late");
+             o.SetActive(false);
+             o.AddComponent<Probe>(&journal, "late.");
+             run.Step();
+             o.SetActive(true);
+         }},
+        {"enabled", [&](Scene& s) {
+             Probe& p = s.CreateObject("late").AddComponent<Probe>(&journal, "late.");
+             p.SetEnabled(false);
+             run.Step();
+             p.SetEnabled(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run.Start("A"));
+        run.Step();
+        run.Step();
+        c.make(*run.scene());
+        journal.clear();
+        run.Step();
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "late.Start"), 1) << c.what;
+        EXPECT_EQ(probe("late").updates, 1) << c.what;
+    }
 }
 
 TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
