@@ -6,6 +6,7 @@
 # table waiting for the player (10 s each), and over a scripted run of two matches, the end
 # screen and the way home: peak RSS and the p99 and worst frame. Every build is measured through
 # the same preloaded probe (bench/frame_probe.c); builds that know --frame-stats also write theirs.
+# Run as root, the first frame is also timed as an unprivileged user (see below).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [BUILD_DIR...]" >&2; exit 2; }
@@ -13,7 +14,10 @@ work=${VAULTS_BENCH_WORK:-/tmp/vaults-desktop-figures}
 rm -rf "$work" && mkdir -p "$work"
 cc -O2 -shared -fPIC "$here/frame_probe.c" -o "$work/probe.so" -ldl
 
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: a desktop session's other clients keep its X server up between two launches of the
+# game; without them Xvfb would regenerate itself (keymaps and all) each time the game quit, and
+# the next launch would wait tens of milliseconds for it before its first round trip.
+Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -43,13 +47,19 @@ at_rest() {
 }
 
 # Milliseconds from exec to the first frame shown, median of 5 launches on an existing data folder.
+# With a user name: launched as that user, with a home of its own under the data folder.
 first_frame() {
-    local exe=$1 renderer=$2 data=$3 i t0 pid out samples=()
+    local exe=$1 renderer=$2 data=$3 user=${4:-} i t0 pid out samples=() as=()
+    if [ -n "$user" ]; then
+        mkdir -p "$data/home" "$data/probe" && chown -R "$user" "$data"
+        as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env HOME="$data/home")
+    fi
     for i in 1 2 3 4 5 6; do
         out="$work/first.$i"
+        [ -n "$user" ] && out="$data/probe/first.$i"
         rm -f "$out.first"
         t0=$(date +%s.%N)
-        VAULTS_PROBE_OUT="$out" LD_PRELOAD="$work/probe.so" env $renderer "$exe" --data "$data" > /dev/null 2>&1 &
+        VAULTS_PROBE_OUT="$out" LD_PRELOAD="$work/probe.so" "${as[@]}" env $renderer "$exe" --data "$data" > /dev/null 2>&1 &
         pid=$!
         for _ in $(seq 200); do [ -s "$out.first" ] && break; sleep 0.025; done
         kill -TERM $pid && wait $pid || true
@@ -67,7 +77,12 @@ tool=$(find "$first" -name vaults-e2e -type f | head -1)
 "$tool" script "$work/transcript.jsonl" "$work/match.full" "$work/shots" > /dev/null
 grep -v '^screenshot\|^log ' "$work/match.full" > "$work/match.script"
 
-printf '%-28s %-9s %-18s %-10s %-10s %-9s %-8s %-8s\n' build renderer first_frame_ms menu_cpu% table_cpu% rss_MB p99_ms worst_ms
+# Xlib keeps no Compose cache for root, so as root the first frame is also timed as a player's
+# account would see it: an unprivileged user (nobody) whose cache the first of its launches fills.
+player=""
+[ "$(id -u)" = 0 ] && id nobody > /dev/null 2>&1 && player=nobody
+chmod 755 "$work" && chmod 644 "$work/probe.so"
+printf '%-28s %-9s %-18s %-18s %-10s %-10s %-9s %-8s %-8s\n' build renderer first_frame_ms "as ${player:-self}" menu_cpu% table_cpu% rss_MB p99_ms worst_ms
 for build in "$@"; do
     exe="$build/vaults"
     name=$(cd "$build/.." && basename "$(pwd)")/$(basename "$build")
@@ -83,6 +98,8 @@ for build in "$@"; do
         table=$(at_rest "$exe" "$r" 15 --data "$data" --scene "02 Match" --seed $seed)
         cp "$work/rest.log" "$tag.table.log"
         ff=$(first_frame "$exe" "$r" "$data")
+        ffu="-"
+        [ -n "$player" ] && ffu=$(first_frame "$exe" "$r" "$tag.player" "$player")
         run="$tag.run"
         mkdir -p "$run.data" && cp "$work/sim/score.dat" "$run.data/score.dat"
         stats=()
@@ -92,7 +109,7 @@ for build in "$@"; do
         rss=$(awk '{ printf "%.1f", $1 / 1024 }' "$run.rss")
         p99=$(sort -n "$run.frames" | awk '{ v[NR] = $1 } END { printf "%.2f", v[int(NR * 0.99 + 0.999)] }')
         worst=$(sort -n "$run.frames" | tail -1)
-        printf '%-28s %-9s %-18s %-10s %-10s %-9s %-8s %-8s\n' "$name" "$renderer" "$ff" "$menu" "$table" "$rss" "$p99" "$worst"
+        printf '%-28s %-9s %-18s %-18s %-10s %-10s %-9s %-8s %-8s\n' "$name" "$renderer" "$ff" "$ffu" "$menu" "$table" "$rss" "$p99" "$worst"
     done
 done
 echo "logs, frame times and --frame-stats files: $work"
