@@ -61,7 +61,7 @@ void SdlMixer::Open() {
     } else {
         auto attempt = [&] {
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-            if (lib->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+            if (lib->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kBufferFrames) == 0) return true;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         };

@@ -30,6 +30,10 @@ class SdlMixer {
 public:
     using SourceKey = std::uintptr_t;
 
+    // Frames mixed per buffer at 44.1 kHz: 46 ms, the latency of a tap's click. Half of it would
+    // wake the audio thread twice as often, which is most of what a table at rest costs.
+    static constexpr int kBufferFrames = 2048;
+
     explicit SdlMixer(Console& console, bool enabled = true);
     ~SdlMixer();
     SdlMixer(const SdlMixer&) = delete;
