@@ -43,6 +43,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Consol
         SDL_PushEvent(&e);
     });
     b->painter_ = std::make_unique<SdlPainter>(renderer, *b->textures_, *b->text_, software);
+    if (software) {
+        // The window's pixels are first touched here, not in the first frame: that costs a full repaint again.
+        SDL_SetRenderDrawColor(&renderer, 0, 0, 0, 255);
+        SDL_RenderClear(&renderer);
+        SDL_RenderFlush(&renderer);
+    }
     b->letterbox_ = std::make_unique<SdlLetterbox>(*b->window_, *b->textures_);
     b->mixer_ = std::make_unique<SdlMixer>(console, options.audio);
     // The video drivers that can sleep until an event comes.
@@ -151,7 +157,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 HandleWindowEvent(e.window.event, out);
                 break;
             case SDL_RENDER_TARGETS_RESET:
-                stillHashes_.clear();
+                ForgetStill();
                 stale_ = true;
                 break;
             case SDL_RENDER_DEVICE_RESET:
@@ -160,7 +166,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 text_->Clear();
                 letterbox_->Clear();
                 still_.reset();
-                stillHashes_.clear();
+                ForgetStill();
                 stale_ = true;
                 break;
             // With a logical size set, SDL already gives mouse positions in table units.
@@ -204,79 +210,148 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
     }
 }
 
-void SdlBackend::Draw() {
+void SdlBackend::Draw(std::size_t from) {
     SDL_Renderer& r = window_->renderer();
-    SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
-    SDL_RenderClear(&r);
+    if (from == 0) {
+        // An opaque sheet over the table hides the window's old pixels too, the bars with it.
+        SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
+        SDL_RenderClear(&r);
+    }
     painter_->Begin();
-    letterbox_->Fill(drawList_.items());
+    if (from == 0) letterbox_->Fill(drawList_.items());
     painter_->ClearInexact();
-    if (bounds_.size() == drawList_.items().size())
-        painter_->DrawCulled(drawList_.items(), bounds_, kTable);
-    else
+    if (bounds_.size() == drawList_.items().size()) {
+        painter_->Prefetch(drawList_.items(), 0, from);
+        painter_->DrawCulled(drawList_.items(), bounds_, kTable, from);
+    } else {
         painter_->Draw(drawList_.items());
+    }
     letterbox_->Cover(drawList_.items());
 }
 
-void SdlBackend::DrawOverStill(std::size_t unchanged) {
+std::size_t SdlBackend::CoverIndex() const {
+    const std::vector<DrawItem>& items = drawList_.items();
+    for (std::size_t i = items.size(); i-- > 1;) {
+        const DrawItem& item = items[i];
+        if (!item.sprite && item.color.a >= 1 && SdlLetterbox::CoversTable(item)) return i;
+    }
+    return 0;
+}
+
+std::size_t SdlBackend::StillCut(std::size_t unchanged) const {
+    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
+    for (std::size_t i = hashes.size(); i-- > unchanged;) {
+        const bool changed = stale_ || i >= shownHashes_.size() || shownHashes_[i] != hashes[i];
+        // A new picture: the sheets over all of it (a fade, a dimmer) are the likely movers.
+        const bool large = bounds_[i].Intersect(kTable).area() >= kLargeShare * kTable.area();
+        if (changed && large && (!stale_ || !drawList_.items()[i].sprite)) return i;
+    }
+    // Only small changes: they are repainted in the kept drawing of everything.
+    return hashes.size();
+}
+
+void SdlBackend::KeepStillPrefix(std::size_t count) {
+    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
+    prefixHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(count));
+    prefixBounds_.assign(bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void SdlBackend::ForgetStill() {
+    stillCount_ = 0;
+    stillDamage_.Forget();
+    stillInexact_.clear();
+}
+
+bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
     SDL_Renderer& r = window_->renderer();
     const std::vector<DrawItem>& items = drawList_.items();
     const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
-    std::size_t valid = 0;
-    while (valid < stillHashes_.size() && valid < hashes.size() && stillHashes_[valid] == hashes[valid]) ++valid;
+    cut = std::min(cut, items.size());
     SDL_Rect viewport{};
     float sx = 1, sy = 1;
     SDL_RenderGetViewport(&r, &viewport);
     SDL_RenderGetScale(&r, &sx, &sy);
     const int pw = static_cast<int>(std::lround(static_cast<float>(viewport.w) * sx));
     const int ph = static_cast<int>(std::lround(static_cast<float>(viewport.h) * sy));
-    if (still_ && (stillW_ != pw || stillH_ != ph)) still_.reset();
-    std::size_t from = stillHashes_.size();
-    if (!still_ || valid < stillHashes_.size() || stillHashes_.empty()) {
-        // The layers that did not change since the last frame are likely to stay: drawn once, kept.
-        stillHashes_.clear();
-        // While pictures are being read the layers would likely lack one: not worth keeping yet.
-        if (unchanged < kMinStillItems || textures_->loading() || incomplete_) {
-            Draw();
-            return;
-        }
-        if (!still_) {
-            // The window's own format, so blending into it gives the very pixels blending into the window would.
-            Uint32 format = SDL_GetWindowPixelFormat(&window_->window());
-            if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
-            still_.reset(SDL_CreateTexture(&r, format, SDL_TEXTUREACCESS_TARGET, pw, ph));
-            stillW_ = pw;
-            stillH_ = ph;
-        }
-        if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
-            still_.reset();
-            Draw();
-            return;
-        }
-        SDL_RenderSetScale(&r, sx, sy);
+    if (still_ && (stillW_ != pw || stillH_ != ph)) {
+        still_.reset();
+        ForgetStill();
+    }
+    // What the kept layers show that has changed since, repainted in them alone.
+    DamageTracker::Damage repair;
+    repair.full = true;
+    if (still_ && stillCount_ > 0 && stillCount_ <= cut) {
+        KeepStillPrefix(stillCount_);
+        repair = stillDamage_.Compare(prefixHashes_, prefixBounds_);
+    }
+    if (!still_) {
+        // The window's own format, so blending into it gives the very pixels blending into the window would.
+        Uint32 format = SDL_GetWindowPixelFormat(&window_->window());
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        still_.reset(SDL_CreateTexture(&r, format, SDL_TEXTUREACCESS_TARGET, pw, ph));
+        stillW_ = pw;
+        stillH_ = ph;
+    }
+    if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
+        still_.reset();
+        ForgetStill();
+        return false;
+    }
+    SDL_RenderSetScale(&r, sx, sy);
+    painter_->ClearInexact();
+    std::size_t next = stillCount_;
+    if (repair.full) {
         SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
         SDL_RenderClear(&r);
-        painter_->ClearInexact();
-        painter_->DrawCulled(items, bounds_, kTable, 0, unchanged);
-        SDL_SetRenderTarget(&r, nullptr);
-        // Layers lacking a picture or a text serve this frame only; kept, they would hide it when it comes.
-        if (painter_->inexact().empty()) stillHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(unchanged));
-        from = unchanged;
+        stillInexact_.clear();
+        next = 0;
     } else {
-        painter_->ClearInexact();
+        for (const DamageRect& rect : repair.rects) painter_->DrawRegion(items, bounds_, rect, stillCount_);
     }
-    SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
-    SDL_RenderClear(&r);
-    letterbox_->Fill(items);
+    // Layers that have stopped changing since join the kept ones; with a deadline, as many as it lets.
+    for (; next < cut; ++next) {
+        painter_->DrawCulled(items, bounds_, kTable, next, next + 1);
+        if (deadline == 0 || next + 1 == cut) continue;
+        SDL_RenderFlush(&r);
+        if (SDL_GetPerformanceCounter() > deadline) {
+            ++next;
+            break;
+        }
+    }
+    SDL_SetRenderTarget(&r, nullptr);
+    // Layers lacking a picture or a text are repainted in the kept drawing when it comes.
+    for (std::size_t i : painter_->drawn()) stillInexact_.erase(hashes[i]);
+    for (std::size_t i : painter_->inexact()) stillInexact_.insert(hashes[i]);
+    painter_->ClearInexact();
+    stillCount_ = next;
+    KeepStillPrefix(next);
+    stillDamage_.Shown(prefixHashes_, prefixBounds_);
+    return next == cut;
+}
+
+void SdlBackend::DrawOverStill(std::size_t unchanged) {
+    SDL_Renderer& r = window_->renderer();
+    const std::vector<DrawItem>& items = drawList_.items();
+    const std::size_t cut = StillCut(unchanged);
+    if (cut < kMinStillItems || !UpdateStill(cut, 0)) {
+        Draw();
+        return;
+    }
+    stillUsed_ = true;
+    if (HasBars()) {
+        SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
+        SDL_RenderClear(&r);
+        letterbox_->Fill(items);
+    }
     SDL_SetTextureBlendMode(still_.get(), SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(still_.get(), 255, 255, 255);
     SDL_SetTextureAlphaMod(still_.get(), 255);
     const SDL_Rect table{0, 0, static_cast<int>(kTable.x1), static_cast<int>(kTable.y1)};
     SDL_RenderCopy(&r, still_.get(), nullptr, &table);
-    painter_->DrawCulled(items, bounds_, kTable, from);
+    painter_->DrawCulled(items, bounds_, kTable, cut);
     letterbox_->Cover(items);
 }
 
@@ -311,7 +386,7 @@ bool SdlBackend::HasBars() const {
     return table.w < ow || table.h < oh;
 }
 
-bool SdlBackend::picturesPending() const { return textures_->loading() || text_->pending(); }
+bool SdlBackend::picturesPending() const { return textures_->loading() || text_->pending() || building_; }
 
 double SdlBackend::SecondsToNextDecoration(double now) const {
     return drawList_.animated() ? std::max(0.0, drawList_.nextTick() - now) : -1;
@@ -369,11 +444,14 @@ void SdlBackend::Present(Engine& engine) {
         scene_ = scene;
         sceneLoadedAt_ = loadedAt;
         textures_->SceneChanged();
+        ForgetStill();
         stale_ = true;
         // The first frame is not held: a window at once, its pictures filling in as they are read.
         holdUntil_ = now + kHoldMs;
         holdFrames_ = presented_ > 0 ? kHoldFrames : 0;
+        building_ = presented_ > 0 && window_->software();
     }
+    if (now >= holdUntil_ || holdFrames_ == 0) building_ = false;
     // What the step spent counts against the loading budget too.
     const Uint64 frameStart = frameStart_ ? frameStart_ : SDL_GetPerformanceCounter();
     frameStart_ = 0;
@@ -382,9 +460,15 @@ void SdlBackend::Present(Engine& engine) {
     const bool arrived = textures_->Pump();
     if (arrived && HasBars()) stale_ = true;  // the bars' felt may be among what came
     const bool rendered = text_->Pump();
+    if ((arrived || rendered) && !stillInexact_.empty()) {
+        // What came is drawn into the kept layers when they next serve; marked once, as a second
+        // mark would take the first back.
+        stillDamage_.Invalidate(stillInexact_);
+        stillInexact_.clear();
+    }
     const bool hold = (textures_->loading() || text_->pending()) && now < holdUntil_ && holdFrames_ > 0;
     if (holdFrames_ > 0) --holdFrames_;
-    if (holding_ && hold) {
+    if (holding_ && hold && !window_->software()) {
         // The last picture stays up while the new scene's pictures are read.
         skipped_ = true;
         partial_ = false;
@@ -413,13 +497,34 @@ void SdlBackend::Present(Engine& engine) {
     DamageTracker::Damage damage;
     damage.full = true;
     if ((arrived || rendered) && incomplete_) damage_.Invalidate(inexactHashes_);
+    stillUsed_ = false;
     if (window_->software() && !stale_ && presented_ > 0) damage = damage_.Compare(drawList_.itemHashes(), bounds_);
+    const std::size_t cover = damage.full ? CoverIndex() : 0;
+    if (window_->software() && damage.full && (building_ || cover > 0)) {
+        // Frames of a new scene held back, or whose sheet hides the table, draw the kept layers
+        // ahead a slice a frame, so the frame that shows them all costs no full repaint.
+        const Uint64 deadline = frameStart + static_cast<Uint64>(kBuildBudget * static_cast<double>(SDL_GetPerformanceFrequency()));
+        painter_->Prefetch(items, 0, items.size());
+        const bool built = UpdateStill(cover > 0 ? cover : StillCut(damage.unchanged), deadline);
+        const bool ready = built && !textures_->loading() && !text_->pending();
+        if (building_ && cover == 0 && !ready) {
+            // The last picture stays up meanwhile, as while the new scene's pictures are read.
+            skipped_ = true;
+            textures_->EndFrame(true);
+            return;
+        }
+        if (ready) building_ = false;
+    }
+    if (cover == 0) building_ = false;  // shown in full from now on
     if (damage.full) {
-        if (window_->software() && !stale_)
+        if (cover > 0) {
+            Draw(cover);
+        } else if (window_->software() && presented_ > 0) {
             DrawOverStill(damage.unchanged);
-        else
+        } else {
             Draw();
-        if (hold) {
+        }
+        if (hold && !window_->software()) {
             // Drawn only to ask for its pictures: shown once they are read, or the wait is up.
             holding_ = true;
             skipped_ = true;
@@ -442,6 +547,7 @@ void SdlBackend::Present(Engine& engine) {
     if (damage.full) inexactHashes_.clear();
     for (std::size_t i : painter_->drawn()) inexactHashes_.erase(hashes[i]);
     for (std::size_t i : painter_->inexact()) inexactHashes_.insert(hashes[i]);
+    if (stillUsed_) inexactHashes_.insert(stillInexact_.begin(), stillInexact_.end());
     incomplete_ = !inexactHashes_.empty();
     shownHashes_ = hashes;
     damage_.Shown(shownHashes_, bounds_);
@@ -469,6 +575,7 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
         if (textures_->Pump()) Draw();
     }
     damage_.Forget();  // the next frame repaints in full
+    ForgetStill();     // the pictures it waited for are not marked in the kept layers
     stale_ = true;
     SDL_Renderer& r = window_->renderer();
     // The window as shown, at its pixels, bars and all.

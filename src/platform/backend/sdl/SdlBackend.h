@@ -96,15 +96,30 @@ public:
     // Seconds from a frame's start (its step included) after which no more texts are rendered,
     // pictures uploaded or sizes made in it: drawing a whole table can take ten more in software.
     static constexpr double kLoadBudget = 0.003;
+    // Seconds from a frame's start until which a held or hidden frame draws a new scene's layers ahead.
+    static constexpr double kBuildBudget = 0.004;
 
 private:
     explicit SdlBackend(Console& console);
-    void Draw();
+    // Items under `from` are only asked for, not drawn: an opaque sheet over the whole table hides them.
+    void Draw(std::size_t from = 0);
     // Repaints the damaged boxes and shows just them (software renderer: the window keeps its pixels).
     void DrawDamaged(const std::vector<DamageRect>& rects);
-    // A full repaint over a kept drawing of the items under the first one that changed (a fade
-    // over a still table costs the fade): `unchanged` leading items are the same as last frame's.
+    // A full repaint over a kept drawing of the items under the topmost large one that changed (a
+    // fade over a still table costs the fade); the kept drawing is repainted only where its items
+    // changed. `unchanged` leading items are the same as last frame's.
     void DrawOverStill(std::size_t unchanged);
+    // The count of leading items worth keeping drawn: those under the topmost item that changed
+    // over a large part of the table, else the unchanged ones.
+    std::size_t StillCut(std::size_t unchanged) const;
+    // The last item that hides the whole table under it (a fade at its darkest); 0 when none.
+    std::size_t CoverIndex() const;
+    // Brings the kept drawing to the first `cut` items: repaints what changed in it, then draws
+    // the items it lacks, with a deadline (a performance counter value; 0: none) no more once it
+    // has passed. True when it holds them all.
+    bool UpdateStill(std::size_t cut, Uint64 deadline);
+    void KeepStillPrefix(std::size_t count);
+    void ForgetStill();
     // The window is of another shape than the table: bars beside it.
     bool HasBars() const;
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
@@ -126,8 +141,15 @@ private:
     std::vector<SDL_Rect> pixelRects_;
     std::vector<std::uint64_t> shownHashes_;
     SdlTexturePtr still_;  // the leading items of the list, drawn; software renderer only
-    std::vector<std::uint64_t> stillHashes_;
+    DamageTracker stillDamage_{kTable};  // what still_ holds, to repaint only what changed in it
+    std::size_t stillCount_ = 0;  // items drawn in still_; 0: nothing kept
+    std::unordered_set<std::uint64_t> stillInexact_;  // drawn in still_ without their picture or text
+    bool stillUsed_ = false;  // the last repaint was drawn over still_
+    bool building_ = false;  // a new scene's kept layers are being drawn while the last picture stays up
+    std::vector<std::uint64_t> prefixHashes_;
+    std::vector<DamageRect> prefixBounds_;
     int stillW_ = 0, stillH_ = 0;
+    static constexpr float kLargeShare = 0.3f;  // an item changing over this share of the table is drawn over the kept layers
     const Scene* scene_ = nullptr;
     double sceneLoadedAt_ = -1;
     Uint64 holdUntil_ = 0;

@@ -132,7 +132,12 @@ void SdlPainter::DrawItemAt(const std::vector<DrawItem>& items, std::size_t i) {
     if (!(items[i].kind == DrawItem::Kind::Text ? DrawText(items[i]) : DrawPicture(items[i]))) inexact_.push_back(i);
 }
 
-void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region) {
+void SdlPainter::Prefetch(const std::vector<DrawItem>& items, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < std::min(to, items.size()); ++i) Prefetch(items[i]);
+}
+
+void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region,
+                            std::size_t to) {
     const SDL_Rect clip{static_cast<int>(std::floor(region.x0)), static_cast<int>(std::floor(region.y0)),
                         static_cast<int>(std::ceil(region.x1) - std::floor(region.x0)),
                         static_cast<int>(std::ceil(region.y1) - std::floor(region.y0))};
@@ -141,7 +146,7 @@ void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vecto
     SDL_SetRenderDrawColor(&renderer_, 0, 0, 0, 255);
     const SDL_FRect all{static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w), static_cast<float>(clip.h)};
     SDL_RenderFillRectF(&renderer_, &all);
-    for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t i = 0; i < std::min(to, items.size()); ++i)
         if (bounds[i].Intersects(region)) DrawItemAt(items, i);
     SDL_RenderSetClipRect(&renderer_, nullptr);
 }

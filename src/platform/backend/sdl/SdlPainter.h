@@ -27,7 +27,11 @@ public:
     void DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
                     std::size_t from = 0, std::size_t to = SIZE_MAX);
     // Repaints only `region` (table units): cleared, then every item whose box meets it, clipped to it.
-    void DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region);
+    // Only items before `to` are drawn there.
+    void DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region,
+                    std::size_t to = SIZE_MAX);
+    // Asks for the pictures of items [from, to) without drawing them: they are hidden this frame.
+    void Prefetch(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
     // Items of the last drawing whose pictures were missing or stood in for (indices, in order).
     const std::vector<std::size_t>& inexact() const { return inexact_; }
     // Items drawn since the last Clear (indices; an item in two boxes comes twice).
