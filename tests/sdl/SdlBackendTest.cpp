@@ -454,6 +454,137 @@ TEST_F(SdlBackendTest, AStepThatSpentTheFrameLeavesNewTextsForTheNextFrames) {
     EXPECT_EQ(differ, 0u);
 }
 
+// Window pixels left by the frames so far against a full repaint of the same frame.
+std::size_t PixelsUnlikeAFullRepaint(SdlBackend& backend, Engine& engine, const std::string& path) {
+    const std::vector<Uint32> shown = WindowPixels(backend);
+    if (!backend.SaveScreenshot(engine, path)) return SIZE_MAX;
+    const std::vector<Uint32> full = WindowPixels(backend);
+    if (shown.size() != full.size()) return SIZE_MAX;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) differ += shown[i] != full[i];
+    return differ;
+}
+
+TEST_F(SdlBackendTest, UnderAMovingSheetOnlyWhatChangedIsDrawnAgain) {
+    const std::string first = ShotPath("sdl_face_a.png"), second = ShotPath("sdl_face_b.png");
+    for (const std::string* path : {&first, &second}) {
+        SdlSurfacePtr card(SDL_CreateRGBSurfaceWithFormat(0, 150, 210, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_FillRect(card.get(), nullptr, path == &first ? 0xff2040c0u : 0xffc04020u);
+        ASSERT_EQ(IMG_SavePNG(card.get(), path->c_str()), 0);
+    }
+    const Sprite faceA{"a", first, 150, 210}, faceB{"b", second, 150, 210};
+    // The table fills the window, and beside it behind bars.
+    for (const SDL_Point window : {SDL_Point{540, 960}, SDL_Point{800, 960}}) {
+        SCOPED_TRACE(window.x);
+        engine.reset();
+        backend.reset();
+        OPEN_OR_SKIP(
+            [&faceA](Scene& s) {
+                Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+                for (int i = 0; i < 8; ++i) Rect(s, "pip", 100.0f + static_cast<float>(i) * 100, 1800, 40, 40, Color{1, 1, 0, 1});
+                SceneObject& card = s.CreateObject("card");
+                card.transform().SetPosition({300, 400, 0});
+                card.transform().SetSize(150, 210);
+                card.AddComponent<Image>().sprite = &faceA;
+                SceneObject& score = s.CreateObject("score");
+                score.transform().SetPosition({540, 1200, 0});
+                score.transform().SetSize(400, 100);
+                score.AddComponent<Label>().text = "Score 0";
+                Rect(s, "fade", 540, 960, 2160, 3840, Color{0, 0, 0, 0});
+            },
+            window.x, window.y);
+        auto settle = [this] {
+            for (int i = 0; i < 300 && (i < 3 || backend->picturesPending() || !backend->lastPresentSkipped()); ++i) {
+                Frame();
+                if (backend->picturesPending()) SDL_Delay(2);
+            }
+        };
+        settle();
+        float alpha = 0;
+        auto fade = [&] {
+            alpha += 0.05f;
+            O("fade").GetComponent<Image>()->color.a = alpha;
+            Frame();
+            EXPECT_FALSE(backend->lastPresentSkipped());
+        };
+        // The fade begins over the table as the window shows it: nothing under it is drawn again.
+        O("card").transform().SetPosition({320, 420, 0});
+        Frame();
+        fade();
+        EXPECT_LE(backend->lastItemsDrawn(), 3u) << "the fade begins";
+        // A label changes under the fade: only what meets its box is drawn again.
+        O("score").GetComponent<Label>()->text = "Score 1250";
+        fade();
+        EXPECT_LE(backend->lastItemsDrawn(), 4u) << "a label changes";
+        // A picture is read while the fade runs on: its box is drawn again when it comes.
+        O("card").GetComponent<Image>()->sprite = &faceB;
+        std::size_t most = 0;
+        for (int i = 0; i < 300 && (i < 3 || backend->picturesPending()); ++i) {
+            fade();
+            most = std::max(most, backend->lastItemsDrawn());
+            if (alpha > 0.7f) alpha = 0.1f;
+            SDL_Delay(2);
+        }
+        EXPECT_LE(most, 4u) << "a picture arrives";
+        EXPECT_EQ(PixelsUnlikeAFullRepaint(*backend, *engine, ShotPath("sdl_sheet.png")), 0u);
+    }
+}
+
+// The next scene: a felt, pips and a sheet over all of it, loaded and stepped slower than the frame's budgets.
+void BuildNext(Scene& s, float sheet) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    SceneObject& felt = s.CreateObject("felt");
+    felt.transform().SetPosition({540, 960, 0});
+    felt.transform().SetSize(1080, 1920);
+    felt.AddComponent<Image>().color = Color{0, 0.4f, 0, 1};
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& pip = s.CreateObject("pip");
+        pip.transform().SetPosition({100.0f + static_cast<float>(i % 6) * 150, 600.0f + static_cast<float>(i / 6) * 400, 0});
+        pip.transform().SetSize(100, 100);
+        pip.AddComponent<Image>().color = Color{1, 1, 0, 1};
+    }
+    s.CreateObject("slow").AddComponent<SlowStep>().slowFrames = 1000;
+    SceneObject& fade = s.CreateObject("fade");
+    fade.transform().SetPosition({540, 960, 0});
+    fade.transform().SetSize(1080, 1920);
+    fade.AddComponent<Image>().color = Color{0, 0, 0, sheet};
+}
+
+TEST_F(SdlBackendTest, ANewSceneIsDrawnAheadASliceAFrameWhileTheLastPictureStaysUp) {
+    struct Case {
+        const char* what;
+        float sheet;
+        bool shownAtOnce;
+    };
+    for (const Case& c : {Case{"under a half-clear fade", 0.6f, false}, Case{"under a black sheet", 1.0f, true}}) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        backend.reset();
+        OPEN_OR_SKIP([](Scene& s) { Rect(s, "felt", 540, 960, 1080, 1920, Color{1, 0, 0, 1}); });
+        engine->RegisterScene("Next", [sheet = c.sheet](Scene& s) { BuildNext(s, sheet); });
+        for (int i = 0; i < 5; ++i) Frame();
+        std::size_t shown = backend->presentedFrames();
+        ASSERT_TRUE(engine->LoadScene("Next"));
+        Frame();
+        // Each frame's step spends the budget: the layers come one a frame, the window keeps what it had.
+        EXPECT_EQ(backend->presentedFrames() > shown, c.shownAtOnce);
+        EXPECT_LE(backend->lastItemsDrawn(), 2u);
+        if (c.shownAtOnce) {
+            for (int i = 0; i < 3; ++i) Frame();  // behind the sheet
+            O("fade").GetComponent<Image>()->color.a = 0.6f;
+            shown = backend->presentedFrames();
+        }
+        int held = 0;
+        for (; held < 30 && backend->presentedFrames() == shown; ++held) {
+            Frame();
+            EXPECT_LE(backend->lastItemsDrawn(), 2u);
+        }
+        EXPECT_GE(held, 5);
+        EXPECT_LT(held, 30);
+        EXPECT_EQ(PixelsUnlikeAFullRepaint(*backend, *engine, ShotPath("sdl_next.png")), 0u);
+    }
+}
+
 TEST_F(SdlBackendTest, EverySlowStepStillLetsNewTextsThrough) {
     OPEN_OR_SKIP([](Scene& s) {
         Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});

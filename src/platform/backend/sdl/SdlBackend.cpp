@@ -212,13 +212,13 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
 
 void SdlBackend::Draw(std::size_t from) {
     SDL_Renderer& r = window_->renderer();
-    if (from == 0) {
-        // An opaque sheet over the table hides the window's old pixels too, the bars with it.
+    painter_->Begin();
+    // An opaque sheet over the table hides the window's old pixels too, the bars with it.
+    if (from == 0 && (drawList_.items().empty() || !painter_->HidesTable(drawList_.items().front()) || HasBars())) {
         SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
         SDL_RenderClear(&r);
     }
-    painter_->Begin();
     if (from == 0) letterbox_->Fill(drawList_.items());
     painter_->ClearInexact();
     if (bounds_.size() == drawList_.items().size()) {
@@ -263,7 +263,7 @@ void SdlBackend::ForgetStill() {
     stillInexact_.clear();
 }
 
-bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
+bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild) {
     SDL_Renderer& r = window_->renderer();
     const std::vector<DrawItem>& items = drawList_.items();
     const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
@@ -278,13 +278,6 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
         still_.reset();
         ForgetStill();
     }
-    // What the kept layers show that has changed since, repainted in them alone.
-    DamageTracker::Damage repair;
-    repair.full = true;
-    if (still_ && stillCount_ > 0 && stillCount_ <= cut) {
-        KeepStillPrefix(stillCount_);
-        repair = stillDamage_.Compare(prefixHashes_, prefixBounds_);
-    }
     if (!still_) {
         // The window's own format, so blending into it gives the very pixels blending into the window would.
         Uint32 format = SDL_GetWindowPixelFormat(&window_->window());
@@ -292,7 +285,30 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
         still_.reset(SDL_CreateTexture(&r, format, SDL_TEXTUREACCESS_TARGET, pw, ph));
         stillW_ = pw;
         stillH_ = ph;
+        ForgetStill();
     }
+    // What the kept layers show that has changed since, repainted in them alone.
+    DamageTracker::Damage repair;
+    repair.full = true;
+    std::size_t kept = stillCount_;
+    if (still_ && stillCount_ > 0 && stillCount_ <= cut) {
+        KeepStillPrefix(stillCount_);
+        repair = stillDamage_.Compare(prefixHashes_, prefixBounds_);
+    }
+    if (repair.full && still_ && deadline == 0 && !stale_ && presented_ > 0 && damage_.hasShown()) {
+        // The window shows the last frame: under a sheet that starts to move (a fade beginning)
+        // its pixels are the kept layers but for what changed, and cost a copy, not a repaint.
+        // Pictures that came this frame are marked in it already.
+        KeepStillPrefix(cut);
+        const DamageTracker::Damage fromWindow = damage_.Compare(prefixHashes_, prefixBounds_);
+        if (!fromWindow.full && CopyWindowToStill()) {
+            stillDamage_ = damage_;
+            stillInexact_ = inexactHashes_;
+            repair = fromWindow;
+            kept = cut;
+        }
+    }
+    if (repair.full && !rebuild) return false;
     if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
         still_.reset();
         ForgetStill();
@@ -302,13 +318,16 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
     painter_->ClearInexact();
     std::size_t next = stillCount_;
     if (repair.full) {
-        SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
-        SDL_RenderClear(&r);
+        if (cut == 0 || !painter_->HidesTable(items.front())) {
+            SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
+            SDL_RenderClear(&r);
+        }
         stillInexact_.clear();
         next = 0;
     } else {
-        for (const DamageRect& rect : repair.rects) painter_->DrawRegion(items, bounds_, rect, stillCount_);
+        for (const DamageRect& rect : repair.rects) painter_->DrawRegion(items, bounds_, rect, kept);
+        next = kept;
     }
     // Layers that have stopped changing since join the kept ones; with a deadline, as many as it lets.
     for (; next < cut; ++next) {
@@ -322,6 +341,7 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
     }
     SDL_SetRenderTarget(&r, nullptr);
     // Layers lacking a picture or a text are repainted in the kept drawing when it comes.
+    itemsDrawn_ += painter_->drawn().size();
     for (std::size_t i : painter_->drawn()) stillInexact_.erase(hashes[i]);
     for (std::size_t i : painter_->inexact()) stillInexact_.insert(hashes[i]);
     painter_->ClearInexact();
@@ -331,11 +351,32 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline) {
     return next == cut;
 }
 
+bool SdlBackend::CopyWindowToStill() {
+    SDL_Renderer& r = window_->renderer();
+    const SDL_Rect table = window_->TableInOutput();
+    Uint32 format = 0;
+    if (table.w != stillW_ || table.h != stillH_ || SDL_QueryTexture(still_.get(), &format, nullptr, nullptr, nullptr) != 0)
+        return false;
+    // A band at a time: a whole window's copy on the side would stay in the peak memory.
+    constexpr int kRows = 32;
+    std::vector<Uint32> band(static_cast<std::size_t>(table.w) * kRows);
+    const int pitch = table.w * 4;
+    for (int y = 0; y < table.h; y += kRows) {
+        const int rows = std::min(kRows, table.h - y);
+        const SDL_Rect from{table.x, table.y + y, table.w, rows};
+        const SDL_Rect to{0, y, table.w, rows};
+        if (SDL_RenderReadPixels(&r, &from, format, band.data(), pitch) != 0 || SDL_UpdateTexture(still_.get(), &to, band.data(), pitch) != 0)
+            return false;
+    }
+    return true;
+}
+
 void SdlBackend::DrawOverStill(std::size_t unchanged) {
     SDL_Renderer& r = window_->renderer();
     const std::vector<DrawItem>& items = drawList_.items();
     const std::size_t cut = StillCut(unchanged);
-    if (cut < kMinStillItems || !UpdateStill(cut, 0)) {
+    // With nothing large moving, a kept drawing that needs a whole repaint is not worth the copy.
+    if (cut < kMinStillItems || !UpdateStill(cut, 0, cut < items.size())) {
         Draw();
         return;
     }
@@ -436,6 +477,7 @@ void SdlBackend::PushTap(float x, float y, bool finger) {
 
 void SdlBackend::Present(Engine& engine) {
     Attach(engine);
+    itemsDrawn_ = 0;
     const Uint64 now = SDL_GetTicks64();
     // A scene load: its pictures are read anew and the old ones let go.
     const Scene* scene = engine.activeScene();
@@ -543,6 +585,7 @@ void SdlBackend::Present(Engine& engine) {
         repainted_ = area / (1080.0f * 1920.0f);
     }
     // Items drawn without their right picture are drawn again when it comes.
+    itemsDrawn_ += painter_->drawn().size();
     const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
     if (damage.full) inexactHashes_.clear();
     for (std::size_t i : painter_->drawn()) inexactHashes_.erase(hashes[i]);

@@ -75,6 +75,8 @@ public:
     // The last Present repainted only the parts that changed, with this share of the table.
     bool lastPresentPartial() const { return partial_; }
     float lastRepaintedShare() const { return repainted_; }
+    // Items drawn by the last Present, into the window and into the kept layers (an item in two boxes counts twice).
+    std::size_t lastItemsDrawn() const { return itemsDrawn_; }
     // Pictures asked for are still being read or scaled, or texts wait to be rendered.
     bool picturesPending() const;
     // Seconds from now until a looping decoration next changes; negative when none is shown.
@@ -116,9 +118,11 @@ private:
     std::size_t CoverIndex() const;
     // Brings the kept drawing to the first `cut` items: repaints what changed in it, then draws
     // the items it lacks, with a deadline (a performance counter value; 0: none) no more once it
-    // has passed. True when it holds them all.
-    bool UpdateStill(std::size_t cut, Uint64 deadline);
+    // has passed. True when it holds them all. rebuild false: nothing is drawn when all of it would be.
+    bool UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild = true);
     void KeepStillPrefix(std::size_t count);
+    // The window's table, as last shown, into the kept drawing; false when it cannot be read.
+    bool CopyWindowToStill();
     void ForgetStill();
     // The window is of another shape than the table: bars beside it.
     bool HasBars() const;
@@ -145,6 +149,7 @@ private:
     std::size_t stillCount_ = 0;  // items drawn in still_; 0: nothing kept
     std::unordered_set<std::uint64_t> stillInexact_;  // drawn in still_ without their picture or text
     bool stillUsed_ = false;  // the last repaint was drawn over still_
+    std::size_t itemsDrawn_ = 0;
     bool building_ = false;  // a new scene's kept layers are being drawn while the last picture stays up
     std::vector<std::uint64_t> prefixHashes_;
     std::vector<DamageRect> prefixBounds_;

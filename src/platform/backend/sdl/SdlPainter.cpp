@@ -4,8 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/backend/sdl/SdlLetterbox.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/backend/sdl/SdlTextures.h"
+#include "platform/backend/sdl/SdlWindow.h"
 
 namespace vaults {
 
@@ -149,6 +151,18 @@ void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vecto
     for (std::size_t i = 0; i < std::min(to, items.size()); ++i)
         if (bounds[i].Intersects(region)) DrawItemAt(items, i);
     SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+bool SdlPainter::HidesTable(const DrawItem& item) {
+    if (!SdlLetterbox::CoversTable(item) || item.color.a < 1) return false;
+    if (!item.sprite) return true;
+    const SDL_FPoint size = PictureSize(item);
+    if (size.x < SdlWindow::kTableWidth || size.y < SdlWindow::kTableHeight) return false;
+    const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
+    const SdlTextures::Texture t = exactPixels_ && !item.flipX && !item.flipY && pw <= kMaxExact && ph <= kMaxExact
+                                       ? textures_.GetSized(*item.sprite, pw, ph)
+                                       : textures_.Get(*item.sprite);
+    return t.texture && t.exact && t.opaque;
 }
 
 SDL_FPoint SdlPainter::PictureSize(const DrawItem& item) {

@@ -40,6 +40,9 @@ public:
         inexact_.clear();
         drawn_.clear();
     }
+    // The item will be drawn opaque over the whole table (a felt whose picture is in): nothing
+    // under it shows, the window's old pixels neither.
+    bool HidesTable(const DrawItem& item);
     // The box an item covers, with a margin for smoothing; empty when it draws nothing.
     DamageRect Bounds(const DrawItem& item);
 

@@ -127,9 +127,11 @@ SdlText::Texture SdlText::Fetch(std::string_view text, int pixelSize, bool bold,
 }
 
 SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold, int align) {
+    const Uint64 start = SDL_GetPerformanceCounter();
     SdlSurfacePtr surface = RenderSurface(text, pixelSize, bold, align);
     if (!surface) return {};
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
+    lastCost_ = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
     if (!texture) return {};
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     entries_.push_front(Entry{key_, std::move(texture), surface->w, surface->h});
@@ -150,7 +152,8 @@ void SdlText::BeginFrame(double budget, Uint64 since) {
 bool SdlText::OverBudget() const {
     if (budget_ <= 0) return false;
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
-    return spent > budget_;
+    // A text begun must end within the budget: one at a new size (its font opened) can take milliseconds.
+    return spent + lastCost_ > budget_;
 }
 
 bool SdlText::Pump() {

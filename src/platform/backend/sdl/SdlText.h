@@ -79,6 +79,7 @@ private:
     std::vector<Deferred> deferred_;
     double budget_ = 0;
     Uint64 frameStart_ = 0;
+    double lastCost_ = 0;  // seconds the last text took to render
 };
 
 }  // namespace vaults
