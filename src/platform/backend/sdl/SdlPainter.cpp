@@ -102,6 +102,45 @@ void SdlPainter::Begin() {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(&renderer_, &sx, &sy);
     outputScale_ = sy > 0 ? sy : 1;
+    outputScaleX_ = sx > 0 ? sx : 1;
+}
+
+bool SdlPainter::FillSeeThrough(const SDL_FRect& dst, SDL_Color color) {
+    const Uint32 rgb = static_cast<Uint32>(color.r) << 16 | static_cast<Uint32>(color.g) << 8 | color.b;
+    auto tile = std::find_if(tiles_.begin(), tiles_.end(), [rgb](const Tile& t) { return t.rgb == rgb; });
+    if (tile == tiles_.end()) {
+        // No alpha channel: SDL blends a copy with a constant alpha on its fast path.
+        SdlTexturePtr made(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, kTileW, kTileH));
+        if (!made) return false;
+        std::vector<Uint32> pixels(static_cast<std::size_t>(kTileW) * kTileH, rgb);
+        if (SDL_UpdateTexture(made.get(), nullptr, pixels.data(), kTileW * 4) != 0) return false;
+        if (tiles_.size() >= kMaxTiles)
+            tiles_.erase(std::min_element(tiles_.begin(), tiles_.end(), [](const Tile& a, const Tile& b) { return a.used < b.used; }));
+        tiles_.push_back(Tile{rgb, std::move(made), 0});
+        tile = tiles_.end() - 1;
+    }
+    tile->used = ++tileClock_;
+    SDL_Texture* t = tile->texture.get();
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, color.a);
+    // In whole output pixels, cut the way SDL cuts a fill, so the tiles neither gap nor overlap.
+    const float sx = outputScaleX_, sy = outputScale_;
+    const float x0 = std::max(dst.x, 0.0f), y0 = std::max(dst.y, 0.0f);
+    const float x1 = std::min(dst.x + dst.w, static_cast<float>(SdlWindow::kTableWidth));
+    const float y1 = std::min(dst.y + dst.h, static_cast<float>(SdlWindow::kTableHeight));
+    if (x1 <= x0 || y1 <= y0) return true;
+    const int px = static_cast<int>(x0 * sx), py = static_cast<int>(y0 * sy);
+    const int pw = std::max(static_cast<int>((x1 - x0) * sx), 1), ph = std::max(static_cast<int>((y1 - y0) * sy), 1);
+    for (int ty = 0; ty < ph; ty += kTileH)
+        for (int tx = 0; tx < pw; tx += kTileW) {
+            const int w = std::min(kTileW, pw - tx), h = std::min(kTileH, ph - ty);
+            const SDL_Rect src{0, 0, w, h};
+            const SDL_FRect to{(static_cast<float>(px + tx) + 0.25f) / sx, (static_cast<float>(py + ty) + 0.25f) / sy,
+                               (static_cast<float>(w) + 0.25f) / sx, (static_cast<float>(h) + 0.25f) / sy};
+            SDL_RenderCopyF(&renderer_, t, &src, &to);
+        }
+    return true;
 }
 
 void SdlPainter::Draw(const std::vector<DrawItem>& items) {
@@ -309,9 +348,11 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
         Blit(renderer_, texture, dst, TurnOf(item), Flip(item), color);
         return true;
     }
+    const Turn turn = TurnOf(item);
+    if (color.a == 0) return true;
+    if (exactPixels_ && turn.none && color.a < 255 && FillSeeThrough(dst, color)) return true;
     SDL_SetRenderDrawBlendMode(&renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(&renderer_, color.r, color.g, color.b, color.a);
-    const Turn turn = TurnOf(item);
     if (turn.none) {
         SDL_RenderFillRectF(&renderer_, &dst);
         return true;

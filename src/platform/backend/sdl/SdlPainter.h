@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/DamageTracker.h"
+#include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/ui/DrawItem.h"
 
 namespace vaults {
@@ -56,6 +57,9 @@ public:
 private:
     // False when the picture is not drawn as it should be yet (its file still being read).
     bool DrawPicture(const DrawItem& item);
+    // A see-through plain rectangle as copies of a tile of its colour: in software, blending a
+    // copy costs half of blending a fill. False when no tile can be had.
+    bool FillSeeThrough(const SDL_FRect& dst, SDL_Color color);
     void DrawItemAt(const std::vector<DrawItem>& items, std::size_t i);
     // Asks for the picture an item off the table will need when it comes in, without drawing it.
     void Prefetch(const DrawItem& item);
@@ -71,6 +75,16 @@ private:
     SdlText& text_;
     bool exactPixels_;
     float outputScale_ = 1;
+    float outputScaleX_ = 1;
+    struct Tile {
+        Uint32 rgb;
+        SdlTexturePtr texture;
+        std::uint64_t used;
+    };
+    std::vector<Tile> tiles_;  // a few colours: fades, dimmers, bars
+    std::uint64_t tileClock_ = 0;
+    static constexpr int kTileW = 256, kTileH = 64;
+    static constexpr std::size_t kMaxTiles = 6;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::size_t> inexact_;
