@@ -213,7 +213,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
 void SdlBackend::Draw(std::size_t from) {
     SDL_Renderer& r = window_->renderer();
     painter_->Begin();
-    // An opaque sheet over the table hides the window's old pixels too, the bars with it.
+    // Under a sheet or a felt that hides the whole table nothing of the window's old pixels shows, bars aside.
     if (from == 0 && (drawList_.items().empty() || !painter_->HidesTable(drawList_.items().front()) || HasBars())) {
         SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
