@@ -116,7 +116,7 @@ SdlText::Texture SdlText::Fetch(std::string_view text, int pixelSize, bool bold,
         const Entry& e = entries_.front();
         return {e.texture.get(), e.w, e.h};
     }
-    if (mayWait && OverBudget()) {
+    if (mayWait && OverBudget(pixelSize, bold)) {
         const bool known = std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) {
             return d.pixelSize == pixelSize && d.bold == bold && d.align == align && d.text == text;
         });
@@ -128,10 +128,11 @@ SdlText::Texture SdlText::Fetch(std::string_view text, int pixelSize, bool bold,
 
 SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold, int align) {
     const Uint64 start = SDL_GetPerformanceCounter();
+    const bool opens = fonts_.find(std::make_pair(std::clamp(pixelSize, 1, 1024), bold)) == fonts_.end();
     SdlSurfacePtr surface = RenderSurface(text, pixelSize, bold, align);
     if (!surface) return {};
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
-    lastCost_ = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    (opens ? openCost_ : textCost_) = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
     if (!texture) return {};
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     entries_.push_front(Entry{key_, std::move(texture), surface->w, surface->h});
@@ -149,17 +150,18 @@ void SdlText::BeginFrame(double budget, Uint64 since) {
     frameStart_ = since ? since : SDL_GetPerformanceCounter();
 }
 
-bool SdlText::OverBudget() const {
+bool SdlText::OverBudget(int pixelSize, bool bold) const {
     if (budget_ <= 0) return false;
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
     // A text begun must end within the budget: one at a new size (its font opened) can take milliseconds.
-    return spent + lastCost_ > budget_;
+    const bool opens = fonts_.find(std::make_pair(std::clamp(pixelSize, 1, 1024), bold)) == fonts_.end();
+    return spent + (opens ? openCost_ : textCost_) > budget_;
 }
 
 bool SdlText::Pump() {
     bool any = false;
     // One text a frame whatever the budget, so a machine whose every step is slow still gets them all.
-    while (!deferred_.empty() && (!any || !OverBudget())) {
+    while (!deferred_.empty() && (!any || !OverBudget(deferred_.front().pixelSize, deferred_.front().bold))) {
         const Deferred d = std::move(deferred_.front());
         deferred_.erase(deferred_.begin());
         Fetch(d.text, d.pixelSize, d.bold, d.align, any);

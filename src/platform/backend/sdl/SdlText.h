@@ -54,7 +54,8 @@ private:
     };
     TTF_Font* Font(int pixelSize, bool bold);
     std::string Fitted(TTF_Font* font, std::string_view text) const;
-    bool OverBudget() const;
+    // No time is left this frame for a text at that size to be rendered in.
+    bool OverBudget(int pixelSize, bool bold) const;
     // The cached texture, else rendered now; over the frame's budget a text that may wait is queued.
     Texture Fetch(std::string_view text, int pixelSize, bool bold, int align, bool mayWait);
     Texture Render(std::string_view text, int pixelSize, bool bold, int align);
@@ -79,7 +80,8 @@ private:
     std::vector<Deferred> deferred_;
     double budget_ = 0;
     Uint64 frameStart_ = 0;
-    double lastCost_ = 0;  // seconds the last text took to render
+    // Seconds the last text took to render, with its font opened and without; guesses until timed.
+    double openCost_ = 0.0015, textCost_ = 0.0003;
 };
 
 }  // namespace vaults
