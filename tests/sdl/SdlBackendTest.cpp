@@ -530,6 +530,32 @@ TEST_F(SdlBackendTest, UnderAMovingSheetOnlyWhatChangedIsDrawnAgain) {
     }
 }
 
+TEST_F(SdlBackendTest, ASeeThroughRectangleBlendsEvenlyToItsEdges) {
+    // Odd scales and edges: copies of a tile must meet without a gap or a double blend.
+    for (const SDL_Point window : {SDL_Point{540, 960}, SDL_Point{603, 1072}}) {
+        SCOPED_TRACE(window.x);
+        engine.reset();
+        backend.reset();
+        OPEN_OR_SKIP(
+            [](Scene& s) {
+                Rect(s, "felt", 540, 960, 1080, 1920, Color{0, 0.4f, 0, 1});
+                Rect(s, "dimmer", 537.3f, 951.7f, 871.1f, 1703.9f, Color{1, 1, 1, 0.5f});
+            },
+            window.x, window.y);
+        ASSERT_TRUE(backend->SaveScreenshot(*engine, ShotPath("sdl_dimmer.png")));
+        const Shot shot(ShotPath("sdl_dimmer.png"));
+        ASSERT_TRUE(shot.surface);
+        const Rgb inside = shot.At(540, 960);
+        // Half white over the felt's 102 green, within a step of rounding.
+        EXPECT_NEAR(inside.r, 128, 2);
+        EXPECT_NEAR(inside.g, 178, 2);
+        EXPECT_NEAR(inside.b, 128, 2);
+        EXPECT_EQ(shot.CountOther(inside, 110, 108, 970, 1795), 0);
+        EXPECT_EQ(shot.At(95, 960), (Rgb{0, 102, 0}));
+        EXPECT_EQ(shot.At(540, 90), (Rgb{0, 102, 0}));
+    }
+}
+
 // The next scene: a felt, pips and a sheet over all of it, loaded and stepped slower than the frame's budgets.
 void BuildNext(Scene& s, float sheet) {
     std::this_thread::sleep_for(std::chrono::milliseconds(6));
