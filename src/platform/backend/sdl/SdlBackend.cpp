@@ -263,7 +263,7 @@ void SdlBackend::ForgetStill() {
     stillInexact_.clear();
 }
 
-bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild) {
+bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild, bool atLeastOne) {
     SDL_Renderer& r = window_->renderer();
     const std::vector<DrawItem>& items = drawList_.items();
     const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
@@ -329,15 +329,14 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild) {
         for (const DamageRect& rect : repair.rects) painter_->DrawRegion(items, bounds_, rect, kept);
         next = kept;
     }
-    // Layers that have stopped changing since join the kept ones; with a deadline, as many as it lets.
-    for (; next < cut; ++next) {
-        painter_->DrawCulled(items, bounds_, kTable, next, next + 1);
-        if (deadline == 0 || next + 1 == cut) continue;
-        SDL_RenderFlush(&r);
-        if (SDL_GetPerformanceCounter() > deadline) {
-            ++next;
-            break;
+    // Layers that have stopped changing since join the kept ones; with a deadline, as many as it
+    // lets (what is queued is drawn when flushed, so its time shows only then).
+    for (const std::size_t first = next; next < cut; ++next) {
+        if (deadline != 0 && (next > first || !atLeastOne)) {
+            SDL_RenderFlush(&r);
+            if (SDL_GetPerformanceCounter() > deadline) break;
         }
+        painter_->DrawCulled(items, bounds_, kTable, next, next + 1);
     }
     SDL_SetRenderTarget(&r, nullptr);
     // Layers lacking a picture or a text are repainted in the kept drawing when it comes.
@@ -547,7 +546,8 @@ void SdlBackend::Present(Engine& engine) {
         // ahead a slice a frame, so the frame that shows them all costs no full repaint.
         const Uint64 deadline = frameStart + static_cast<Uint64>(kBuildBudget * static_cast<double>(SDL_GetPerformanceFrequency()));
         painter_->Prefetch(items, 0, items.size());
-        const bool built = UpdateStill(cover > 0 ? cover : StillCut(damage.unchanged), deadline);
+        // A held frame shows nothing, so it always has time for one; one whose sheet is shown may not.
+        const bool built = UpdateStill(cover > 0 ? cover : StillCut(damage.unchanged), deadline, true, cover == 0);
         const bool ready = built && !textures_->loading() && !text_->pending();
         if (building_ && cover == 0 && !ready) {
             // The last picture stays up meanwhile, as while the new scene's pictures are read.

@@ -118,8 +118,9 @@ private:
     std::size_t CoverIndex() const;
     // Brings the kept drawing to the first `cut` items: repaints what changed in it, then draws
     // the items it lacks, with a deadline (a performance counter value; 0: none) no more once it
-    // has passed. True when it holds them all. rebuild false: nothing is drawn when all of it would be.
-    bool UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild = true);
+    // has passed (atLeastOne: but one, whatever the time). True when it holds them all. rebuild
+    // false: nothing is drawn when all of it would be.
+    bool UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild = true, bool atLeastOne = true);
     void KeepStillPrefix(std::size_t count);
     // The window's table, as last shown, into the kept drawing; false when it cannot be read.
     bool CopyWindowToStill();
