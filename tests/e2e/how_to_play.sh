@@ -4,36 +4,17 @@
 set -euo pipefail
 vaults=$1 tool=$2 here=$3 work=$4
 rm -rf "$work" && mkdir -p "$work"
+source "$here/windows.sh"
 sizes="1080x1920 1280x720"
-play() {
-  local size=$1 display=$2 w=${1%x*} h=${1#*x} dir="$work/$1"
-  mkdir -p "$dir"
-  sed "s|SHOTS|$dir|g" "$here/how_to_play.script" > "$dir/run.script"
-  local status=0
-  VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 \
-    xvfb-run -a -n "$display" -s "-screen 0 ${w}x${h}x24" \
-    "$vaults" --data "$dir/data" --window "$size" --clock "1/31/2027 11:00:00 AM" --script "$dir/run.script" > "$dir/run.txt" 2>&1 || status=$?
-  echo "$status" > "$dir/status"
-}
-display=$((200 + RANDOM % 400))
-for size in $sizes; do
-  play "$size" "$display" &
-  display=$((display + 25))
-done
-wait
+play_in_windows how_to_play.script $sizes
 failed=0
 for size in $sizes; do
   w=${size%x*} h=${size#*x} dir="$work/$size"
-  status=$(cat "$dir/status")
-  if [ "$status" -ne 0 ]; then
-    echo "$size: the script failed (exit $status):"; grep -E '^error|script:' "$dir/run.txt" | head -20; failed=1; continue
-  fi
+  script_ran "$size" || { failed=1; continue; }
   shots=("$dir"/page1.png "$dir"/page2.png "$dir"/page3.png "$dir"/page4.png "$dir"/page5.png "$dir"/closed.png)
   "$tool" shots "${shots[@]}" || failed=1
   for shot in "${shots[@]}"; do "$tool" bars "$shot" "$w" "$h" || failed=1; done
-  if grep -q '^error: ' "$dir/log.txt"; then
-    echo "$size: errors in the game's log:"; grep '^error: ' "$dir/log.txt" | head; failed=1
-  fi
+  log_clean "$size" || failed=1
   # The double tap opened the window once; the close shook the menu.
   ignored=$(grep -c 'How to play is already open; the press is ignored' "$dir/log.txt" || true)
   [ "$ignored" -eq 1 ] || { echo "$size: the second tap was ignored $ignored times, not once"; failed=1; }
