@@ -36,9 +36,7 @@ std::string Problem(const std::string& avatar, const std::string& name, const st
 
 }  // namespace
 
-GlobalFile::Row GlobalFile::Placeholder(int rank) {
-    return Row{std::to_string(rank), std::string(ScoreboardFile::kNotFound), "0"};
-}
+GlobalFile::Row GlobalFile::EmptyPlace(int rank) { return Row{std::to_string(rank), {}, {}}; }
 
 std::vector<GlobalFile::Row> GlobalFile::Sanitize(const std::vector<std::string>& avatars,
                                                   const std::vector<std::string>& names,
@@ -72,7 +70,7 @@ std::vector<GlobalFile::Row> GlobalFile::Sanitize(const std::vector<std::string>
 std::string GlobalFile::Compose(const std::vector<Row>& rows, std::string_view updateLine) {
     std::string text;
     for (int r = 0; r < kRanks; ++r) {
-        const Row row = r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : Placeholder(r);
+        const Row row = r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : EmptyPlace(r);
         text += row.avatar;
         text += '-';
         text += row.name;

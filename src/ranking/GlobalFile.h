@@ -11,7 +11,7 @@ class Console;
 
 // Writes "/global.dat" (read by ScoreboardFile) from a received ranking: ten rank lines
 // "avatar-name-score", best first, then the update line. Only entries that keep the line format
-// are written; the rest of the ten are placeholder rows, as the first run writes them.
+// are written; the ranks a short ranking leaves open are empty places ("3--": no name, no score).
 class GlobalFile {
 public:
     static constexpr std::string_view kFileName = ScoreboardFile::kFileName;
@@ -24,8 +24,9 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    // Rank i without a ranking: avatar i, "Not Found", score 0.
-    static Row Placeholder(int rank);
+    // Rank i that the received ranking does not fill: avatar i, no name, no score. Unlike the
+    // first run's "Not Found", it says the ranking came and has nobody there.
+    static Row EmptyPlace(int rank);
 
     // The entries fit for the file, in the order received, at most ten. Every entry dropped is
     // logged with the reason: arrays of different lengths, more than ten entries, a name that

@@ -93,7 +93,10 @@ void GlobalScorboard::PopulateGrid() {
     const std::string notFound(ScoreboardFile::kNotFound);
     for (std::size_t r = 0; r < file.ranks.size(); ++r) {
         bool placeholder = true;
-        if (const auto& rank = file.ranks[r]) {
+        const auto& rank = file.ranks[r];
+        const bool empty = rank && rank->emptyPlace();
+        if (r < avatars.size() && avatars[r]) avatars[r]->gameObject().SetActive(!empty);
+        if (rank) {
             ShowRank(r, sprites[static_cast<std::size_t>(rank->avatar)], rank->username, rank->score);
             placeholder = rank->username == notFound;
         } else {
@@ -102,7 +105,9 @@ void GlobalScorboard::PopulateGrid() {
         }
         Label* comment = r < comments.size() ? comments[r] : nullptr;
         if (!comment) continue;
-        if (placeholder) {
+        if (empty) {
+            comment->text.clear();  // nobody holds this rank: no title to give
+        } else if (placeholder) {
             comment->text = kNoConnection;
             comment->color = kWarningRed;
         } else {

@@ -21,6 +21,8 @@ public:
         int avatar = 0;
         std::string username;
         std::string score;
+        // A rank the last ranking left open: no name and no score (every ranked score has digits).
+        bool emptyPlace() const { return username.empty() && score.empty(); }
     };
 
     struct Contents {

@@ -76,7 +76,8 @@ TEST(GlobalFileTest, ReceivedRankingsAlwaysGiveTenWellFormedRanks) {
         const std::string text = GlobalFile::Compose(rows, "6/15/2024 12:00:00 PM");
         ExpectWellFormed(text, "6/15/2024 12:00:00 PM");
         const auto lines = Lines(text);
-        for (std::size_t r = rows.size(); r < 10; ++r) EXPECT_EQ(lines[r], std::to_string(r) + "-Not Found-0");
+        // Ranks the ranking leaves open are empty places, never the first run's "Not Found".
+        for (std::size_t r = rows.size(); r < 10; ++r) EXPECT_EQ(lines[r], std::to_string(r) + "--");
     }
 }
 
@@ -88,8 +89,7 @@ TEST(GlobalFileTest, WriteReplacesTheWholeFile) {
     ASSERT_TRUE(GlobalFile::Write(dir.string(), {{"2", "ann", "120"}}, "Never again", console));
     const auto text = TextFile::ReadAll(dir.string() + "/global.dat");
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "2-ann-120\n1-Not Found-0\n2-Not Found-0\n3-Not Found-0\n4-Not Found-0\n5-Not Found-0\n"
-                     "6-Not Found-0\n7-Not Found-0\n8-Not Found-0\n9-Not Found-0\nNever again");
+    EXPECT_EQ(*text, "2-ann-120\n1--\n2--\n3--\n4--\n5--\n6--\n7--\n8--\n9--\nNever again");
     std::filesystem::remove_all(dir);
 }
 

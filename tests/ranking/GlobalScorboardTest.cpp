@@ -14,6 +14,7 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "ranking/GlobalFile.h"
 #include "ranking/GlobalScorboard.h"
 
 namespace vaults {
@@ -130,6 +131,31 @@ TEST_F(GlobalScorboardTest, ARankingShowsItsRowsWithTheirOwnTitles) {
     for (int r = 0; r < 10; ++r) ExpectRanked(r);
     EXPECT_EQ(L("LastUpdate").text, "Updated 3 days ago");
     EXPECT_EQ(L("LastUpdate").color, GlobalScorboard::kConfirmGreen);
+}
+
+// Online with only three players ranked: the other seven ranks are open, not a lost connection.
+TEST_F(GlobalScorboardTest, AShortRankingLeavesEmptyPlacesNotAnError) {
+    const std::vector<GlobalFile::Row> three{{"9", "player_0", "500"}, {"8", "player_1", "490"}, {"7", "player_2", "480"}};
+    Write(GlobalFile::Compose(three, Ago(90min)));
+    Open();
+    for (int r = 0; r < 3; ++r) ExpectRanked(r);
+    for (int r = 3; r < 10; ++r) {
+        const std::string n = std::to_string(r);
+        EXPECT_EQ(L("Name" + n).text, "") << "rank " << r;
+        EXPECT_EQ(L("Score" + n).text, "") << "rank " << r;
+        EXPECT_EQ(L("Comment" + n).text, "") << "rank " << r;
+        EXPECT_FALSE(board().avatars[static_cast<std::size_t>(r)]->gameObject().activeSelf()) << "rank " << r;
+    }
+    EXPECT_EQ(L("LastUpdate").text, "Updated 2 hours ago");
+    EXPECT_TRUE(run.console().Lines().empty()) << run.console().Lines().front().text;
+
+    // The next ranking fills them again, pictures included.
+    Write(RankLines(10) + Ago(1min));
+    board().PopulateGrid();
+    for (int r = 0; r < 10; ++r) {
+        ExpectRanked(r);
+        EXPECT_TRUE(board().avatars[static_cast<std::size_t>(r)]->gameObject().activeSelf()) << "rank " << r;
+    }
 }
 
 TEST_F(GlobalScorboardTest, EveryTitleOfAListTurnsUpOverManyFillings) {

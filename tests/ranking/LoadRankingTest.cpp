@@ -195,8 +195,7 @@ TEST_F(LoadRankingTest, RankingFromTheServiceRewritesTheFileAndShowsAtTheNextLoa
 
     StartMenu();
     ASSERT_TRUE(Pump([&] { return Global().find("3-ann-120") != std::string::npos; })) << Global() << server.serviceLog();
-    EXPECT_EQ(Global(), "1-bob-200\n2-cy-150\n3-ann-120\n3-Not Found-0\n4-Not Found-0\n5-Not Found-0\n"
-                        "6-Not Found-0\n7-Not Found-0\n8-Not Found-0\n9-Not Found-0\n6/15/2024 12:00:00 PM");
+    EXPECT_EQ(Global(), "1-bob-200\n2-cy-150\n3-ann-120\n3--\n4--\n5--\n6--\n7--\n8--\n9--\n6/15/2024 12:00:00 PM");
     EXPECT_TRUE(run.console().Contains("bob : 200 : 1"));
     EXPECT_TRUE(run.console().Contains("ann : 120 : 3"));
     EXPECT_TRUE(run.console().Contains("In Example, SusbcribeCallback in presencemy_channel1join"));
@@ -208,7 +207,8 @@ TEST_F(LoadRankingTest, RankingFromTheServiceRewritesTheFileAndShowsAtTheNextLoa
     EXPECT_EQ(run.LabelText("Name0"), "bob");
     EXPECT_EQ(run.LabelText("Score0"), "200");
     EXPECT_EQ(run.LabelText("Name2"), "ann");
-    EXPECT_EQ(run.LabelText("Name3"), "Not Found");
+    EXPECT_EQ(run.LabelText("Name3"), "");  // an empty place, not a missing connection
+    EXPECT_EQ(run.LabelText("Comment3"), "");
     EXPECT_EQ(run.LabelText("LastUpdate"), "Updated 2 hours ago");
 }
 
@@ -407,7 +407,7 @@ TEST_F(LoadRankingTest, HostileNamesAreDroppedAndEveryLogLineIsEscaped) {
     ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "ok : 1 : 1") > 0; }));
     EXPECT_EQ(test::Mentions(run.console(), "Ranking: entry "), 5u);
     RankingClientKeeper::Of(run.engine()).Writer().Flush();
-    EXPECT_EQ(Global().rfind("1-ok-1\n1-Not Found-0\n", 0), 0u) << Global();
+    EXPECT_EQ(Global().rfind("1-ok-1\n1--\n", 0), 0u) << Global();
     for (const auto& line : run.console().Lines()) {
         for (const char* raw : {"\x07", "\x1b", "\x7f", "\xE2\x80\xAE", "\xEF\xBB\xBF"}) EXPECT_EQ(line.text.find(raw), std::string::npos) << line.text;
     }
