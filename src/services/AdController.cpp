@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Popup.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "profile/record/Saturating.h"
 
 namespace vaults {
 
@@ -121,7 +122,7 @@ void AdController::RedeemReward() {
     else if (kind == 0)
         PlayerPrefsManager::AddMoney(amount);
     SetFlag(flag);
-    flag = flag + 1;
+    flag = Saturating::Add(flag, 1, "ad step");
     PlayerPrefsManager::SetAdFlag(flag);
     paid.Commit();
     ActivateFlag();

@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneTransition.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "profile/record/Saturating.h"
 #include "table/MatchKeeper.h"
 #include "services/AdPlayer.h"
 
@@ -72,7 +73,7 @@ void EndGame::OnButton(int flag) {
             console().Error("EndGame on '" + gameObject().name() + "' has no AdPlayer");
         c = 0;
     } else {
-        c = c + 1;
+        c = Saturating::Add(c, 1, "ad counter");
     }
     PlayerPrefsManager::SetCounter(c);
     console().Log("Ad Counter : " + std::to_string(PlayerPrefsManager::GetCounter()));

@@ -1,5 +1,6 @@
 #include "table/Manager.h"
 
+#include <cstdint>
 #include <string>
 
 #include "menus/LevelManager.h"
@@ -10,6 +11,7 @@
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Label.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "profile/record/Saturating.h"
 #include "rules/Deck.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
@@ -207,7 +209,7 @@ void Manager::Restart() {
     // The abandoned match's loss and the new stake land as one change.
     auto restart = PlayerPrefsManager::BeginTransaction();
     game->OnLost();
-    d_gameWons += 1;
+    d_gameWons = Saturating::Add(d_gameWons, 1, "dealer's wins");
     pause = false;
     if (PlayerPrefsManager::GetMoney() < PlayerPrefsManager::GetCurrentBet()) {
         MusicManager::PlayErrorTone();
@@ -286,11 +288,11 @@ void Manager::Settle(rules::Outcome outcome) {
     auto tx = PlayerPrefsManager::BeginTransaction();
     switch (outcome) {
         case rules::Outcome::Win:
-            p_gameWons += 1;
+            p_gameWons = Saturating::Add(p_gameWons, 1, "player's wins");
             RecordWin();
             break;
         case rules::Outcome::Lose:
-            d_gameWons += 1;
+            d_gameWons = Saturating::Add(d_gameWons, 1, "dealer's wins");
             RecordLoss();
             break;
         case rules::Outcome::Tie:
@@ -301,22 +303,24 @@ void Manager::Settle(rules::Outcome outcome) {
 
 void Manager::RecordWin() {
     auto tx = PlayerPrefsManager::BeginTransaction();
-    const int won = PlayerPrefsManager::GetGamesWon() + 1;
-    const int played = PlayerPrefsManager::GetGamesPlayed() + 1;
-    const int streak = PlayerPrefsManager::GetWinStreak() + 1;
+    const int won = Saturating::Add(PlayerPrefsManager::GetGamesWon(), 1, "games won");
+    const int played = Saturating::Add(PlayerPrefsManager::GetGamesPlayed(), 1, "games played");
+    const int streak = Saturating::Add(PlayerPrefsManager::GetWinStreak(), 1, "win streak");
     PlayerPrefsManager::SetGamesWon(won);
     PlayerPrefsManager::SetGamesPlayed(played);
     if (won >= 2) PlayerPrefsManager::SetPlayerLevel(won / 2);
     PlayerPrefsManager::SetWinStreak(streak);
     if (streak > PlayerPrefsManager::GetLongestWinStreak()) PlayerPrefsManager::SetLongestWinStreak(streak);
-    PlayerPrefsManager::AddMoney(rules::kWinPays * PlayerPrefsManager::GetCurrentBet());
+    // The product in 64 bits: twice a huge stake must not wrap before it is added.
+    const std::int64_t payout = std::int64_t{rules::kWinPays} * PlayerPrefsManager::GetCurrentBet();
+    PlayerPrefsManager::SetMoney(Saturating::Add(PlayerPrefsManager::GetMoney(), payout, "cash"));
     UpdateSuccessRate();
 }
 
 void Manager::RecordLoss() {
     auto tx = PlayerPrefsManager::BeginTransaction();
-    PlayerPrefsManager::SetGamesLost(PlayerPrefsManager::GetGamesLost() + 1);
-    PlayerPrefsManager::SetGamesPlayed(PlayerPrefsManager::GetGamesPlayed() + 1);
+    PlayerPrefsManager::SetGamesLost(Saturating::Add(PlayerPrefsManager::GetGamesLost(), 1, "games lost"));
+    PlayerPrefsManager::SetGamesPlayed(Saturating::Add(PlayerPrefsManager::GetGamesPlayed(), 1, "games played"));
     PlayerPrefsManager::SetWinStreak(0);
     UpdateSuccessRate();
 }

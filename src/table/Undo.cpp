@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "menus/MusicManager.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "profile/record/Saturating.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
 #include "table/Manager.h"
@@ -93,7 +95,8 @@ void Undo::UndoDraw() {
         // The gold, the card back under the deck and the dearer next undo land as one change.
         auto paid = PlayerPrefsManager::BeginTransaction();
         UndoPop();
-        manager->goldNeeded *= kPriceGrowth;
+        // Held to the int range: a price wrapped negative would pay the player for an undo.
+        manager->goldNeeded = Saturating::Add(manager->goldNeeded, std::int64_t{manager->goldNeeded} * (kPriceGrowth - 1), "undo price");
         MatchKeeper::Save(*manager, MatchSave::Phase::InPlay);
     }
     manager->game->Pop();

@@ -101,10 +101,11 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
     return false;
 }
 
-void PreferencesStore::OpenInMemory() {
+void PreferencesStore::OpenInMemory(Console* console) {
     Close();
     values_.clear();
     path_.clear();
+    if (console) console_ = console;
 }
 
 PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath, std::string& reason) {

@@ -57,11 +57,13 @@ public:
     // moved aside and a fresh one started. False only when no file could be used at all;
     // the store then keeps working from memory.
     bool Open(const std::string& dbPath, Console& console);
-    // Memory only, nothing saved (tests, and play without a data folder).
-    void OpenInMemory();
+    // Memory only, nothing saved (tests, and play without a data folder); lines go to console if given.
+    void OpenInMemory(Console* console = nullptr);
     // Saves every queued event, checkpoints and closes the file; the values stay readable from memory.
     void Close();
     bool IsPersistent() const { return db_ != nullptr; }
+    // Where the store's lines go, for the record's own notes; nullptr when it has none.
+    Console* console() const { return console_; }
 
     // Takes effect at the next Open. The game runs threaded so no frame waits on a disk.
     void SetWriteMode(DataWriter::Mode mode) { mode_ = mode; }

@@ -2,15 +2,9 @@
 
 #include <cstdint>
 
+#include "profile/record/Saturating.h"
+
 namespace vaults {
-
-namespace {
-
-// One read and one write, no checks. Wraps like the 32-bit field it models instead of
-// overflowing, which C++ leaves undefined.
-int Offset(int balance, std::int64_t delta) { return static_cast<int>(static_cast<std::int64_t>(balance) + delta); }
-
-}  // namespace
 
 void PlayerPrefsManager::SetMasterVolume(float value) { PlayerPrefs::SetFloat(MASTER_VOLUME_KEY, value); }
 float PlayerPrefsManager::GetMasterVolume() { return PlayerPrefs::GetFloat(MASTER_VOLUME_KEY); }
@@ -53,13 +47,14 @@ std::string PlayerPrefsManager::GetLastScore() { return PlayerPrefs::GetString(L
 
 void PlayerPrefsManager::SetMoney(int value) { PlayerPrefs::SetInt(MONEY_IN_ACC_KEY, value); }
 int PlayerPrefsManager::GetMoney() { return PlayerPrefs::GetInt(MONEY_IN_ACC_KEY); }
-void PlayerPrefsManager::AddMoney(int amount) { SetMoney(Offset(GetMoney(), amount)); }
-void PlayerPrefsManager::SubMoney(int amount) { SetMoney(Offset(GetMoney(), -std::int64_t{amount})); }
+// One read and one write; the sign is not checked, only the 32-bit range is kept.
+void PlayerPrefsManager::AddMoney(int amount) { SetMoney(Saturating::Add(GetMoney(), amount, "cash")); }
+void PlayerPrefsManager::SubMoney(int amount) { SetMoney(Saturating::Add(GetMoney(), -std::int64_t{amount}, "cash")); }
 
 void PlayerPrefsManager::SetGold(int value) { PlayerPrefs::SetInt(GOLD_IN_ACC_KEY, value); }
 int PlayerPrefsManager::GetGold() { return PlayerPrefs::GetInt(GOLD_IN_ACC_KEY); }
-void PlayerPrefsManager::AddGold(int amount) { SetGold(Offset(GetGold(), amount)); }
-void PlayerPrefsManager::SubGold(int amount) { SetGold(Offset(GetGold(), -std::int64_t{amount})); }
+void PlayerPrefsManager::AddGold(int amount) { SetGold(Saturating::Add(GetGold(), amount, "gold")); }
+void PlayerPrefsManager::SubGold(int amount) { SetGold(Saturating::Add(GetGold(), -std::int64_t{amount}, "gold")); }
 
 void PlayerPrefsManager::SetCurrentBet(int value) { PlayerPrefs::SetInt(CURR_BET_KEY, value); }
 int PlayerPrefsManager::GetCurrentBet() { return PlayerPrefs::GetInt(CURR_BET_KEY); }
