@@ -182,6 +182,50 @@ TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
     EXPECT_EQ(PendingRows(db), 0);
 }
 
+// Events that come faster than the disk take no more room than one of each key and file: those
+// queued behind a slow save land as one, every row in it, and only the newest bytes of a file
+// written again reach the disk.
+TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile) {
+    {
+        PreferencesStore seed;
+        ASSERT_TRUE(seed.Open(db, console));
+    }
+    // Counts the file writes that reach the record, in the record itself.
+    ExecOn(db, "CREATE TRIGGER count_writes AFTER INSERT ON pending_files BEGIN "
+               "INSERT OR REPLACE INTO prefs(key, type, ival) VALUES('file_writes', 1, "
+               "coalesce((SELECT ival FROM prefs WHERE key = 'file_writes'), 0) + 1); END");
+    const std::string save = dir.File("match.dat");
+    PreferencesStore store;
+    store.SetWriteMode(DataWriter::Mode::Threaded);
+    ASSERT_TRUE(store.Open(db, console));
+    PlayerPrefs::Install install(store);
+    // A disk that does not keep up: the first save waits on a lock the test holds.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    constexpr int kEvents = 300;
+    for (int i = 1; i <= kEvents; ++i) {
+        auto event = store.BeginTransaction();
+        store.SetInt("counter", i);
+        if (i == kEvents / 2) store.SetInt("gold_in_acc", 7);  // in one superseded event only
+        ASSERT_TRUE(TextFile::AtomicWrite(save, "move " + std::to_string(i), console));
+    }
+    EXPECT_EQ(TextFile::ReadAll(save), "move " + std::to_string(kEvents));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store.Flush();
+    EXPECT_EQ(test::ReadBytes(save), "move " + std::to_string(kEvents));
+    store.Close();
+
+    PreferencesStore after;
+    ASSERT_TRUE(after.Open(db, console));
+    EXPECT_EQ(after.GetInt("counter"), kEvents);
+    EXPECT_EQ(after.GetInt("gold_in_acc"), 7);
+    // The first event, and everything queued behind it as one.
+    EXPECT_LE(after.GetInt("file_writes"), 2);
+    EXPECT_EQ(PendingRows(db), 0);
+}
+
 // A change that finds the file locked is kept and lands with the next one, as one.
 TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     PreferencesStore store;

@@ -160,7 +160,12 @@ bool DataWriter::Submit(DurableEvent event) {
         lock.unlock();
         return Save(seq, std::move(event));
     }
-    queue_.push_back({seq, std::move(event)});
+    if (queued_) {
+        queued_->event.MergeLater(std::move(event));
+        queued_->seq = seq;
+    } else {
+        queued_.emplace(Queued{seq, std::move(event)});
+    }
     lock.unlock();
     wake_.notify_one();
     return true;
@@ -181,10 +186,10 @@ std::optional<std::optional<std::string>> DataWriter::Pending(std::string_view n
 void DataWriter::Run() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, and nothing left
-        Queued next = std::move(queue_.front());
-        queue_.pop_front();
+        wake_.wait(lock, [&] { return stopping_ || queued_; });
+        if (!queued_) return;  // stopping, and nothing left
+        Queued next = std::move(*queued_);
+        queued_.reset();
         lock.unlock();
         Save(next.seq, std::move(next.event));
     }

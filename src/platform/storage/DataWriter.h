@@ -2,7 +2,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +37,8 @@ struct DurableEvent {
 // then replaced atomically and their pending rows dropped. A kill in between is finished by
 // RollForward at the next open, so the folder shows each event wholly or not at all.
 // Threaded mode keeps the events' order on one worker thread; the caller never waits on a disk.
+// Events that queue up behind the one being saved are folded into one, so a file written again
+// reaches the disk only in its newest bytes and the queue never outgrows one value per key and file.
 class DataWriter {
 public:
     enum class Mode { Synchronous, Threaded };
@@ -59,7 +60,8 @@ public:
     Mode mode() const { return mode_; }
 
     // Queues the event (threaded) or saves it now (synchronous). False only when a synchronous
-    // save failed: the event then stays in memory and is tried again with the next one.
+    // save failed: the event then stays in memory and is tried again with the next one. A queued
+    // event still waiting for the worker takes this one in, and both land as one.
     bool Submit(DurableEvent event);
     // Returns once every submitted event has been saved or has failed.
     void Flush();
@@ -110,7 +112,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<Queued> queue_;
+    std::optional<Queued> queued_;  // what waits behind the event being saved, folded into one
     std::map<std::string, Overlay, std::less<>> overlay_;
     std::vector<Console::Line> log_;
     std::atomic<bool> logged_{false};  // lets the caller skip the lock when there is nothing to drain
