@@ -172,7 +172,7 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
     } refused[] = {
         {sub.get(), {"PUBLISH", "my_channel", "{}"}, "subscribe key publishes"},
         {sub.get(), {"XADD", "vaults:inbox:my_channel", "*", "body", "{}"}, "subscribe key sends"},
-        {sub.get(), {"ZRANGE", "vaults:ranking:best", "0", "-1"}, "subscribe key reads the ranking"},
+        {sub.get(), {"ZRANGE", "vaults:ranking:board", "0", "-1"}, "subscribe key reads the ranking"},
         {pub.get(), {"SUBSCRIBE", "my_channel"}, "publish key subscribes"},
         {pub.get(), {"PUBLISH", "my_channel", "{}"}, "publish key sends what games take as a ranking"},
         {pub.get(), {"PUBLISH", "my_channel:fire", "{}"}, "publish key fires around the inbox"},
@@ -181,7 +181,7 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
         {pub.get(), {"XRANGE", "vaults:inbox:my_channel", "-", "+"}, "publish key reads other players' sends"},
         {pub.get(), {"XTRIM", "vaults:inbox:my_channel", "MAXLEN", "0"}, "publish key empties the inbox"},
         {pub.get(), {"DEL", "vaults:inbox:my_channel"}, "publish key deletes the inbox"},
-        {pub.get(), {"ZADD", "vaults:ranking:best", "3809", "cheat"}, "publish key writes the ranking"},
+        {pub.get(), {"ZADD", "vaults:ranking:board", "3809", "cheat"}, "publish key writes the ranking"},
         {svc.get(), {"PUBLISH", "my_channel:presence", "{}"}, "service fakes presence"},
         {svc.get(), {"SET", "elsewhere", "1"}, "service writes outside its keys"},
     };

@@ -49,6 +49,16 @@ struct RankingServiceTest : ::testing::Test {
         ASSERT_TRUE(r && !r->IsError()) << pub->error() << (r ? r->str : "");
     }
     void Announce() { Send(kAnnouncement, "my_channel:fire"); }
+    // An append with its own id, so that the order of posting is the test's (ids only rise).
+    void SendAt(long long ms, const std::string& body, const std::string& channel = "my_channel") {
+        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", std::to_string(ms) + "-0", "channel", channel, "body", body},
+                              RedisLink::After(test::kLoadedMachineWait));
+        ASSERT_TRUE(r && !r->IsError()) << pub->error() << (r ? r->str : "");
+    }
+    static long long MinutesAgo(int minutes) {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch() - minutes * 1min).count();
+    }
 
     // The rankings seen on the channel until one equals `last` (or time runs out).
     std::vector<std::string> RankingsUntil(const std::string& last, std::chrono::milliseconds limit = test::kLoadedMachineWait) {
@@ -64,7 +74,7 @@ struct RankingServiceTest : ::testing::Test {
     }
     std::vector<std::string> Members() {
         auto svc = server.ServiceUser();
-        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:best", "0", "-1"}, RedisLink::After(test::kLoadedMachineWait)) : std::nullopt;
+        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:board", "0", "-1"}, RedisLink::After(test::kLoadedMachineWait)) : std::nullopt;
         std::vector<std::string> out;
         if (r)
             for (const auto& e : r->elements) out.push_back(e.str);
@@ -148,6 +158,66 @@ TEST_F(RankingServiceTest, BestScoresOnlyRiseTheAvatarFollowsAndTenAreShown) {
     }
     const std::string top = "{\"username\":[" + names + "],\"score\":[" + scores + "],\"avatar\":[" + avatars + "]}";
     EXPECT_EQ(RankingsUntil(top).back(), top);
+}
+
+TEST_F(RankingServiceTest, EqualScoresRankByWhoReachedThemFirstAndShowTheLatestAvatar) {
+    const long long t = MinutesAgo(10);
+    SendAt(t + 0, HighScore("bob", "200", "1"));
+    SendAt(t + 1, HighScore("ann", "200", "9"));  // a dearer avatar does not rank higher
+    SendAt(t + 2, HighScore("cy", "200", "5"));
+    SendAt(t + 3, HighScore("ann", "200", "2"));  // the same score again: her place stays, the avatar is the new one
+    SendAt(t + 4, HighScore("bob", "150", "7"));  // lower: his score and place stay, the avatar is the new one
+    SendAt(t + 5, HighScore("dee", "250", "3"));
+    SendAt(t + 6, kAnnouncement, "my_channel:fire");
+    const std::string expected = R"({"username":["dee","bob","ann","cy"],"score":["250","200","200","200"],"avatar":["3","7","2","5"]})";
+    EXPECT_EQ(RankingsUntil(expected).back(), expected) << server.serviceLog();
+
+    // Read out of order: an entry another consumer left unacknowledged is stored after two later
+    // ones, and still counts as first, with the avatar of the latest post.
+    server.StopService();
+    SendAt(t + 10, HighScore("zed", "300", "1"));
+    auto svc = server.ServiceUser();
+    ASSERT_TRUE(svc);
+    auto read = svc->Command({"XREADGROUP", "GROUP", "vaults-ranking", "gone", "COUNT", "1", "STREAMS", "vaults:inbox:my_channel", ">"},
+                             RedisLink::After(test::kLoadedMachineWait));
+    ASSERT_TRUE(read && read->IsArray()) << (read ? read->str : svc->error());
+    SendAt(t + 11, HighScore("yan", "300", "9"));
+    SendAt(t + 12, HighScore("zed", "300", "2"));
+    ASSERT_TRUE(server.StartService({"--claim-after-ms", "1000"})) << server.why();
+    const std::string later = R"({"username":["zed","yan","dee","bob","ann","cy"],"score":["300","300","250","200","200","200"],)"
+                              R"("avatar":["2","9","3","7","2","5"]})";
+    EXPECT_TRUE(RedisTestServer::WaitFor([&] {
+        Announce();
+        const auto r = RankingsUntil(later, 500ms);
+        return !r.empty() && r.back() == later;
+    }, test::kLoadedMachineWait)) << server.serviceLog();
+}
+
+// A deployed Redis keeps the best scores as score x 10 + avatar: the service moves them into the
+// ranking as the players saw them, before any new post, and leaves no old store behind.
+TEST_F(RankingServiceTest, AStoreOfTheOldFormIsMovedInTheOrderItShowed) {
+    server.StopService();
+    auto old = server.AdminCommand({"ZADD", "vaults:ranking:best", "2009", "ann", "2001", "bob", "1503", "dee", "-3795", "cy"});
+    ASSERT_TRUE(old && old->integer == 4) << (old ? old->str : "");
+    ASSERT_TRUE(server.StartService()) << server.why();
+    Send(HighScore("eve", "200", "9"));  // ties with the old scores, reached after them
+    Send(HighScore("bob", "200", "0"));  // an old name posting its score again
+    Announce();
+    const std::string expected = R"({"username":["ann","bob","eve","dee","cy"],"score":["200","200","200","150","-380"],)"
+                                 R"("avatar":["9","0","9","3","5"]})";
+    EXPECT_EQ(RankingsUntil(expected).back(), expected) << server.serviceLog();
+    const auto gone = server.AdminCommand({"EXISTS", "vaults:ranking:best"});
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->integer, 0);
+    // A second instance finds nothing more to move.
+    test::ChildProcess second;
+    ASSERT_TRUE(server.StartServiceAs(second, "second.log", {"--consumer", "second"})) << server.why();
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return test::ReadText(server.dir() + "/second.log").find("reading ") != std::string::npos; },
+                                         test::kLoadedMachineWait));
+    second.Stop();
+    server.StopService();
+    EXPECT_NE(server.serviceLog().find("moved 4 best scores from vaults:ranking:best"), std::string::npos) << server.serviceLog();
+    EXPECT_EQ(test::ReadText(server.dir() + "/second.log").find("moved"), std::string::npos);
 }
 
 TEST_F(RankingServiceTest, EveryAnnouncementIsAnsweredEvenWhenNothingChanged) {
@@ -301,6 +371,9 @@ TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
     Send(HighScore("high", "380", "1"));
     ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().back() == "high"; }, test::kLoadedMachineWait));
     EXPECT_EQ(Members(), (std::vector<std::string>{"p16", "p17", "p18", "p19", "high"}));
+    const auto avatars = server.AdminCommand({"ZCARD", "vaults:ranking:avatar"});
+    ASSERT_TRUE(avatars);
+    EXPECT_EQ(avatars->integer, 5);  // the avatars of trimmed names go with them
     server.StopService();
     EXPECT_NE(server.serviceLog().find("17 names trimmed"), std::string::npos) << server.serviceLog();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -33,12 +34,91 @@ bool SleepUnlessStopped(const Waker& stop, std::chrono::milliseconds d) {
 
 bool Raised(const Waker& stop) { return !SleepUnlessStopped(stop, 0ms); }
 
+// The ten best names with their values, and the avatar value of each (nil for none).
+constexpr std::string_view kTopLua = R"lua(
+local ranked = redis.call('ZRANGE', KEYS[1], 0, 9, 'REV', 'WITHSCORES')
+local names = {}
+for i = 1, #ranked, 2 do names[#names + 1] = ranked[i] end
+local avatars = {}
+if #names > 0 then avatars = redis.call('ZMSCORE', KEYS[2], unpack(names)) end
+)lua";
+
+// KEYS: ranking, avatars. ARGV: the names kept, then name, rank value, avatar value per score.
+// One script, so a batch is stored and both sets trimmed alike, whatever other instances do.
+const std::string kStoreLua = std::string(R"lua(#!lua
+local keep = tonumber(ARGV[1])
+local stored, shown, trimmed = 0, 0, 0
+local r, a = {}, {}
+local function store()
+  if #r == 0 then return end
+  stored = stored + redis.call('ZADD', KEYS[1], 'GT', 'CH', unpack(r))
+  shown = shown + redis.call('ZADD', KEYS[2], 'GT', 'CH', unpack(a))
+  r, a = {}, {}
+end
+for i = 2, #ARGV - 2, 3 do
+  r[#r + 1] = ARGV[i + 1]; r[#r + 1] = ARGV[i]
+  a[#a + 1] = ARGV[i + 2]; a[#a + 1] = ARGV[i]
+  if #r >= 2000 then store() end
+end
+store()
+local excess = redis.call('ZCARD', KEYS[1]) - keep
+if excess > 0 then
+  local gone = redis.call('ZRANGE', KEYS[1], 0, excess - 1)
+  trimmed = redis.call('ZREMRANGEBYRANK', KEYS[1], 0, excess - 1)
+  for i = 1, #gone, 2000 do redis.call('ZREM', KEYS[2], unpack(gone, i, math.min(i + 1999, #gone))) end
+end
+)lua") + std::string(kTopLua) + "return {stored, shown, trimmed, ranked, avatars}\n";
+
+// Read only, so a Redis that is out of memory still answers an announcement.
+const std::string kReadTopLua = "#!lua flags=no-writes\n" + std::string(kTopLua) + "return {ranked, avatars}\n";
+
+// KEYS: the old store (name -> score x 10 + avatar), ranking, avatars. ARGV: kSpan. Its names
+// count as reached before any post, in the order they were shown; then the old store is gone.
+constexpr std::string_view kMigrateLua = R"lua(#!lua
+local span = tonumber(ARGV[1])
+local old = redis.call('ZRANGE', KEYS[1], 0, -1, 'REV', 'WITHSCORES')
+local r, a = {}, {}
+local function store()
+  if #r == 0 then return end
+  redis.call('ZADD', KEYS[2], 'GT', unpack(r))
+  redis.call('ZADD', KEYS[3], 'GT', unpack(a))
+  r, a = {}, {}
+end
+for i = 1, #old, 2 do
+  local v = tonumber(old[i + 1])
+  local score = math.floor(v / 10)
+  local place = (i - 1) / 2
+  r[#r + 1] = string.format('%.0f', score * span + span - 1 - place); r[#r + 1] = old[i]
+  a[#a + 1] = tostring(v - score * 10); a[#a + 1] = old[i]
+  if #r >= 2000 then store() end
+end
+store()
+redis.call('DEL', KEYS[1])
+return #old / 2
+)lua";
+
+// A whole number from Redis's text of a sorted set value.
+std::optional<long long> WholeValue(const RedisReply& r) {
+    if (r.type != RedisReply::Type::String) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(r.str.data(), r.str.data() + r.str.size(), v);
+    if (ec != std::errc() || end != r.str.data() + r.str.size()) return std::nullopt;
+    return std::llround(v);
+}
+
+long long FloorDiv(long long a, long long b) {
+    const long long q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 }  // namespace
 
 RankingService::RankingService(Options options, Log log)
     : options_(std::move(options)),
       log_(std::move(log)),
-      scoresKey_(options_.keyPrefix + "best"),
+      rankKey_(options_.keyPrefix + "board"),
+      avatarKey_(options_.keyPrefix + "avatar"),
+      oldKey_(options_.keyPrefix + "best"),
       inboxKey_(PubSubClient::InboxKey(options_.channel)) {
     if (options_.consumer.empty()) {
         char host[256] = {};
@@ -46,11 +126,23 @@ RankingService::RankingService(Options options, Log log)
     }
 }
 
-RankingService::Entry RankingService::Decode(const std::string& name, long long value) {
-    // Floor division: -3795 is the score -380 with avatar 5.
-    long long score = value / 10;
-    if (value % 10 < 0) --score;
-    return Entry{name, static_cast<int>(score), std::to_string(value - score * 10)};
+long long RankingService::RankValue(int score, long long postedMs) {
+    return static_cast<long long>(score) * kSpan + (kSpan - 1 - std::clamp(postedMs - kEpoch, 0LL, kSpan - 1));
+}
+
+int RankingService::ScoreOf(long long rankValue) { return static_cast<int>(FloorDiv(rankValue, kSpan)); }
+
+long long RankingService::AvatarValue(int avatar, long long postedMs) {
+    return std::clamp(postedMs - kEpoch, 0LL, kSpan - 1) * 10 + avatar;
+}
+
+int RankingService::AvatarOf(long long avatarValue) { return static_cast<int>(avatarValue - FloorDiv(avatarValue, 10) * 10); }
+
+long long RankingService::PostedMs(std::string_view entryId, long long nowMs) {
+    long long ms = 0;
+    const auto [end, ec] = std::from_chars(entryId.data(), entryId.data() + entryId.size(), ms);
+    if (ec != std::errc() || end == entryId.data()) return nowMs;
+    return std::min(ms, nowMs);
 }
 
 RankingService::Classified RankingService::Classify(std::string_view body) {
@@ -162,17 +254,49 @@ bool RankingService::Connect(RedisLink& link) {
         link.Close();
         return false;
     }
+    if (!MigrateOldStore(link)) return false;
     lastProblem_.clear();
     log_("reading " + inboxKey_ + " as " + options_.consumer + " of group " + options_.group + " at " + options_.endpoint.host +
          ":" + std::to_string(options_.endpoint.port));
     return true;
 }
 
+bool RankingService::MigrateOldStore(RedisLink& link) {
+    const std::string span = std::to_string(kSpan);
+    auto reply = link.Command({"EVAL", kMigrateLua, "3", oldKey_, rankKey_, avatarKey_, span}, RedisLink::After(kTimeout));
+    if (!reply) {
+        LogOnce("cannot reach Redis: " + link.error());
+        link.Close();
+        return false;
+    }
+    if (reply->IsError()) {
+        // The old store stays as it is, and is moved at the next connection.
+        LogOnce("cannot move the best scores of " + oldKey_ + ": " + reply->str);
+    } else if (reply->integer > 0) {
+        log_("moved " + std::to_string(reply->integer) + " best scores from " + oldKey_ + " to " + rankKey_ + " and " + avatarKey_);
+    }
+    return true;
+}
+
+std::optional<std::vector<RankingService::Entry>> RankingService::ParseTop(const RedisReply& ranked, const RedisReply& avatars) {
+    if (!ranked.IsArray() || !avatars.IsArray()) return std::nullopt;
+    std::vector<Entry> top;
+    for (std::size_t i = 0; i + 1 < ranked.elements.size(); i += 2) {
+        const auto value = WholeValue(ranked.elements[i + 1]);
+        if (!value) return std::nullopt;
+        const std::size_t k = i / 2;
+        // A name trimmed away between the two reads of another instance shows avatar 0.
+        const auto avatar = k < avatars.elements.size() ? WholeValue(avatars.elements[k]) : std::nullopt;
+        top.push_back(Entry{ranked.elements[i].str, ScoreOf(*value), std::to_string(avatar ? AvatarOf(*avatar) : 0)});
+    }
+    return top;
+}
+
 bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced) {
-    // One ZADD for the batch: a single write for Redis to log, refused or done as a whole.
-    std::vector<std::string> values;
-    std::vector<std::string> names;
+    // One script for the batch: a single write for Redis to log, refused or done as a whole.
+    std::vector<std::string> values;  // name, rank value, avatar value per score
     std::vector<std::string> storing;
+    const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const StreamEntry& e : entries) {
         if (e.gone) {
             acks_.push_back(e.id);
@@ -182,9 +306,13 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
         switch (c.kind) {
             case Kind::HighScore:
                 ++stats_.highScores;
-                values.push_back(std::to_string(Encode(c.entry.score, c.entry.avatar[0] - '0')));
-                names.push_back(std::move(c.entry.name));
+            {
+                const long long posted = PostedMs(e.id, nowMs);
+                values.push_back(std::move(c.entry.name));
+                values.push_back(std::to_string(RankValue(c.entry.score, posted)));
+                values.push_back(std::to_string(AvatarValue(c.entry.avatar[0] - '0', posted)));
                 storing.push_back(e.id);
+            }
                 continue;
             case Kind::Announcement:
                 ++stats_.announcements;
@@ -196,36 +324,24 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
         acks_.push_back(e.id);
     }
     if (storing.empty()) return true;
-    std::vector<std::string_view> zadd{"ZADD", scoresKey_, "GT", "CH"};
-    zadd.reserve(4 + 2 * values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        zadd.push_back(values[i]);
-        zadd.push_back(names[i]);
-    }
-    link.Append(zadd);
-    // Keeps the best maxNames: lower ranks are removed once the set grows past them.
-    const std::string keep = "-" + std::to_string(options_.maxNames + 1);
-    link.Append({"ZREMRANGEBYRANK", scoresKey_, "0", keep});
-    // The ten best as they now stand, in the same trip: a ranking due now needs no other.
-    link.Append({"ZRANGE", scoresKey_, "0", "9", "REV", "WITHSCORES"});
-    const auto deadline = RedisLink::After(kTimeout);
-    if (!link.Flush(deadline)) return false;
-    auto stored = link.Read(deadline);
-    auto trimmed = stored ? link.Read(deadline) : std::nullopt;
-    top_ = trimmed ? link.Read(deadline) : std::nullopt;
-    if (!stored || !trimmed || !top_) return false;
-    if (stored->IsError()) {
+    const std::string keep = std::to_string(options_.maxNames);
+    std::vector<std::string_view> eval{"EVAL", kStoreLua, "2", rankKey_, avatarKey_, keep};
+    eval.insert(eval.end(), values.begin(), values.end());
+    auto stored = link.Command(eval, RedisLink::After(kTimeout));
+    if (!stored) return false;
+    const auto& r = stored->elements;
+    if (stored->IsError() || !stored->IsArray() || r.size() != 5) {
         // Left unacknowledged: read again after a reconnect, or taken over later.
-        LogOnce("cannot store " + std::to_string(storing.size()) + " scores: " + stored->str);
+        LogOnce("cannot store " + std::to_string(storing.size()) + " scores: " + (stored->IsError() ? stored->str : "unexpected reply"));
         return true;
     }
     acks_.insert(acks_.end(), storing.begin(), storing.end());
-    stats_.stored += static_cast<std::uint64_t>(stored->integer);
-    changed = changed || stored->integer > 0;
-    if (trimmed->IsError())
-        LogOnce("cannot trim the ranking: " + trimmed->str);
-    else
-        stats_.trimmed += static_cast<std::uint64_t>(trimmed->integer);
+    stats_.stored += static_cast<std::uint64_t>(r[0].integer);
+    stats_.trimmed += static_cast<std::uint64_t>(r[2].integer);
+    // A later post of an equal score changes only the avatar shown.
+    changed = changed || r[0].integer > 0 || r[1].integer > 0;
+    // The ten best as they now stand, from the same trip: a ranking due now needs no other.
+    top_ = ParseTop(r[3], r[4]);
     return true;
 }
 
@@ -265,23 +381,19 @@ bool RankingService::Claim(RedisLink& link, bool& changed, bool& announced) {
 
 bool RankingService::PublishRanking(RedisLink& link, bool force) {
     const auto deadline = RedisLink::After(kTimeout);
-    auto reply = std::move(top_);
+    auto entries = std::move(top_);
     top_.reset();
-    if (!reply) reply = link.Command({"ZRANGE", scoresKey_, "0", "9", "REV", "WITHSCORES"}, deadline);
-    if (!reply) return false;
-    if (reply->IsError() || !reply->IsArray()) {
-        LogOnce("cannot read the ranking: " + (reply->IsError() ? reply->str : std::string("unexpected reply")));
-        return true;
+    if (!entries) {
+        auto reply = link.Command({"EVAL", kReadTopLua, "2", rankKey_, avatarKey_}, deadline);
+        if (!reply) return false;
+        if (!reply->IsError() && reply->IsArray() && reply->elements.size() == 2)
+            entries = ParseTop(reply->elements[0], reply->elements[1]);
+        if (!entries) {
+            LogOnce("cannot read the ranking: " + (reply->IsError() ? reply->str : std::string("unexpected reply")));
+            return true;
+        }
     }
-    const auto& top = reply->elements;
-    std::vector<Entry> entries;
-    for (std::size_t i = 0; i + 1 < top.size(); i += 2) {
-        long long value = 0;
-        const std::string& v = top[i + 1].str;
-        std::from_chars(v.data(), v.data() + v.size(), value);
-        entries.push_back(Decode(top[i].str, value));
-    }
-    std::string json = RankingJson(entries);
+    std::string json = RankingJson(*entries);
     if (!force && json == lastRanking_) return true;
     auto sent = link.Command({"PUBLISH", options_.channel, json}, deadline);
     if (!sent) return false;

@@ -15,8 +15,10 @@ namespace vaults {
 
 // The service side of the online ranking. It reads the game channel's inbox stream (best scores
 // and announcements the games append) as one consumer of a consumer group, keeps every valid
-// best score in one sorted set by player name (ZADD GT; the avatar rides in the score's last
-// digit), trims the set to the best names, and acknowledges an entry only once it is stored.
+// best score in a sorted set by player name whose value orders by score and then by who reached
+// it first, the latest posted avatar of each name in a second one (both ZADD GT, so any order of
+// storing gives the same result), trims both to the best names, and acknowledges an entry only
+// once it is stored.
 // It publishes the ten best on the game channel after the ranking changes (at most once per
 // interval) and after every announcement. All state is in Redis, so instances share the work.
 class RankingService {
@@ -69,9 +71,20 @@ public:
 
     static Classified Classify(std::string_view body);
     static std::string RankingJson(const std::vector<Entry>& top);
-    // The sorted set's value of a best score: score and avatar in one number, ordered by score.
-    static long long Encode(int score, int avatar) { return static_cast<long long>(score) * 10 + avatar; }
-    static Entry Decode(const std::string& name, long long value);
+
+    // Times count in milliseconds from kEpoch (Unix time, ms), clamped to [0, kSpan).
+    static constexpr long long kEpoch = 1577836800000;  // 2020-01-01 00:00 UTC
+    static constexpr long long kSpan = 1LL << 41;       // about 69 years
+    // The ranking's value of a best score reached at postedMs: by score, then the earlier first.
+    // Exact in a sorted set's double for every score the service keeps.
+    static long long RankValue(int score, long long postedMs);
+    static int ScoreOf(long long rankValue);
+    // The avatar set's value: the latest post wins.
+    static long long AvatarValue(int avatar, long long postedMs);
+    static int AvatarOf(long long avatarValue);
+    // When an entry was appended: its id's milliseconds, never later than now (an id set ahead
+    // of the clock cannot push a score past later ones).
+    static long long PostedMs(std::string_view entryId, long long nowMs);
 
 private:
     struct StreamEntry {
@@ -83,6 +96,11 @@ private:
     // The entries of a stream reply: [[id, [field, value, ...] or nil], ...].
     static void ParseEntries(const RedisReply& list, std::vector<StreamEntry>& out);
     bool Connect(RedisLink& link);
+    // Moves a store kept as score x 10 + avatar into the ranking, keeping its order; false when
+    // the link failed.
+    bool MigrateOldStore(RedisLink& link);
+    // The ten best with their avatars from a ranking script's reply [ranked, avatars].
+    static std::optional<std::vector<Entry>> ParseTop(const RedisReply& ranked, const RedisReply& avatars);
     // Validates and stores a batch; ids that may be acknowledged go to acks_. False when the
     // link failed.
     bool Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced);
@@ -97,9 +115,9 @@ private:
     Options options_;
     Log log_;
     Stats stats_;
-    std::string scoresKey_, inboxKey_;
+    std::string rankKey_, avatarKey_, oldKey_, inboxKey_;
     std::vector<std::string> acks_;  // stored or settled, not yet acknowledged
-    std::optional<RedisReply> top_;  // the ten best, read with this turn's store
+    std::optional<std::vector<Entry>> top_;  // the ten best, read with this turn's store
     std::string lastRanking_;
     std::chrono::steady_clock::time_point lastPublish_{};
     std::string lastProblem_;

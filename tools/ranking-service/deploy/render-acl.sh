@@ -12,7 +12,7 @@
 #                     scores and announcements); PUBLISH to my_channel:presence; PUBSUB NUMSUB.
 #                     No PUBLISH on my_channel: only the service sends what a game takes as a ranking
 #   vaults-ranking    the ranking service: reads the stream as a consumer group, the keys
-#                     vaults:ranking:*, PUBLISH to my_channel
+#                     vaults:ranking:* (its scripts, run with EVAL), PUBLISH to my_channel
 #   vaults-admin      everything; stays off unless VAULTS_ADMIN_PASSWORD is given
 #
 # The passwords come from the environment (never the command line, where `ps` shows them):
