@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "platform/core/Culture.h"
 #include "platform/notify/DesktopNotifier.h"
@@ -90,6 +93,55 @@ TEST_F(NotificationTest, AHeadlessRunOnlyRecords) {
     EXPECT_STREQ(NotificationService::Of(run.engine()).notifier().name(), "recording");
 }
 
+// systemctl and systemd-run first in PATH, each holding until the test lets them go and then
+// taking 300 ms more, as a busy user systemd does; notify-send there too.
+struct SlowHelpers {
+    explicit SlowHelpers(testing::EnvGuard& env, const std::filesystem::path& parent) : dir(parent / "bin") {
+        std::filesystem::create_directories(dir);
+        for (const char* name : {"systemctl", "systemd-run"}) {
+            std::ofstream(dir / name) << "#!/bin/sh\n"
+                                      << "echo \"$(basename \"$0\") $1\" >> '" << (dir / "calls").string() << "'\n"
+                                      << "while [ ! -e '" << (dir / "go").string() << "' ]; do sleep 0.01; done\n"
+                                      << "sleep 0.3\n";
+        }
+        std::ofstream(dir / "notify-send") << "#!/bin/sh\n";
+        for (const char* name : {"systemctl", "systemd-run", "notify-send"})
+            std::filesystem::permissions(dir / name, std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        env.Set("PATH", dir.string() + ":" + (path ? path : "/usr/bin:/bin"));
+        env.Set("VAULTS_NOTIFY", "desktop");
+    }
+    void LetGo() const { std::ofstream(dir / "go").put('\n'); }
+    std::string Calls() const {
+        std::ifstream in(dir / "calls");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(NotificationTest, TheMenuRunsOnWhileTheSystemHelpersAnswer) {
+    const SlowHelpers helpers(env, dataDir);
+    P::SetNextRewardDate(Culture::FormatShortDate(Tomorrow()) + " 10:00:00 AM");
+    Open("Menu");  // the helpers cannot have answered: they wait for LetGo
+    auto* desktop = dynamic_cast<DesktopNotifier*>(&NotificationService::Of(run.engine()).notifier());
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_EQ(desktop->pending().size(), 1u);
+    EXPECT_TRUE(desktop->pending()[0].timer.empty());
+
+    helpers.LetGo();
+    // Frames go on as the game's loop runs them; the answer lands through a posted callback.
+    int frames = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only to fail, never to pass
+    while (desktop->pending()[0].timer.empty() && std::chrono::steady_clock::now() < giveUp) {
+        run.Step();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(desktop->pending()[0].timer.rfind("vaults-reminder-1-", 0), 0u) << "after " << frames << " frames";
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(helpers.Calls(), "systemctl --user\nsystemd-run --user\n");
+}
+
 // The desktop backend with the outside world replaced: nothing is shown, nothing registered.
 struct DesktopNotifierTest : ::testing::Test {
     DesktopNotifierTest() {
@@ -111,7 +163,7 @@ struct DesktopNotifierTest : ::testing::Test {
             shown.push_back(title + " / " + text);
             return true;
         };
-        h.run = [this](const std::vector<std::string>& argv) {
+        h.run = [this](const std::vector<std::string>& argv, std::stop_token) {
             commands.push_back(argv);
             return argv[0] == "systemctl" ? systemctlExit : systemdRunExit;
         };
@@ -122,12 +174,25 @@ struct DesktopNotifierTest : ::testing::Test {
     }
     // A new notifier on the same data folder: the game started again.
     std::unique_ptr<DesktopNotifier> Launch() {
-        auto notifier = std::make_unique<DesktopNotifier>(dir.string(), console, Hooks());
+        auto notifier = std::make_unique<DesktopNotifier>(dir.string(), console, Hooks(), [this](std::function<void()> fn) {
+            std::lock_guard lock(postedMutex);
+            posted.push_back(std::move(fn));
+        });
         NotificationChannel c;
         c.id = "channel_id";
         c.importance = Importance::High;
         notifier->RegisterChannel(c);
         return notifier;
+    }
+    // The helper calls made so far have answered and the main loop has run what they posted.
+    void Settle(DesktopNotifier& game) {
+        game.WaitForHelpers();
+        std::vector<std::function<void()>> run;
+        {
+            std::lock_guard lock(postedMutex);
+            run.swap(posted);
+        }
+        for (auto& fn : run) fn();
     }
     Notification At(Clock::time_point when, std::string title = "Cash Your Reward") {
         Notification n;
@@ -139,6 +204,8 @@ struct DesktopNotifierTest : ::testing::Test {
 
     std::filesystem::path dir;
     Console console;
+    std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
     std::vector<std::string> shown;
     std::vector<std::vector<std::string>> commands;
     int systemctlExit = 1;
@@ -153,7 +220,9 @@ TEST_F(DesktopNotifierTest, WithoutUserTimersTheGameShowsADueReminderAtItsNextSt
     {
         auto game = Launch();
         game->Send(At(fire), "channel_id");
+        Settle(*game);
         game->Poll(now);
+        Settle(*game);
         EXPECT_TRUE(shown.empty());
         EXPECT_TRUE(testing::Mentions(console, "no user systemd instance"));
         ASSERT_EQ(commands.size(), 1u);  // only the check
@@ -163,10 +232,13 @@ TEST_F(DesktopNotifierTest, WithoutUserTimersTheGameShowsADueReminderAtItsNextSt
         auto game = Launch();
         ASSERT_EQ(game->pending().size(), 1u);
         game->Poll(now);
+        Settle(*game);
         EXPECT_EQ(shown, std::vector<std::string>{"Cash Your Reward / Your daily reward is ready!"});
         EXPECT_TRUE(game->pending().empty());
     }
-    Launch()->Poll(now);
+    auto again = Launch();
+    again->Poll(now);
+    Settle(*again);
     EXPECT_EQ(shown.size(), 1u);  // shown once, not at every start
 }
 
@@ -174,6 +246,7 @@ TEST_F(DesktopNotifierTest, AUserTimerFiresTheReminderWhileTheGameIsClosed) {
     systemctlExit = 0;
     auto game = Launch();
     game->Send(At(fire, "Cash $HOME; rm -rf ~"), "channel_id");
+    Settle(*game);
     ASSERT_EQ(commands.size(), 2u);
     const std::vector<std::string> expected = {"systemd-run", "--user", "--quiet", "--collect", "--unit=vaults-reminder-1-" +
                                                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(fire.time_since_epoch()).count()),
@@ -186,16 +259,21 @@ TEST_F(DesktopNotifierTest, AUserTimerFiresTheReminderWhileTheGameIsClosed) {
     game.reset();
 
     now = fire + std::chrono::minutes(1);
-    Launch()->Poll(now);  // same boot: the timer has shown it
+    game = Launch();
+    game->Poll(now);  // same boot: the timer has shown it
+    Settle(*game);
     EXPECT_TRUE(shown.empty());
 
     // After a reboot the transient timer is gone, so the game shows it.
-    systemctlExit = 0;
     now = *Culture::FromLocal({2031, 5, 13, 22, 15, 0});
-    Launch()->Send(At(fire), "channel_id");
+    game = Launch();
+    game->Send(At(fire), "channel_id");
+    Settle(*game);
     boot = "boot-2";
     now = fire + std::chrono::minutes(1);
-    Launch()->Poll(now);
+    game = Launch();
+    game->Poll(now);
+    Settle(*game);
     EXPECT_EQ(shown.size(), 1u);
 }
 
@@ -203,9 +281,35 @@ TEST_F(DesktopNotifierTest, APastMomentGetsNoTimerAndShowsAtOnce) {
     systemctlExit = 0;
     auto game = Launch();
     game->Send(At(now - std::chrono::hours(1)), "channel_id");
-    EXPECT_TRUE(commands.empty());
     game->Poll(now);
+    Settle(*game);
+    EXPECT_TRUE(commands.empty());
     EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(DesktopNotifierTest, AReminderWaitingForItsTimerIsLeftToItUnlessItFails) {
+    systemctlExit = 0;
+    for (const int exit : {0, 1}) {
+        SCOPED_TRACE(exit);
+        systemdRunExit = exit;
+        shown.clear();
+        auto game = Launch();
+        game->Send(At(fire), "channel_id");
+        game->Poll(fire);  // due before the timer's answer is back: not shown meanwhile
+        game->WaitForHelpers();
+        EXPECT_TRUE(game->pending().back().timer.empty());  // the answer waits for the main loop
+        Settle(*game);
+        game->Poll(fire);
+        Settle(*game);
+        EXPECT_EQ(shown.size(), exit == 0 ? 0u : 1u);
+        EXPECT_TRUE(game->pending().empty());
+    }
+    // An answer that comes back after the game has gone changes nothing.
+    auto game = Launch();
+    game->Send(At(fire), "channel_id");
+    game->WaitForHelpers();
+    game.reset();
+    Settle(*Launch());
 }
 
 TEST_F(DesktopNotifierTest, ADamagedScheduleIsSetAsideAndANewOneStarted) {
@@ -226,6 +330,9 @@ TEST(ProcessRunnerTest, RunsAnArgumentVectorWithoutAShell) {
     EXPECT_EQ(ProcessRunner::Run({"test", "a b; exit 7", "=", "a b; exit 7"}), 0);  // each argument stays whole
     EXPECT_EQ(ProcessRunner::Run({"vaults-no-such-program"}), -1);
     EXPECT_EQ(ProcessRunner::Run({"sleep", "5"}, std::chrono::milliseconds(100)), -1);
+    std::stop_source closing;
+    closing.request_stop();
+    EXPECT_EQ(ProcessRunner::Run({"true"}, std::chrono::seconds(5), closing.get_token()), -1);
     EXPECT_FALSE(ProcessRunner::Find("sh").empty());
     EXPECT_TRUE(ProcessRunner::Find("vaults-no-such-program").empty());
 }

@@ -110,16 +110,32 @@ DesktopNotifier::Hooks DesktopNotifier::SystemHooks() {
     h.show = [session](const std::string& title, const std::string& text, Importance importance, std::string& error) {
         return ShowWithLibNotify(*session, title, text, importance, error);
     };
-    h.run = [](const std::vector<std::string>& argv) { return ProcessRunner::Run(argv); };
+    h.run = [](const std::vector<std::string>& argv, std::stop_token stop) {
+        return ProcessRunner::Run(argv, std::chrono::seconds(5), std::move(stop));
+    };
     h.find = [](std::string_view program) { return ProcessRunner::Find(program); };
     h.bootId = ReadBootId;
     h.now = [] { return std::chrono::system_clock::now(); };
     return h;
 }
 
-DesktopNotifier::DesktopNotifier(const std::string& dataDir, Console& console, Hooks hooks)
-    : path_(dataDir + kScheduleFile), console_(console), hooks_(std::move(hooks)) {
+DesktopNotifier::DesktopNotifier(const std::string& dataDir, Console& console, Hooks hooks, Post post)
+    : path_(dataDir + kScheduleFile),
+      console_(console),
+      hooks_(std::move(hooks)),
+      post_(std::move(post)),
+      self_(std::make_shared<DesktopNotifier*>(this)) {
+    boot_ = hooks_.bootId ? hooks_.bootId() : std::string();
     Load();
+}
+
+DesktopNotifier::~DesktopNotifier() = default;
+
+void DesktopNotifier::PostBack(std::function<void(DesktopNotifier&)> fn) {
+    if (!post_) return;
+    post_([self = std::weak_ptr<DesktopNotifier*>(self_), fn = std::move(fn)] {
+        if (const auto alive = self.lock()) fn(**alive);
+    });
 }
 
 void DesktopNotifier::Load() {
@@ -196,37 +212,39 @@ Importance DesktopNotifier::ImportanceOf(const std::string& channelId) const {
     return it == channels_.end() ? Importance::Default : it->second.importance;
 }
 
-bool DesktopNotifier::TimersAvailable() {
-    if (timers_) return *timers_;
+bool DesktopNotifier::TimersAvailable(std::stop_token stop) {
+    if (helperTimers_) return *helperTimers_;
     notifySend_ = hooks_.find ? hooks_.find("notify-send") : std::string();
-    if (!hooks_.run || hooks_.run({"systemctl", "--user", "show-environment"}) != 0) {
-        console_.Log("Notifications: no user systemd instance; reminders are shown while the game runs or at its next start");
-        timers_ = false;
-    } else if (notifySend_.empty()) {
-        console_.Log("Notifications: notify-send not found; reminders are shown while the game runs or at its next start");
-        timers_ = false;
-    } else {
-        timers_ = true;
-    }
-    return *timers_;
+    std::string why;
+    if (!hooks_.run || hooks_.run({"systemctl", "--user", "show-environment"}, stop) != 0)
+        why = "no user systemd instance";
+    else if (notifySend_.empty())
+        why = "notify-send not found";
+    if (stop.stop_requested()) return false;  // the game is closing: nothing was learnt
+    helperTimers_ = why.empty();
+    PostBack([ok = why.empty(), why](DesktopNotifier& n) {
+        n.timers_ = ok;
+        if (!ok) n.console_.Log("Notifications: " + why + "; reminders are shown while the game runs or at its next start");
+    });
+    return *helperTimers_;
 }
 
-std::vector<std::string> DesktopNotifier::TimerCommand(const Entry& entry, const std::string& notifySend) const {
+std::string DesktopNotifier::UnitName(const Entry& entry) {
+    return "vaults-reminder-" + std::to_string(entry.id) + "-" + std::to_string(entry.fireTime);
+}
+
+std::vector<std::string> DesktopNotifier::TimerCommand(const Entry& entry, const std::string& notifySend, Importance importance) {
     const Culture::LocalDateTime at = Culture::ToLocal(FromSeconds(entry.fireTime));
     char calendar[32];
     std::snprintf(calendar, sizeof calendar, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour, at.minute,
                   at.second);
-    std::string unit = "vaults-reminder-";
-    unit += std::to_string(entry.id);
-    unit += '-';
-    unit += std::to_string(entry.fireTime);
     std::string urgency = "--urgency=";
-    urgency += UrgencyName(ImportanceOf(entry.channelId));
+    urgency += UrgencyName(importance);
     return {"systemd-run",
             "--user",
             "--quiet",
             "--collect",
-            "--unit=" + unit,
+            "--unit=" + UnitName(entry),
             "--description=Vaults reminder",
             std::string("--on-calendar=") + calendar,
             "--timer-property=AccuracySec=1s",
@@ -249,48 +267,86 @@ int DesktopNotifier::Send(const Notification& notification, const std::string& c
     entry.text = notification.text;
     entry.fireTime = ToSeconds(notification.fireTime);
     const TimePoint now = hooks_.now ? hooks_.now() : std::chrono::system_clock::now();
-    if (notification.fireTime > now && ImportanceOf(channelId) != Importance::None && TimersAvailable()) {
-        const auto argv = TimerCommand(entry, notifySend_);
-        const int rc = hooks_.run(argv);
-        if (rc == 0) {
-            entry.timer = argv[4].substr(std::string_view("--unit=").size());
-            entry.boot = hooks_.bootId ? hooks_.bootId() : std::string();
-        } else {
-            console_.Warning("Notifications: the timer for reminder " + std::to_string(entry.id) + " could not be registered (exit " +
-                             std::to_string(rc) + "); the game shows it itself");
-        }
-    }
+    entry.timerPending = notification.fireTime > now && ImportanceOf(channelId) != Importance::None && timers_ != false;
     const std::string when = Culture::FormatGeneral(Culture::ToLocal(notification.fireTime));
-    console_.Log("Notifications: reminder " + std::to_string(entry.id) + " \"" + entry.title + "\" scheduled for " + when +
-                 (entry.timer.empty() ? "" : " with timer " + entry.timer));
+    console_.Log("Notifications: reminder " + std::to_string(entry.id) + " \"" + entry.title + "\" scheduled for " + when);
     pending_.push_back(std::move(entry));
+    if (pending_.back().timerPending) RegisterTimer(pending_.back());
     Save();
     return pending_.back().id;
 }
 
+void DesktopNotifier::RegisterTimer(Entry& entry) {
+    const Importance importance = ImportanceOf(entry.channelId);
+    const bool queued = helper_.Push([this, entry, importance](std::stop_token stop) {
+        if (!TimersAvailable(stop)) {
+            PostBack([id = entry.id](DesktopNotifier& n) { n.TimerRegistered(id, std::nullopt); });
+            return;
+        }
+        const auto argv = TimerCommand(entry, notifySend_, importance);
+        const int rc = hooks_.run(argv, stop);
+        if (stop.stop_requested()) return;
+        PostBack([id = entry.id, rc](DesktopNotifier& n) { n.TimerRegistered(id, rc); });
+    });
+    if (!queued) {
+        console_.Warning("Notifications: too many helper calls waiting; reminder " + std::to_string(entry.id) + " is shown by the game");
+        entry.timerPending = false;
+    }
+}
+
+void DesktopNotifier::TimerRegistered(int id, std::optional<int> exitCode) {
+    const auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Entry& e) { return e.id == id; });
+    if (it == pending_.end()) return;
+    it->timerPending = false;
+    if (!exitCode) return;
+    if (*exitCode != 0) {
+        console_.Warning("Notifications: the timer for reminder " + std::to_string(id) + " could not be registered (exit " +
+                         std::to_string(*exitCode) + "); the game shows it itself");
+        return;
+    }
+    it->timer = UnitName(*it);
+    it->boot = boot_;
+    console_.Log("Notifications: reminder " + std::to_string(id) + " fires from timer " + it->timer + " while the game is closed");
+    Save();
+}
+
+bool DesktopNotifier::Show(const Entry& entry) {
+    const Importance importance = ImportanceOf(entry.channelId);
+    return helper_.Push([this, id = entry.id, title = entry.title, text = entry.text, importance](std::stop_token stop) {
+        if (stop.stop_requested()) return;
+        std::string error;
+        const bool shown = hooks_.show && hooks_.show(title, text, importance, error);
+        PostBack([id, shown, error](DesktopNotifier& n) {
+            if (shown)
+                n.console_.Log("Notifications: reminder " + std::to_string(id) + " shown");
+            else
+                n.console_.Warning("Notifications: reminder " + std::to_string(id) + " could not be shown: " + error);
+        });
+    });
+}
+
 void DesktopNotifier::Poll(TimePoint now) {
     const std::int64_t nowSeconds = ToSeconds(now);
-    const bool due = std::any_of(pending_.begin(), pending_.end(), [&](const Entry& e) { return e.fireTime <= nowSeconds; });
-    if (!due) return;
-    const std::string boot = hooks_.bootId ? hooks_.bootId() : std::string();
+    // A reminder whose timer is on its way waits for the answer, so it is never shown twice.
+    const auto due = [nowSeconds](const Entry& e) { return e.fireTime <= nowSeconds && !e.timerPending; };
+    if (std::none_of(pending_.begin(), pending_.end(), due)) return;
     std::vector<Entry> later;
+    bool changed = false;
     for (Entry& e : pending_) {
-        if (e.fireTime > nowSeconds) {
+        if (!due(e)) {
             later.push_back(std::move(e));
             continue;
         }
         // A timer of this boot has fired (or fires now) by itself; one of an earlier boot is gone.
-        if (!e.timer.empty() && !boot.empty() && e.boot == boot) continue;
-        const Importance importance = ImportanceOf(e.channelId);
-        if (importance == Importance::None) continue;
-        std::string error;
-        if (hooks_.show && hooks_.show(e.title, e.text, importance, error))
-            console_.Log("Notifications: reminder " + std::to_string(e.id) + " shown");
-        else
-            console_.Warning("Notifications: reminder " + std::to_string(e.id) + " could not be shown: " + error);
+        const bool firedByTimer = !e.timer.empty() && !boot_.empty() && e.boot == boot_;
+        if (!firedByTimer && ImportanceOf(e.channelId) != Importance::None && !Show(e)) {
+            later.push_back(std::move(e));  // the helper thread is full: tried again at a later frame
+            continue;
+        }
+        changed = true;
     }
     pending_ = std::move(later);
-    Save();
+    if (changed) Save();
 }
 
 }  // namespace vaults

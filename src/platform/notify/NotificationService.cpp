@@ -40,7 +40,8 @@ void NotificationService::Awake() {
         choice = "record";
     }
     if (choice == "desktop" && !dataDir.empty())
-        notifier_ = std::make_unique<DesktopNotifier>(dataDir, console(), DesktopNotifier::SystemHooks());
+        notifier_ = std::make_unique<DesktopNotifier>(dataDir, console(), DesktopNotifier::SystemHooks(),
+                                                      [&engine = engine()](std::function<void()> fn) { engine.Post(std::move(fn)); });
     else
         notifier_ = std::make_unique<RecordingNotifier>();
     console().Log(std::string("Notifications: using the ") + notifier_->name() + " backend");

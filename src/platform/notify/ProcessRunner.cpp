@@ -34,8 +34,8 @@ private:
 
 }  // namespace
 
-int ProcessRunner::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
-    if (argv.empty() || argv[0].empty()) return -1;
+int ProcessRunner::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, std::stop_token stop) {
+    if (argv.empty() || argv[0].empty() || stop.stop_requested()) return -1;
     std::vector<std::string> args = argv;  // posix_spawn wants writable strings
     std::vector<char*> raw;
     raw.reserve(args.size() + 1);
@@ -56,7 +56,7 @@ int ProcessRunner::Run(const std::vector<std::string>& argv, std::chrono::millis
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
         if (r < 0) return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (stop.stop_requested() || std::chrono::steady_clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             return -1;
