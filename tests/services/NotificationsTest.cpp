@@ -11,6 +11,8 @@
 #include "platform/notify/NotificationService.h"
 #include "platform/notify/ProcessRunner.h"
 #include "platform/notify/RecordingNotifier.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferencesStore.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "services/NotificationManager.h"
 #include "services/ServiceFixture.h"
@@ -310,6 +312,24 @@ TEST_F(DesktopNotifierTest, AReminderWaitingForItsTimerIsLeftToItUnlessItFails) 
     game->WaitForHelpers();
     game.reset();
     Settle(*Launch());
+}
+
+// The schedule is one of the game's data files: a write of it joins the event under way.
+TEST_F(DesktopNotifierTest, TheScheduleIsWrittenThroughTheDataWriter) {
+    PreferencesStore store;
+    store.Open((dir / "prefs.db").string(), console);
+    PlayerPrefs::Install install(store);
+    {
+        auto event = store.BeginTransaction();
+        auto game = Launch();
+        game->Send(At(fire), "channel_id");
+        EXPECT_FALSE(std::filesystem::exists(dir / "notifications.json"));
+        ASSERT_TRUE(store.PendingDataFile(DesktopNotifier::kScheduleFile).has_value());
+        Settle(*game);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "notifications.json"));
+    EXPECT_EQ(Launch()->pending().size(), 1u);
+    store.Close();
 }
 
 TEST_F(DesktopNotifierTest, ADamagedScheduleIsSetAsideAndANewOneStarted) {

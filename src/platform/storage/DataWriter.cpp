@@ -18,7 +18,8 @@ namespace vaults {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kDataFiles = {"/score.dat", "/global.dat", "/avt.dat", "/game.dat", "/match.dat"};
+constexpr std::array<std::string_view, 6> kDataFiles = {"/score.dat", "/global.dat", "/avt.dat", "/game.dat", "/match.dat",
+                                                       "/notifications.json"};
 
 bool IsTemporaryName(std::string_view name) {
     // mkstemp's six characters after our ".tmp-".
