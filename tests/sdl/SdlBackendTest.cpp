@@ -676,8 +676,9 @@ TEST_F(SdlBackendTest, EverySourcePlaysOnItsOwnChannelAndClipsEnd) {
     OPEN_OR_SKIP([](Scene&) {});
     if (!backend->audioOpen()) GTEST_SKIP() << "no audio, not even the dummy driver";
     const std::string path = ShotPath("sdl_click.wav");
-    WriteWav(path, 0.1);
-    const AudioClip click{"click", path, 0.1f};
+    // Long enough that a busy machine cannot let it end between the play and the first look.
+    WriteWav(path, 0.5);
+    const AudioClip click{"click", path, 0.5f};
     backend->PlayClip(1, click, 1, true);
     backend->PlayClip(2, click, 0.5f, true);
     EXPECT_TRUE(backend->IsPlaying(1));
@@ -689,10 +690,28 @@ TEST_F(SdlBackendTest, EverySourcePlaysOnItsOwnChannelAndClipsEnd) {
 
     backend->PlayClip(3, click, 1, false);
     EXPECT_TRUE(backend->IsPlaying(3));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // The dummy device plays in real time; a loaded machine may lag it well behind.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (backend->IsPlaying(3) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(backend->IsPlaying(3));
+}
+
+TEST_F(SdlBackendTest, AClipPlayedAgainAfterItsReadLandedStartsBeforeTheNextFrame) {
+    OPEN_OR_SKIP([](Scene&) {});
+    if (!backend->audioOpen()) GTEST_SKIP() << "no audio, not even the dummy driver";
+    const std::string path = ShotPath("sdl_again.wav");
+    WriteWav(path, 0.1);
+    const AudioClip clip{"again", path, 0.1f};
+    backend->PlayClip(1, clip, 1, true);  // its first play sends the clip to be read
+    // Long enough for the read to land, as it does between two frames; no frame takes it in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    backend->StopClip(1);
+    backend->PlayClip(2, clip, 1, false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (backend->IsPlaying(2) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(backend->IsPlaying(2)) << "the second play never started, so it never ends";
 }
 
 TEST_F(SdlBackendTest, AClipWithoutAFilePlaysForItsLength) {

@@ -209,15 +209,14 @@ void SdlMixer::Read() {
     }
 }
 
-void SdlMixer::SetNow(double now) {
-    now_ = now;
-    if (device_ == Device::Opening) Opened();
-    if (reading_.empty()) return;
+void SdlMixer::TakeRead() {
     std::vector<std::pair<const AudioClip*, ChunkPtr>> arrived;
     std::unordered_map<const AudioClip*, std::string> errors;
-    std::lock_guard lock(mutex_);
-    arrived.swap(read_);
-    errors.swap(readErrors_);
+    {
+        std::lock_guard lock(mutex_);
+        arrived.swap(read_);
+        errors.swap(readErrors_);
+    }
     for (auto& [clip, chunk] : arrived) {
         reading_.erase(clip);
         const std::string& why = errors[clip];
@@ -227,6 +226,14 @@ void SdlMixer::SetNow(double now) {
             console_->Warning("Sound '" + clip->name + "' " + why);
         chunks_[clip] = std::move(chunk);
     }
+}
+
+void SdlMixer::SetNow(double now) {
+    now_ = now;
+    if (device_ == Device::Opening) Opened();
+    if (reading_.empty()) return;
+    TakeRead();
+    std::lock_guard lock(mutex_);
     // An unreadable clip plays unheard for its length, from when it was asked for.
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         if (!it->second.failed) {
@@ -249,13 +256,22 @@ void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool 
         Stop(source);
         const int channel = ChannelFor(source);
         mix_->Volume(channel, MixVolume(volume));
-        std::lock_guard lock(mutex_);
-        waiting_[source] = Waiting{&clip, channel, loop, now_};
-        if (reading_.insert(&clip).second) {
-            toRead_.emplace_back(&clip, clip.path);
-            ready_.notify_one();
+        {
+            // Under the worker's lock: either it has not finished the read and will start this
+            // source too, or the read has landed and this play takes it below. A wait for a read
+            // already done would never end.
+            std::lock_guard lock(mutex_);
+            const bool landed = std::any_of(read_.begin(), read_.end(), [&](const auto& r) { return r.first == &clip; });
+            if (!landed) {
+                waiting_[source] = Waiting{&clip, channel, loop, now_};
+                if (reading_.insert(&clip).second) {
+                    toRead_.emplace_back(&clip, clip.path);
+                    ready_.notify_one();
+                }
+                return;
+            }
         }
-        return;
+        TakeRead();
     }
     {
         std::lock_guard lock(mutex_);

@@ -76,6 +76,8 @@ private:
     int ChannelFor(SourceKey source);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     void Read();
+    // Takes the clips the worker has read into chunks_, telling what could not be read.
+    void TakeRead();
 
     // A play asked for while the device is being opened.
     struct Early {
