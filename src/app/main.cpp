@@ -143,14 +143,23 @@ void SetClock(Engine& engine, const CommandLine& cl) {
         if (auto t = Culture::FromLocal(*local)) engine.clock().Set(*t, true);
 }
 
-int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl) {
+// One frame, timed for --frame-stats when it is asked for.
+void TimedStep(HeadlessRunner& runner, float dt, FrameStats* recording) {
+    const auto start = std::chrono::steady_clock::now();
+    runner.Step(dt);
+    if (recording && runner.engine().activeScene())
+        recording->Record(runner.engine().activeScene()->name(),
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), true);
+}
+
+int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl, FrameStats* recording) {
     if (!cl.scriptPath.empty()) {
         auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
         if (!script) return ScriptRunner::kBadScript;
         // Fast-forwarded by default; in real time the other side of the network has time to answer.
         auto next = std::chrono::steady_clock::now();
         return script->Run(engine, [&](float dt) {
-            runner.Step(dt);
+            TimedStep(runner, dt, recording);
             if (!cl.realtime) return;
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
@@ -162,7 +171,7 @@ int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl) {
     // Real time without a window, until asked to stop.
     const auto frame = std::chrono::microseconds(16667);
     while (!engine.quitRequested()) {
-        runner.Step(1.0f / 60.0f);
+        TimedStep(runner, 1.0f / 60.0f, recording);
         std::this_thread::sleep_for(frame);
     }
     return 0;
@@ -250,7 +259,8 @@ int main(int argc, char** argv) {
             loop.SetFrameStats(recording);
             code = loop.Run(engine, *backend);
         }
-        if (recording) stats.Write(cl.frameStats, engine.console());
+        // Figures asked for and not written fail the run, which otherwise says nothing of them.
+        if (recording && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
         return code;
     }
 #endif
@@ -267,5 +277,9 @@ int main(int argc, char** argv) {
     if (cl.seed) engine.random().Seed(*cl.seed);
     SetClock(engine, cl);
     if (!engine.LoadSceneNow(firstScene)) return 2;
-    return RunHeadless(engine, runner, cl);
+    FrameStats stats;
+    FrameStats* recording = cl.frameStats.empty() ? nullptr : &stats;
+    int code = RunHeadless(engine, runner, cl, recording);
+    if (recording && code != ScriptRunner::kBadScript && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
+    return code;
 }

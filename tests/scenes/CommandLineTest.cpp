@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "app/CommandLine.h"
 
 namespace vaults {
@@ -44,6 +54,81 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
     const CommandLine window = CommandLine::Parse({"--window", "1080x2400"});
     EXPECT_EQ(window.windowWidth, 1080);
     EXPECT_EQ(window.windowHeight, 2400);
+}
+
+// The game itself, headless, in a folder of its own: what it prints and how it ends.
+struct GameRun : ::testing::Test {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vaults-cli-" + std::to_string(::getpid()));
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string File(const std::string& name, const std::string& text) const {
+        const auto path = dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir / name);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    bool Said(const std::string& line) const {
+        std::istringstream out(Read("out.txt"));
+        for (std::string l; std::getline(out, l);)
+            if (l == line) return true;
+        return false;
+    }
+    // The exit status; 124 when it had not ended after a minute.
+    int Run(const std::string& args) const {
+        const std::string cmd = "env VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 timeout 60 '" +
+                                std::string(VAULTS_BINARY) + "' --headless --scene '01 Start' --data '" + (dir / "data").string() +
+                                "' " + args + " > '" + (dir / "out.txt").string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(GameRun, ScriptsAndFrameFiguresItCannotUseEndTheRunWithAnError) {
+    const std::string pipe = (dir / "pipe.script").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "folder.script");
+    struct Case {
+        const char* what;
+        std::string args;
+        int status;
+        std::string said;  // a line of the terminal
+    };
+    const std::vector<Case> cases = {
+        {"a pipe as the script", "--script '" + pipe + "'", 2,
+         "error: script: '" + pipe + "' is not a file (a pipe); nothing was run"},
+        {"a folder as the script", "--script '" + (dir / "folder.script").string() + "'", 2,
+         "error: script: '" + (dir / "folder.script").string() + "' is not a file (a folder); nothing was run"},
+        {"a wait past a year", "--script '" + File("long.script", "wait 1e308\nquit\n") + "'", 2,
+         "error: script:1: wait: '1e308' seconds is longer than a year (31536000 s)"},
+        {"a label wait past a year", "--script '" + File("label.script", "wait-label Title 1e308 Hello\nquit\n") + "'", 2,
+         "error: script:1: wait-label: '1e308' seconds is longer than a year (31536000 s)"},
+        {"figures that cannot be written", "--frame-stats /nonexistent/dir/stats.tsv --script '" + File("quit.script", "wait 0.5\nquit\n") + "'",
+         1, "error: Frame statistics could not be written to '/nonexistent/dir/stats.tsv'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.what << ":\n" << Read("out.txt");
+        EXPECT_TRUE(Said(c.said)) << c.what << ":\n" << Read("out.txt");
+    }
+}
+
+TEST_F(GameRun, AHeadlessRunWritesItsFrameFigures) {
+    const std::string stats = (dir / "stats.tsv").string();
+    ASSERT_EQ(Run("--frame-stats '" + stats + "' --script '" + File("quit.script", "wait 0.5\nquit\n") + "'"), 0) << Read("out.txt");
+    std::istringstream lines(Read("stats.tsv"));
+    std::string header, scene;
+    std::getline(lines, header);
+    std::getline(lines, scene);
+    EXPECT_EQ(header, "scene\tframes\tpresented\tskipped\tp50_ms\tp99_ms\tmax_ms");
+    EXPECT_EQ(scene.substr(0, scene.find('\t')), "01 Start");
 }
 
 }  // namespace

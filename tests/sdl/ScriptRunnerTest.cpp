@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"key F1\n", "script:1: key: 'F1' is not a key (Escape, Back, Enter, Space, 1 to 5, U)"},
                       BadLine{"background\n", "script:1: background: missing seconds"},
                       BadLine{"background soon\n", "script:1: background: 'soon' is not a number of seconds"},
-                      BadLine{"click\n", "script:1: click: missing object name"}));
+                      BadLine{"click\n", "script:1: click: missing object name"},
+                      BadLine{"wait 1e308\n", "script:1: wait: '1e308' seconds is longer than a year (31536000 s)"},
+                      BadLine{"wait-label Title 1e308 Hi\n", "script:1: wait-label: '1e308' seconds is longer than a year (31536000 s)"},
+                      BadLine{"background 1e308\n", "script:1: background: '1e308' seconds is longer than a year (31536000 s)"},
+                      BadLine{"wait-real 31536001\n", "script:1: wait-real: '31536001' seconds is longer than a year (31536000 s)"},
+                      BadLine{"wait-real\n", "script:1: wait-real: missing seconds"}));
 
 TEST(ScriptParse, ReportsEveryBadLineAtOnce) {
     Console console;
@@ -165,6 +171,16 @@ TEST_F(ScriptRun, WaitAndFramesRunWholeFramesOfOneSixtieth) {
         EXPECT_EQ(Play(c.script), ScriptRunner::kPassed) << c.script;
         EXPECT_EQ(frames, c.frames) << c.script;
     }
+}
+
+TEST_F(ScriptRun, WaitRealKeepsTheGameRunningForThatLongOnTheWallClock) {
+    frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Play("wait-real 0.3\n"), ScriptRunner::kPassed);
+    // However fast the frames run, the step lasts its time; frames come all along.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 19);  // never faster than one frame per 1/60 s
 }
 
 TEST_F(ScriptRun, LogWritesTheConsoleSoFar) {

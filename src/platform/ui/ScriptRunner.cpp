@@ -1,11 +1,14 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
@@ -52,6 +55,24 @@ std::optional<double> ParseSeconds(std::string_view s) {
     return v;
 }
 
+// A number of seconds no longer than a step may wait; the error names the step.
+std::optional<double> ParseWait(std::string_view command, std::string_view text, const std::function<void(const std::string&)>& fail) {
+    const auto seconds = ParseSeconds(text);
+    if (!seconds) {
+        fail(std::string(command) + ": '" + std::string(text) + "' is not a number of seconds");
+        return std::nullopt;
+    }
+    if (*seconds > ScriptRunner::kLongestWait) {
+        fail(std::string(command) + ": '" + std::string(text) + "' seconds is longer than a year (" +
+             std::to_string(static_cast<long long>(ScriptRunner::kLongestWait)) + " s)");
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+// Whole frames of 1/60 s covering that many seconds (at most a year, so they fit an int).
+int FramesFor(double seconds) { return static_cast<int>(std::ceil(seconds / ScriptRunner::kFrame - 1e-6)); }
+
 SceneObject* FindActive(Engine& engine, std::string_view name) {
     if (Scene* s = engine.activeScene())
         if (SceneObject* o = s->Find(name)) return o;
@@ -63,6 +84,15 @@ std::string Where(int line) { return "script:" + std::to_string(line) + ": "; }
 }  // namespace
 
 std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& path, Console& console) {
+    // Opening a pipe would wait for a writer forever, and a folder reads as an empty script.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        console.Error("script: '" + path + "' is not a file (" +
+                      (std::filesystem::is_directory(status) ? "a folder" : std::filesystem::is_fifo(status) ? "a pipe" : "a device or socket") +
+                      "); nothing was run");
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         console.Error("script: cannot open '" + path + "'");
@@ -130,29 +160,16 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
             step.kind = Step::Kind::Key;
             step.name = KeyBindings::NameOf(*key);
             step.count = static_cast<int>(*key);
-        } else if (command == "background") {
-            const auto seconds = ParseSeconds(rest);
+        } else if (command == "background" || command == "wait" || command == "wait-real") {
             if (rest.empty()) {
-                fail("background: missing seconds");
+                fail(command + ": missing seconds");
                 continue;
             }
-            if (!seconds) {
-                fail("background: '" + std::string(rest) + "' is not a number of seconds");
-                continue;
-            }
-            step.kind = Step::Kind::Background;
-            step.seconds = *seconds;
-        } else if (command == "wait") {
-            const auto seconds = ParseSeconds(rest);
-            if (rest.empty()) {
-                fail("wait: missing seconds");
-                continue;
-            }
-            if (!seconds) {
-                fail("wait: '" + std::string(rest) + "' is not a number of seconds");
-                continue;
-            }
-            step.kind = Step::Kind::Wait;
+            const auto seconds = ParseWait(command, rest, fail);
+            if (!seconds) continue;
+            step.kind = command == "background" ? Step::Kind::Background
+                        : command == "wait"     ? Step::Kind::Wait
+                                                : Step::Kind::WaitReal;
             step.seconds = *seconds;
         } else if (command == "frames") {
             const auto count = ParseInt(rest);
@@ -185,15 +202,12 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
         } else if (command == "wait-label") {
             const auto [name, afterName] = Split(rest);
             const auto [secondsText, expected] = Split(afterName);
-            const auto seconds = ParseSeconds(secondsText);
             if (name.empty() || secondsText.empty()) {
                 fail("wait-label: needs an object name, seconds and the text");
                 continue;
             }
-            if (!seconds) {
-                fail("wait-label: '" + std::string(secondsText) + "' is not a number of seconds");
-                continue;
-            }
+            const auto seconds = ParseWait(command, secondsText, fail);
+            if (!seconds) continue;
             step.kind = Step::Kind::WaitLabel;
             step.name = name;
             step.seconds = *seconds;
@@ -260,6 +274,19 @@ void ScriptRunner::Background(Engine& engine, const StepFrame& step, const Step&
     step(kFrame);
 }
 
+void ScriptRunner::WaitReal(Engine& engine, const StepFrame& step, const Step& s) {
+    // Frames keep coming, each at its 1/60 s of the wall clock, so the game stays up for that long
+    // however fast the machine runs them.
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s.seconds));
+    auto next = start;
+    while (!engine.quitRequested() && std::chrono::steady_clock::now() < end) {
+        step(kFrame);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(std::min(next, end));
+    }
+}
+
 bool ScriptRunner::ExpectLabel(Engine& engine, const Step& s) {
     SceneObject* object = FindActive(engine, s.name);
     const Label* label = object ? object->GetComponent<Label>() : nullptr;
@@ -287,7 +314,7 @@ bool ScriptRunner::WriteLog(Engine& engine, const Step& s) {
 }
 
 bool ScriptRunner::WaitLabel(Engine& engine, const StepFrame& step, const Step& s) {
-    const int frames = static_cast<int>(std::ceil(s.seconds / kFrame - 1e-6));
+    const int frames = FramesFor(s.seconds);
     for (int i = 0; i <= frames && !engine.quitRequested(); ++i) {
         SceneObject* object = FindActive(engine, s.name);
         const Label* label = object ? object->GetComponent<Label>() : nullptr;
@@ -329,10 +356,13 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                 break;
             case Step::Kind::Wait: {
                 // Whole frames until that much game time has passed.
-                const int frames = static_cast<int>(std::ceil(s.seconds / kFrame - 1e-6));
+                const int frames = FramesFor(s.seconds);
                 for (int i = 0; i < frames && !engine.quitRequested(); ++i) step(kFrame);
                 break;
             }
+            case Step::Kind::WaitReal:
+                WaitReal(engine, step, s);
+                break;
             case Step::Kind::Frames:
                 for (int i = 0; i < s.count && !engine.quitRequested(); ++i) step(kFrame);
                 break;

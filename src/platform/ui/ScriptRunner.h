@@ -19,6 +19,7 @@ class Engine;
 //   key NAME            press a key: Escape, Back, Enter, Space, 1 to 5, U
 //   background SECONDS  the app goes to the background for that long on the wall clock, then comes back
 //   wait SECONDS        run frames for that much game time
+//   wait-real SECONDS   run frames at the wall clock's pace for that long (a game a test kills or times)
 //   frames N            run N frames
 //   screenshot FILE     save the frame shown
 //   expect-label NAME TEXT   the label on NAME reads TEXT (the rest of the line)
@@ -26,10 +27,11 @@ class Engine;
 //   log FILE            write the console so far, a line per line
 //   quit                end the game
 // Blank lines and lines starting with # are skipped. Frames are 1/60 s, so runs repeat exactly.
+// A script must be a regular file: a folder, a pipe or a device is refused before it is opened.
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { Tap, Click, Touch, Key, Background, Wait, Frames, Screenshot, ExpectLabel, WaitLabel, Log, Quit };
+        enum class Kind { Tap, Click, Touch, Key, Background, Wait, WaitReal, Frames, Screenshot, ExpectLabel, WaitLabel, Log, Quit };
         Kind kind;
         int line;
         std::string name;  // object, or file
@@ -46,6 +48,8 @@ public:
     using Keyboard = std::function<void(Key key)>;
 
     static constexpr float kFrame = 1.0f / 60.0f;
+    // The longest wait or trip to the background a step may ask for: a year, whose frames still fit an int.
+    static constexpr double kLongestWait = 365.0 * 24 * 60 * 60;
     static constexpr int kPassed = 0;
     static constexpr int kFailed = 1;
     static constexpr int kBadScript = 2;
@@ -67,6 +71,7 @@ private:
     bool Tap(Engine& engine, const StepFrame& step, const Step& s);
     bool Click(Engine& engine, const StepFrame& step, const Step& s);
     void Background(Engine& engine, const StepFrame& step, const Step& s);
+    static void WaitReal(Engine& engine, const StepFrame& step, const Step& s);
     bool ExpectLabel(Engine& engine, const Step& s);
     bool WaitLabel(Engine& engine, const StepFrame& step, const Step& s);
     bool WriteLog(Engine& engine, const Step& s);
