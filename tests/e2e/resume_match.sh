@@ -16,7 +16,8 @@ turn=$(grep -n '^wait-label TurnLabel 60 YOUR TURN$' "$work/full.script" | sed -
   echo "wait-label TurnLabel 60 YOUR TURN"
   echo "wait 1.5"
   echo "screenshot $work/before.png"
-  echo "wait 600"; } > "$work/killed.script"
+  # Held at the table on the wall clock: a fast-forwarded wait could end, and the game quit, before the kill.
+  echo "wait-real 600"; } > "$work/killed.script"
 # The relaunch: no scene, no seed; the splash must find the match by itself.
 { echo "wait 0.5"
   echo "screenshot $work/splash.png"
@@ -29,15 +30,15 @@ turn=$(grep -n '^wait-label TurnLabel 60 YOUR TURN$' "$work/full.script" | sed -
 mkdir -p "$work/data" && cp "$work/sim/score.dat" "$work/data/score.dat"
 env=(env VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1)
 
-# First launch, straight into the match; its own shell writes its id, so only it is killed.
-"${env[@]}" xvfb-run -a -s "-screen 0 720x1280x24" bash -c 'echo $$ > "$0/game.pid"; exec "$@"' "$work" \
+# First launch, straight into the match; its own shell writes its id, so only it is killed. Each save
+# is on disk before the next frame, so the table shot is the table saved, however slow the disk.
+"${env[@]}" VAULTS_SYNC_WRITES=1 xvfb-run -a -s "-screen 0 720x1280x24" bash -c 'echo $$ > "$0/game.pid"; exec "$@"' "$work" \
   "$vaults" --scene "02 Match" --seed "$seed" --data "$work/data" --script "$work/killed.script" > "$work/killed.txt" 2>&1 &
 runner=$!
 # The shot is whole once its last chunk is written.
 shot_done() { tail -c 12 "$work/before.png" 2>/dev/null | grep -qa IEND; }
 for _ in $(seq 1 600); do shot_done && break; kill -0 "$runner" 2>/dev/null || break; sleep 0.2; done
 shot_done || { tail -20 "$work/killed.txt"; fail "the match never reached the player's turn $((kill_after + 1))"; }
-sleep 0.5
 kill -9 "$(cat "$work/game.pid")"
 wait "$runner" || true
 [ -s "$work/data/match.dat" ] || fail "no saved match after the kill"
