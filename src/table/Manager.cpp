@@ -188,13 +188,22 @@ void Manager::OnExit() {
         console().Log("Exit ignored: the restarted match is still being dealt");
         return;
     }
-    leaving_ = true;
+    WriteOff();
     {
         auto exit = PlayerPrefsManager::BeginTransaction();  // the loss counted and the save gone, together
         game->OnLost();
         MatchKeeper::Discard(engine());
     }
     if (levelManager) levelManager->LoadLevel("01 Start");
+}
+
+void Manager::WriteOff() {
+    leaving_ = true;
+    // The scene lives on to the end of this frame: no flight, draw or undo of it may play on and save it.
+    if (animations) animations->StopAllRoutines();
+    if (auto* undo = scene().FindObjectOfType<Undo>()) undo->Cancel();
+    game->ResetMatchFlow();
+    game->g_state = GameStates::EOG;
 }
 
 void Manager::Restart() {
@@ -213,8 +222,8 @@ void Manager::Restart() {
     pause = false;
     if (PlayerPrefsManager::GetMoney() < PlayerPrefsManager::GetCurrentBet()) {
         MusicManager::PlayErrorTone();
+        WriteOff();
         MatchKeeper::Discard(engine());
-        leaving_ = true;
         if (levelManager) levelManager->LoadLevel("01 Start");
         return;
     }

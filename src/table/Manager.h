@@ -90,6 +90,8 @@ public:
     void PlayClick();
     // The restart counter's label.
     void SetScore();
+    // Paid, counted as lost or given up: nothing of this match plays on or is saved again.
+    bool MatchOver() const;
 
     // What the turn engine asks of the controller.
     void Deal() override { PreStart(); }
@@ -112,7 +114,7 @@ private:
     void TurnSettings();
     void Clear();
     void ClearLists();
-    bool MatchOver() const;
+    void WriteOff();
 
     bool leaving_ = false;     // a scene change is under way; no further exit or restart counts
     bool restarting_ = false;  // a restart's new deal is still being dealt; no further exit or restart counts

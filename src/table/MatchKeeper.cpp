@@ -69,6 +69,11 @@ MatchSave MatchKeeper::Capture(Manager& manager, MatchSave::Phase phase) {
 
 void MatchKeeper::Save(Manager& manager, MatchSave::Phase phase) {
     Engine& engine = manager.engine();
+    // Once paid, counted or given up, the match must not come back at the next launch.
+    if (manager.MatchOver()) {
+        engine.console().Log("The match is over; its table is not saved again");
+        return;
+    }
     TextFile::AtomicWrite(PathIn(engine), Capture(manager, phase).Encode(), engine.console());
 }
 

@@ -29,6 +29,7 @@ public:
 
     // The table as it stands now, between two moves.
     static MatchSave Capture(Manager& manager, MatchSave::Phase phase);
+    // Nothing once the match is over (paid, counted as lost or given up).
     static void Save(Manager& manager, MatchSave::Phase phase);
     // Part of the stake's event: a kill before the deal still comes back to a match, freshly dealt.
     static void SaveStaked(Engine& engine);
