@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr int kCash = 1000, kStake = 250;
     PlayerPrefsManager::SetMoney(kCash);
     PlayerPrefsManager::SetCurrentBet(kStake);
+    PlayerPrefsManager::SetStakeHeld(kStake);
     const auto decoded = MatchSave::Decode(bytes);
     auto loaded = harness.Load();
     const auto* level = loaded.scene().FindObjectOfType<LevelManager>();
@@ -34,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VAULTS_FUZZ_CHECK(decoded->Encode() == bytes);
         VAULTS_FUZZ_CHECK(level->autoLoadScene == MatchResume::kMatchScene);
         VAULTS_FUZZ_CHECK(PlayerPrefsManager::GetMoney() == kCash);
+        VAULTS_FUZZ_CHECK(PlayerPrefsManager::GetStakeHeld() == kStake);
         VAULTS_FUZZ_CHECK(std::filesystem::exists(path, ec));
     } else {
-        // Set aside, the stake back once, and the splash goes on to the menu.
+        // Set aside, the held stake back once, and the splash goes on to the menu.
         VAULTS_FUZZ_CHECK(level->autoLoadScene.empty());
         VAULTS_FUZZ_CHECK(PlayerPrefsManager::GetMoney() == kCash + kStake);
+        VAULTS_FUZZ_CHECK(PlayerPrefsManager::GetStakeHeld() == 0);
         VAULTS_FUZZ_CHECK(!std::filesystem::exists(path, ec));
     }
     return 0;

@@ -228,6 +228,7 @@ void Manager::Restart() {
         return;
     }
     PlayerPrefsManager::SubMoney(PlayerPrefsManager::GetCurrentBet());
+    MatchKeeper::HoldStake(PlayerPrefsManager::GetCurrentBet());
     // One press, one loss and one stake: further presses wait for the new deal to finish.
     restarting_ = true;
     OnReset();

@@ -1,5 +1,6 @@
 #include "table/MatchKeeper.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/core/Engine.h"
@@ -78,35 +79,53 @@ void MatchKeeper::Save(Manager& manager, MatchSave::Phase phase) {
 }
 
 void MatchKeeper::SaveStaked(Engine& engine) {
+    auto staked = PlayerPrefsManager::BeginTransaction();
     MatchSave s;
     s.phase = MatchSave::Phase::Staked;
     s.stake = PlayerPrefsManager::GetCurrentBet();
     s.random = engine.random().stream();
+    HoldStake(s.stake);
     TextFile::AtomicWrite(PathIn(engine), s.Encode(), engine.console());
 }
 
-void MatchKeeper::Discard(Engine& engine) { TextFile::Remove(PathIn(engine), engine.console()); }
+void MatchKeeper::HoldStake(int stake) { PlayerPrefsManager::SetStakeHeld(stake); }
+
+void MatchKeeper::Discard(Engine& engine) {
+    auto settled = PlayerPrefsManager::BeginTransaction();
+    TextFile::Remove(PathIn(engine), engine.console());
+    PlayerPrefsManager::SetStakeHeld(0);
+}
 
 void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
     Console& console = engine.console();
     const std::string path = PathIn(engine);
+    // Only a stake the record still holds comes back, so a save that outlived its match pays
+    // nothing however it is damaged. A record from before the key holds none: a damaged file
+    // alone never proves a stake unsettled.
+    const int stake = std::max(0, PlayerPrefsManager::GetStakeHeld());
     std::string aside;
-    if (!loaded.readable) {
-        // Unreadable (not a plain file): only a rename gets it out of the way.
-        TextFile::MoveAside(path, console, &aside);
-    } else {
+    if (loaded.readable) {
         // A copy first: were the game killed before the event below, the next launch does it again.
         aside = TextFile::FreeAsideName(path);
         TextFile::ReplaceNow(aside, loaded.bytes, console);
     }
-    const int stake = PlayerPrefsManager::GetCurrentBet();
     {
-        auto event = PlayerPrefsManager::BeginTransaction();  // the stake back and the save gone, together
-        if (loaded.readable) Discard(engine);
-        PlayerPrefsManager::AddMoney(stake);
+        auto event = PlayerPrefsManager::BeginTransaction();  // the stake back and no longer held, the save gone, together
+        if (loaded.readable)
+            Discard(engine);
+        else
+            PlayerPrefsManager::SetStakeHeld(0);
+        if (stake > 0) PlayerPrefsManager::AddMoney(stake);
     }
-    console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
-                    "' and its stake of " + std::to_string(stake) + " is returned");
+    // Unreadable (not a plain file): only a rename gets it out of the way, after the event, so
+    // a kill in between finds the stake already settled.
+    if (!loaded.readable) TextFile::MoveAside(path, console, &aside);
+    if (stake > 0)
+        console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
+                        "' and its stake of " + std::to_string(stake) + " is returned");
+    else
+        console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
+                        "'; the record holds no stake for it, so nothing is returned");
 }
 
 bool MatchKeeper::Restore(Manager& manager, const MatchSave& save) {

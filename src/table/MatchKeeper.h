@@ -31,12 +31,16 @@ public:
     static MatchSave Capture(Manager& manager, MatchSave::Phase phase);
     // Nothing once the match is over (paid, counted as lost or given up).
     static void Save(Manager& manager, MatchSave::Phase phase);
-    // Part of the stake's event: a kill before the deal still comes back to a match, freshly dealt.
+    // Part of the stake's event: a kill before the deal still comes back to a match, freshly dealt,
+    // and the record holds the stake until the match settles it.
     static void SaveStaked(Engine& engine);
-    // Part of the open event: the match it held is paid, counted or given up with it.
+    // Part of a stake's event: the record shows the stake taken and not yet settled.
+    static void HoldStake(int stake);
+    // Part of the open event: the match it held is paid, counted or given up with it, and its
+    // stake is no longer held.
     static void Discard(Engine& engine);
     // A damaged or foreign save: its bytes kept beside it, and in one event the file goes and
-    // the stake of its match comes back.
+    // the stake the record still holds for it comes back, once.
     static void SetAside(Engine& engine, const Loaded& loaded);
 
     // Lays the saved table out on the cards just built and plays on from it. False when the

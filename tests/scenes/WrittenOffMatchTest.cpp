@@ -116,6 +116,7 @@ TEST_F(WrittenOffMatchTest, AnAbandonedMatchIsCountedOnceWhateverTheInstant) {
             const auto bytes = TextFile::ReadAll((folder / "match.dat").string());
             EXPECT_EQ(P::GetGamesPlayed(), 1) << "counted once, and only once";
             EXPECT_EQ(P::GetMoney(), c.cash - (c.newDeal ? 2 : 1) * kStake);
+            EXPECT_EQ(P::GetStakeHeld(), c.newDeal ? kStake : 0) << "only the new deal's stake is still held";
             if (c.newDeal) {
                 EXPECT_EQ(again.run.scene()->name(), SceneCatalog::kMatch);
                 const auto save = bytes ? MatchSave::Decode(*bytes) : std::nullopt;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/TextFile.h"
 #include "platform/ui/Label.h"
 #include "profile/record/PlayerPrefsManager.h"
@@ -157,6 +158,7 @@ TEST_F(MatchKeeperTest, ADamagedOrForeignSaveGoesAsideAndItsStakeComesBack) {
             std::ofstream(savePath(), std::ios::binary) << c.bytes;
         P::SetMoney(1000);
         P::SetCurrentBet(250);
+        P::SetStakeHeld(250);
         run.console().Clear();
         EXPECT_EQ(Relaunch(), SceneCatalog::kStart);
         EXPECT_EQ(P::GetMoney(), 1250);
@@ -167,6 +169,62 @@ TEST_F(MatchKeeperTest, ADamagedOrForeignSaveGoesAsideAndItsStakeComesBack) {
         EXPECT_EQ(aside, 1);
         const auto& lines = run.console().Lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text.find("could not be resumed") != std::string::npos; }));
+    }
+}
+
+// A save the game cannot read pays back only a stake the record still holds, and that once:
+// nothing after a match has ended, however often the file is damaged again.
+TEST_F(MatchKeeperTest, ADamagedSaveReturnsOnlyAStakeStillHeldAndThatOnce) {
+    using Damage = void (*)(const fs::path&);
+    const Damage junk = [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << "junk\n"; };
+    const Damage zero = [](const fs::path& p) {
+        fs::remove(p);
+        fs::create_symlink("/dev/zero", p);
+    };
+    struct Case {
+        const char* what;
+        bool ended;      // the staked match played to its end
+        bool oldRecord;  // a record from before the held stake was kept
+        Damage damage;   // none: the save is left as the stake wrote it
+        int refunds;
+    };
+    const Case cases[] = {
+        {"junk after the match ended", true, false, junk, 0},
+        {"/dev/zero after the match ended", true, false, zero, 0},
+        {"junk on a stake killed before its deal", false, false, junk, 1},
+        {"/dev/zero on a stake killed before its deal", false, false, zero, 1},
+        {"junk on a stake of a record without the key", false, true, junk, 0},
+        {"a stake killed before its deal, its save intact", false, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        P::SetMoney(10000);
+        ASSERT_EQ(Relaunch(), SceneCatalog::kStart);
+        ASSERT_TRUE(run.Tap("PlayButton"));
+        run.RunFor(0.8);
+        ASSERT_TRUE(run.Tap("BetPlayButton"));  // killed here, before the deal, unless played on
+        if (c.ended) {
+            ASSERT_TRUE(run.RunUntil([&] {
+                if (run.scene()->name() != SceneCatalog::kMatch) return run.scene()->name() == SceneCatalog::kEnd;
+                Bind();
+                if (game->AwaitingPlayer())
+                    if (Card* card = testing::Find(hands->g_playerCards, game->ChooseCard(GameStates::PlayerTurn)))
+                        TapCard(card);
+                return false;
+            }, 300));
+        }
+        if (c.oldRecord) PlayerPrefs::DeleteKey(P::STAKE_HELD_KEY);
+        const int cash = P::GetMoney();
+        for (int launch = 0; launch < 3; ++launch) {
+            SCOPED_TRACE("launch " + std::to_string(launch + 1));
+            if (c.damage) c.damage(savePath());
+            EXPECT_EQ(Relaunch(), c.damage ? SceneCatalog::kStart : SceneCatalog::kMatch);
+        }
+        EXPECT_EQ(P::GetMoney(), cash + c.refunds * 2000);
+        if (!c.damage) continue;
+        EXPECT_EQ(P::GetStakeHeld(), 0);
+        for (const auto& e : fs::directory_iterator(dataDir))
+            if (e.path().filename().string().rfind("match.dat", 0) == 0) fs::remove(e.path());
     }
 }
 

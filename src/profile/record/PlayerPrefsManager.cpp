@@ -80,4 +80,7 @@ int PlayerPrefsManager::GetPosted() { return PlayerPrefs::GetInt(IS_POSTED_KEY);
 void PlayerPrefsManager::SetFourColourDeck(bool on) { PlayerPrefs::SetInt(FOUR_COLOUR_DECK_KEY, on ? 1 : 0); }
 bool PlayerPrefsManager::GetFourColourDeck() { return PlayerPrefs::GetInt(FOUR_COLOUR_DECK_KEY) != 0; }
 
+void PlayerPrefsManager::SetStakeHeld(int value) { PlayerPrefs::SetInt(STAKE_HELD_KEY, value); }
+int PlayerPrefsManager::GetStakeHeld() { return PlayerPrefs::GetInt(STAKE_HELD_KEY); }
+
 }  // namespace vaults

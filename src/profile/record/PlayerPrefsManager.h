@@ -34,6 +34,7 @@ public:
     static constexpr std::string_view COUNTER_KEY             = "counter";
     static constexpr std::string_view IS_POSTED_KEY           = "posted";
     static constexpr std::string_view FOUR_COLOUR_DECK_KEY    = "four_colour_deck";
+    static constexpr std::string_view STAKE_HELD_KEY          = "stake_held";
 
     static void SetMasterVolume(float value);
     static float GetMasterVolume();
@@ -111,6 +112,11 @@ public:
     // Green clubs and blue diamonds at the table; off when never chosen.
     static void SetFourColourDeck(bool on);
     static bool GetFourColourDeck();
+
+    // The stake taken for the match in play and not settled yet; 0 once it is paid out, counted
+    // as lost or returned. A record from before this key has none.
+    static void SetStakeHeld(int value);
+    static int GetStakeHeld();
 
     // Whether the record holds the key at all: a damaged record may have lost it.
     static bool HasKey(std::string_view key) { return PlayerPrefs::HasKey(key); }
