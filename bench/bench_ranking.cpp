@@ -150,7 +150,7 @@ void BM_ServiceThroughput(benchmark::State& state) {
             const std::string name = "bench" + std::to_string(i);
             const std::string exe = (test::ServiceDir() / "vaults-ranking").string();
             services.back()->Start({exe, "--redis", s.server.url(), "--consumer", name},
-                                   {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + s.server.servicePassword},
+                                   {"PATH=/usr/bin:/bin", "VAULTS_PLAINTEXT=1", "VAULTS_SERVICE_PASSWORD=" + s.server.servicePassword},
                                    s.server.dir() + "/" + name + ".log");
         }
         if (!test::RedisTestServer::WaitFor(settled, 120000ms)) return state.SkipWithError("the inbox was not worked off");
@@ -231,8 +231,7 @@ void BM_FrameDuringFlood(benchmark::State& state) {
         PlayerPrefsManager::SetName("bench");
         PlayerPrefsManager::SetHighestScore("10");
         PlayerPrefsManager::SetPosted(1);
-        std::ofstream(data + "/settings.json") << R"({"messaging": {"url": ")" << s.server.url() << R"(", "subscribe_key": ")"
-                                                << s.server.subscribeKey << R"(", "publish_key": ")" << s.server.publishKey << R"("}})";
+        std::ofstream(data + "/settings.json") << R"({"messaging": )" << s.server.MessagingJson() << "}";
         run.engine().SetPersistentDataPath(data);
         if (!run.Start("Menu")) return state.SkipWithError("no menu");
         if (!test::RedisTestServer::WaitFor([&] { return run.Step(), test::Mentions(run.console(), "SusbcribeCallback in presence") > 0; }, 5000ms))

@@ -41,7 +41,7 @@ if grep -q "Missing image resource" "$work/data/vaults.log"; then fail "the inst
   || { cat "$work/cpack.txt"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/deb/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-ttf libsdl2-mixer libsqlite3 libhiredis libnotify; do
+for lib in libsdl2-2.0-0 libsdl2-ttf libsdl2-mixer libsqlite3 libhiredis libssl3 libnotify; do
   grep -q "$lib" <<< "$depends" || fail "the package does not depend on $lib ($depends)"
 done
 dpkg-deb -c "$deb" > "$work/contents.txt"

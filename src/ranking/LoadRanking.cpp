@@ -41,6 +41,8 @@ void LoadRanking::GetRankings() {
 
     PubSubConfig config;
     config.url = settings.url;
+    config.tls = settings.tls;
+    config.plaintext = settings.plaintext;
     config.subscribeKey = settings.subscribeKey;
     config.publishKey = settings.publishKey;
     config.logVerbosity = LogVerbosity::Body;

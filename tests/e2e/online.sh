@@ -17,11 +17,11 @@ name_of() { grep -m 1 -o '"username":"[^"]\+"' "$online/player$1/vaults.log" | h
 ranked() { grep -q -- "-$2-" "$online/player$1/global.dat"; }
 left_running() {
   local port
-  port=$(grep -m 1 -o 'redis://127.0.0.1:[0-9]*' "$work/terminal.txt" | head -n 1 | cut -d: -f3)
-  [ -n "$port" ] || fail "no server address was shown"
+  port=$(grep -m 1 -o 'rediss://127.0.0.1:[0-9]*' "$work/terminal.txt" | head -n 1 | cut -d: -f3)
+  [ -n "$port" ] || fail "no TLS server address was shown"
   # Only our keys tell our server apart: the online run of another build tree may take the port at once.
   if [ "$(. "$online/keys.env" && REDISCLI_AUTH="$VAULTS_PUBLISH_KEY" timeout 10 redis-cli -h 127.0.0.1 -p "$port" \
-          --user vaults-publish --no-auth-warning ping 2> /dev/null)" = PONG ]; then
+          --tls --cacert "$online/tls/ca.crt" --user vaults-publish --no-auth-warning ping 2> /dev/null)" = PONG ]; then
     fail "Redis still answers on $port"
   fi
   # Every program it starts names the folder on its command line.
@@ -36,6 +36,8 @@ for k in 1 2; do
   for n in "$a" "$b"; do ranked "$k" "$n" || { cat "$online/player$k/global.dat"; fail "$n is not on player $k's scoreboard"; }; done
 done
 grep -q "VAULTS_PUBLISH_KEY" "$online/keys.env" || fail "no keys were kept"
+[ "$(stat -c %a "$online/tls")" = 700 ] && [ "$(stat -c %a "$online/tls/ca.key")" = 600 ] || fail "the certificates' folder is open to others"
+grep -q 'over TLS' "$online/service.log" || fail "the service did not read over TLS"
 keys=$(sha256sum < "$online/keys.env")
 # Keys never reach the terminal or a log.
 . "$online/keys.env"

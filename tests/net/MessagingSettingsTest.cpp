@@ -103,12 +103,54 @@ TEST_F(MessagingSettingsTest, NamesKeptByTheServiceComeFromTheFileOrTheEnvironme
     }
 }
 
+TEST_F(MessagingSettingsTest, TlsFilesComeFromTheFileOrTheEnvironmentAndTheServiceMayHaveItsOwnCertificate) {
+    WriteFile(dir / "settings.json", R"({"messaging": {"url": "rediss://ranking.example:6390", "ca_file": "/etc/ca.crt",
+        "server_name": "ranking.example", "cert_file": "/etc/game.crt", "key_file": "/etc/game.key", "plaintext": false},
+        "ranking_service": {"cert_file": "/etc/svc.crt", "key_file": "/etc/svc.key"}})");
+    auto s = Load();
+    EXPECT_TRUE(s.problems.empty());
+    EXPECT_EQ(s.tls, (TlsSettings{"/etc/ca.crt", "ranking.example", "/etc/game.crt", "/etc/game.key"}));
+    EXPECT_EQ(s.serviceTls, (TlsSettings{"/etc/ca.crt", "ranking.example", "/etc/svc.crt", "/etc/svc.key"}));
+    EXPECT_FALSE(s.plaintext);
+
+    env["VAULTS_TLS_CA_FILE"] = "/env/ca.crt";
+    env["VAULTS_TLS_CERT_FILE"] = "/env/game.crt";
+    env["VAULTS_SERVICE_KEY_FILE"] = "/env/svc.key";
+    env["VAULTS_PLAINTEXT"] = "1";
+    s = Load();
+    EXPECT_EQ(s.tls, (TlsSettings{"/env/ca.crt", "ranking.example", "/env/game.crt", "/etc/game.key"}));
+    EXPECT_EQ(s.serviceTls, (TlsSettings{"/env/ca.crt", "ranking.example", "/etc/svc.crt", "/env/svc.key"}));
+    EXPECT_TRUE(s.plaintext);
+
+    // Without its own, the service shows the game's certificate.
+    WriteFile(dir / "settings.json", R"({"messaging": {"cert_file": "/etc/game.crt", "key_file": "/etc/game.key", "plaintext": "yes"}})");
+    env.clear();
+    env["VAULTS_PLAINTEXT"] = "true";
+    s = Load();
+    EXPECT_EQ(s.serviceTls, s.tls);
+    EXPECT_FALSE(s.plaintext);
+    EXPECT_EQ(s.problems.size(), 2u);  // neither "yes" nor "true" is taken for a yes
+}
+
+TEST(RedisUrlTest, PlainTextOnlyWhenAllowed) {
+    std::string error;
+    EXPECT_TRUE(ParseRedisUrl("rediss://host", false, error));
+    EXPECT_TRUE(ParseRedisUrl("redis://127.0.0.1", true, error));
+    EXPECT_FALSE(ParseRedisUrl("redis://127.0.0.1", false, error));
+    EXPECT_NE(error.find("clear text"), std::string::npos) << error;
+}
+
 TEST(RedisUrlTest, AcceptsHostsAndPortsAndRefusesTheRest) {
     const struct {
         const char* url;
         const char* host;  // nullptr: refused
         int port;
+        bool tls = false;
     } cases[] = {
+        {"rediss://ranking.example.org:6390", "ranking.example.org", 6390, true},
+        {"rediss://[::1]", "::1", 6379, true},
+        {"rediss://user:password@localhost", nullptr, 0},
+        {"redisss://localhost", nullptr, 0},
         {"redis://127.0.0.1:6390", "127.0.0.1", 6390},
         {"redis://ranking.example.org", "ranking.example.org", 6379},
         {"redis://[::1]:7000", "::1", 7000},
@@ -137,6 +179,7 @@ TEST(RedisUrlTest, AcceptsHostsAndPortsAndRefusesTheRest) {
         ASSERT_TRUE(ep) << c.url << ": " << error;
         EXPECT_EQ(ep->host, c.host) << c.url;
         EXPECT_EQ(ep->port, c.port) << c.url;
+        EXPECT_EQ(ep->tls, c.tls) << c.url;
     }
 }
 

@@ -200,7 +200,7 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
 
     // Without a key, or with the wrong one, nothing at all.
     RedisLink anonymous;
-    ASSERT_TRUE(anonymous.Connect(RedisEndpoint{"127.0.0.1", server.port()}, RedisLink::After(1000ms)));
+    ASSERT_TRUE(anonymous.Connect(RedisEndpoint{"127.0.0.1", server.port(), false}, RedisLink::After(1000ms)));
     auto ping = anonymous.Command({"PING"}, RedisLink::After(1000ms));
     ASSERT_TRUE(ping);
     EXPECT_EQ(ping->str.rfind("NOAUTH", 0), 0u) << ping->str;
@@ -355,6 +355,61 @@ TEST_F(PubSubClientTest, ClientEndsAtOnceWhileTheServerKeepsItWaiting) {
     run.Frames(2);
     EXPECT_FALSE(sent->done);  // nothing is delivered once the client is gone
     ::close(silent);
+}
+
+// A TLS server that takes the connection and never finishes the handshake: the request fails
+// with the reason once the connection's time is up, and the frames go on all along.
+TEST_F(PubSubClientTest, AStalledTlsHandshakeTimesOutWhileFramesGoOn) {
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+    test::TestAuthority ca(server.dir());
+    ASSERT_TRUE(ca.ok());
+    PubSubConfig config = server.ClientConfig();
+    config.url = "rediss://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    config.tls.caFile = ca.caFile();
+    config.plaintext = false;
+
+    auto client = Client(config);
+    auto sent = Send(*client, "my_channel", "{}");
+    std::size_t frames = 0;
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return run.Step(), ++frames, sent->done; }, test::kLoadedMachineWait));
+    EXPECT_TRUE(sent->status.error);
+    EXPECT_EQ(sent->status.errorInformation, "TLS handshake with 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " timed out: the server sent nothing back (a plain-text port, or a stalled server)");
+    EXPECT_GT(frames, 20u);  // the main loop never waited for the handshake
+    EXPECT_FALSE(offMainThread);
+    ::close(silent);
+}
+
+// Plain text is a choice for a loopback server: refused unless allowed, and never sent elsewhere.
+TEST_F(PubSubClientTest, PlainTextGoesOnlyToALoopbackServerThatAllowsIt) {
+    const struct {
+        const char* url;
+        bool plaintext;
+        const char* says;  // nullptr: posts
+    } cases[] = {
+        {"", false, "use rediss://, or allow plain text to a loopback server with messaging.plaintext"},
+        {"", true, nullptr},
+        {"redis://192.0.2.1:6379", true, "plain text is allowed to a loopback address only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        PubSubConfig config = server.ClientConfig();
+        if (*c.url) config.url = c.url;
+        config.plaintext = c.plaintext;
+        auto client = Client(config);
+        auto sent = Send(*client, "my_channel", "{}");
+        ASSERT_TRUE(Pump([&] { return sent->done; }, test::kLoadedMachineWait));
+        EXPECT_EQ(sent->status.error, c.says != nullptr) << sent->status.errorInformation;
+        if (c.says) {
+            EXPECT_NE(sent->status.errorInformation.find(c.says), std::string::npos) << sent->status.errorInformation;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // A Redis server of a test's own: the shipped configuration and ACL file (with fresh keys) on a
 // free loopback port, persisting as shipped into a folder of its own, stopped with the test. Also the ranking service as a
 // child process, and helpers to wait for real-time network events while stepping an engine.
+// Plain text by default; RedisTestServer server{Transport::Tls} listens on TLS only, with a CA
+// and certificates of its own, and every link, config and service it hands out uses them.
 // No test framework in here: the benchmark uses it too.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,6 +31,10 @@
 #include "platform/net/MessagingSettings.h"
 #include "platform/net/PubSubTypes.h"
 #include "platform/net/RedisLink.h"
+#include "platform/net/TlsContext.h"
+#include <openssl/ssl.h>
+
+#include "TestCertificates.h"
 
 namespace vaults::test {
 
@@ -145,16 +151,28 @@ inline int FreeLoopbackPort() {
     return port;
 }
 
+enum class Transport { Plain, Tls };
+
 class RedisTestServer {
 public:
     std::string subscribeKey = NewKey("vsubk-");
     std::string publishKey = NewKey("vpubk-");
     std::string servicePassword = RandomHex(40);
     std::string adminPassword = RandomHex(40);  // tests look into the server with it
+    // TLS: what the server shows (its certificate for localhost and 127.0.0.1 unless a test
+    // changes it before Start), and a client certificate of the same CA for whoever wants one.
+    CertificateFiles serverCert, clientCert;
+    std::vector<std::string> extraArgs;  // given to redis-server after the others
 
-    RedisTestServer() {
+    explicit RedisTestServer(Transport transport = Transport::Plain) : transport_(transport) {
         std::string pattern = (std::filesystem::temp_directory_path() / "vaults-redis-XXXXXX").string();
         if (::mkdtemp(pattern.data())) dir_ = pattern;
+        if (transport_ == Transport::Tls) {
+            std::filesystem::create_directories(dir_ + "/tls");
+            authority_ = std::make_unique<TestAuthority>(dir_ + "/tls");
+            serverCert = authority_->Issue("server", {"localhost", "127.0.0.1"});
+            clientCert = authority_->Issue("client", {"vaults-test-client"}, -3600, 86400, true);
+        }
     }
     ~RedisTestServer() {
         service_.Stop();
@@ -190,7 +208,17 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         const std::string path = dir_ + "/" + log;
         const std::size_t before = ReadText(path).size();
-        if (!p.Start(argv, {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword}, path)) return Fail("cannot start " + exe);
+        std::vector<std::string> env{"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword};
+        if (tls())
+            env.push_back("VAULTS_TLS_CA_FILE=" + caFile());
+        else
+            env.push_back("VAULTS_PLAINTEXT=1");
+        for (const auto& e : serviceEnv) {  // an entry replaces the one of its name
+            const std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+            env.push_back(e);
+        }
+        if (!p.Start(argv, env, path)) return Fail("cannot start " + exe);
         const auto reading = [&] { return ReadText(path).find("vaults-ranking: reading ", before) != std::string::npos; };
         return (WaitFor([&] { return reading() || !p.Running(); }, kLoadedMachineWait) && reading()) || Fail("the service did not start reading: " + ReadText(path));
     }
@@ -200,25 +228,57 @@ public:
     std::string serviceLog() const { return ReadText(dir_ + "/service.log"); }
     std::string redisLog() const { return ReadText(dir_ + "/redis.log"); }
 
+    // Environment entries for the services started from now on (VAULTS_SERVICE_CERT_FILE=…).
+    std::vector<std::string> serviceEnv;
+
     int port() const { return port_; }
-    std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    bool tls() const { return transport_ == Transport::Tls; }
+    std::string url() const { return (tls() ? "rediss://127.0.0.1:" : "redis://127.0.0.1:") + std::to_string(port_); }
     const std::string& dir() const { return dir_; }
     const std::string& why() const { return why_; }
+    std::string caFile() const { return authority_ ? authority_->caFile() : std::string(); }
+    // TLS: the server's CA, to issue other certificates with.
+    const TestAuthority& authority() const { return *authority_; }
+    RedisEndpoint endpoint() const { return RedisEndpoint{"127.0.0.1", port_, tls()}; }
+
+    // What a game needs to verify this server: its CA (no client certificate).
+    TlsSettings ClientTls() const { return tls() ? TlsSettings{caFile(), "", "", ""} : TlsSettings{}; }
 
     PubSubConfig ClientConfig(std::string userId = "test") const {
         PubSubConfig c;
         c.url = url();
+        c.tls = ClientTls();
+        c.plaintext = !tls();
         c.subscribeKey = subscribeKey;
         c.publishKey = publishKey;
         c.userId = std::move(userId);
         return c;
     }
 
-    // A link authenticated as a user of the ACL file; nullptr if that fails.
-    std::unique_ptr<RedisLink> Connect(std::string_view user, const std::string& password) const {
+    // The "messaging" object of a game's settings.json for this server.
+    std::string MessagingJson() const {
+        std::string json = R"({"url": ")" + url() + R"(", "subscribe_key": ")" + subscribeKey + R"(", "publish_key": ")" + publishKey + '"';
+        json += tls() ? R"(, "ca_file": ")" + caFile() + '"' : std::string(R"(, "plaintext": true)");
+        return json + "}";
+    }
+
+    // A link authenticated as a user of the ACL file; nullptr if that fails. Over TLS it shows
+    // the client certificate, so it works when the server requires one.
+    std::unique_ptr<RedisLink> Connect(std::string_view user, const std::string& password,
+                                       std::chrono::milliseconds wait = kLoadedMachineWait) const {
         auto link = std::make_unique<RedisLink>();
-        const auto deadline = RedisLink::After(kLoadedMachineWait);
-        if (!link->Connect(RedisEndpoint{"127.0.0.1", port_}, deadline) || !link->Auth(user, password, deadline)) return nullptr;
+        if (tls()) {
+            if (!helperTls_) {
+                std::string error;
+                helperTls_ = TlsContext::Create(TlsSettings{caFile(), "", clientCert.cert, clientCert.key}, error);
+                if (!helperTls_) return nullptr;
+                // The test's own looks into the server take whatever certificate it shows: tests give it bad ones.
+                SSL_CTX_set_verify(helperTls_->get(), SSL_VERIFY_NONE, nullptr);
+            }
+            link->UseTls(helperTls_, "127.0.0.1");
+        }
+        const auto deadline = RedisLink::After(wait);
+        if (!link->Connect(endpoint(), deadline) || !link->Auth(user, password, deadline)) return nullptr;
         return link;
     }
     std::unique_ptr<RedisLink> Publisher() const { return Connect(MessagingSettings::kPublishUser, publishKey); }
@@ -266,21 +326,27 @@ private:
     }
 
     bool Launch() {
-        const std::vector<std::string> argv = {"redis-server", (DeployDir() / "redis.conf").string(),
-                                               "--port", std::to_string(port_),
-                                               "--bind", "127.0.0.1",
-                                               "--dir", dir_,
-                                               "--aclfile", dir_ + "/users.acl",
-                                               "--supervised", "no",
-                                               "--logfile", dir_ + "/redis.log"};
+        std::vector<std::string> argv = {"redis-server", (DeployDir() / "redis.conf").string(),
+                                         "--bind", "127.0.0.1",
+                                         "--dir", dir_,
+                                         "--aclfile", dir_ + "/users.acl",
+                                         "--supervised", "no",
+                                         "--logfile", dir_ + "/redis.log"};
+        if (tls()) {
+            if (!authority_->ok() || serverCert.cert.empty() || clientCert.cert.empty()) return Fail("cannot make the test certificates");
+            argv.insert(argv.end(), {"--port", "0", "--tls-port", std::to_string(port_), "--tls-cert-file", serverCert.cert,
+                                     "--tls-key-file", serverCert.key, "--tls-ca-cert-file", caFile()});
+        } else {
+            argv.insert(argv.end(), {"--port", std::to_string(port_), "--tls-port", "0"});
+        }
+        argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
         if (!redis_.Start(argv, BaseEnv(), dir_ + "/redis.out")) return Fail("cannot start redis-server (is the redis-server package installed?)");
         // Up when our own keys open it (a server of another test on the same port would not).
         const bool up = WaitFor([&] {
             if (!redis_.Running()) return true;
-            RedisLink probe;
-            if (!probe.Connect(RedisEndpoint{"127.0.0.1", port_}, RedisLink::After(200ms))) return false;
-            if (!probe.Auth(MessagingSettings::kPublishUser, publishKey, RedisLink::After(500ms))) return false;
-            auto ping = probe.Command({"PING"}, RedisLink::After(500ms));  // LOADING while it reads its files
+            auto probe = Connect(MessagingSettings::kPublishUser, publishKey, 1000ms);
+            if (!probe) return false;
+            auto ping = probe->Command({"PING"}, RedisLink::After(1000ms));  // LOADING while it reads its files
             return ping && !ping->IsError();
         }, kLoadedMachineWait);
         if (up && redis_.Running()) return true;
@@ -289,6 +355,9 @@ private:
         return Fail("redis-server did not start: " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0));
     }
 
+    Transport transport_;
+    std::unique_ptr<TestAuthority> authority_;
+    mutable std::shared_ptr<const TlsContext> helperTls_;
     std::string dir_;
     std::string why_;
     int port_ = 0;
@@ -296,6 +365,13 @@ private:
     ChildProcess redis_;
     ChildProcess service_;
 };
+
+// Lines of a text holding the fragment.
+inline std::size_t Mentions(std::string_view text, std::string_view fragment) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(fragment, at)) != std::string_view::npos; at += fragment.size()) ++n;
+    return n;
+}
 
 // Console lines holding the fragment.
 inline std::size_t Mentions(const Console& console, std::string_view fragment) {

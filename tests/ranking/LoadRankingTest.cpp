@@ -74,8 +74,7 @@ struct LoadRankingTest : ::testing::Test {
         run.engine().SetPersistentDataPath(dir.string());
         run.engine().clock().Set(now);
         ASSERT_TRUE(server.Start()) << server.why();
-        std::ofstream(dir / "settings.json") << R"({"messaging": {"url": ")" << server.url() << R"(", "subscribe_key": ")"
-                                             << server.subscribeKey << R"(", "publish_key": ")" << server.publishKey << R"("}})";
+        std::ofstream(dir / "settings.json") << R"({"messaging": )" << server.MessagingJson() << "}";
         WriteGlobal(kFirstRun);
         P::SetName("ann");
         P::SetHighestScore("120");

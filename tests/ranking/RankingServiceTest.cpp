@@ -387,11 +387,11 @@ TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem
         const char* says;
         bool exits;
     } cases[] = {
-        {{exe, "--redis", "redis://127.0.0.1:1"}, {}, "set VAULTS_SERVICE_PASSWORD", true},
+        {{exe, "--redis", "rediss://127.0.0.1:1"}, {}, "set VAULTS_SERVICE_PASSWORD", true},
         {{exe, "--redis", "redis://vaults-ranking:hunter22@127.0.0.1:1"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "must not carry a user or password", true},
         {{exe, "--password", "hunter22"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "unknown or incomplete argument --password", true},
         // A named settings file that is missing is said; the service goes on with the environment.
-        {{exe, "--settings", dir.path() + "/none.json", "--redis", "redis://127.0.0.1:1"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "cannot read", false},
+        {{exe, "--settings", dir.path() + "/none.json", "--redis", "rediss://127.0.0.1:1"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "cannot read", false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -416,7 +416,7 @@ TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem
 TEST_F(RankingServiceTest, AWrongPasswordIsRetriedAndNeverLogged) {
     test::ChildProcess wrong;
     ASSERT_TRUE(wrong.Start({(test::ServiceDir() / "vaults-ranking").string(), "--redis", server.url()},
-                            {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=not-the-password"}, server.dir() + "/wrong.log"));
+                            {"PATH=/usr/bin:/bin", "VAULTS_PLAINTEXT=1", "VAULTS_SERVICE_PASSWORD=not-the-password"}, server.dir() + "/wrong.log"));
     ASSERT_TRUE(RedisTestServer::WaitFor([&] { return !test::ReadText(server.dir() + "/wrong.log").empty(); }, test::kLoadedMachineWait));
     std::this_thread::sleep_for(600ms);  // a few attempts
     EXPECT_TRUE(wrong.Running());

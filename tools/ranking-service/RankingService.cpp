@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = 3000ms;
+constexpr auto kConnectTimeout = 5000ms;
 constexpr std::size_t kMaxBody = 64 * 1024;
 constexpr int kInvalidLogsPerWindow = 10;
 constexpr auto kInvalidWindow = 10s;
@@ -241,14 +242,24 @@ void RankingService::NoteInvalid(const std::string& reason) {
     }
 }
 
-bool RankingService::Connect(RedisLink& link) {
-    const auto deadline = RedisLink::After(kTimeout);
-    if (!link.Connect(options_.endpoint, deadline) || !link.Auth(options_.user, options_.password, deadline)) {
-        LogOnce("cannot reach Redis: " + link.error());
+bool RankingService::Connect(RedisLink& link, const Waker& stop) {
+    if (options_.endpoint.tls) {
+        std::string error;
+        if (!tlsContext_) tlsContext_ = TlsContext::Create(options_.tls, error);
+        if (!tlsContext_) {
+            LogOnce("cannot reach Redis: " + error);
+            return false;
+        }
+        link.UseTls(tlsContext_, options_.tls.serverName.empty() ? options_.endpoint.host : options_.tls.serverName);
+    }
+    // Connecting covers the TLS handshake too.
+    if (!link.Connect(options_.endpoint, RedisLink::After(kConnectTimeout)) ||
+        !link.Auth(options_.user, options_.password, RedisLink::After(kTimeout))) {
+        if (!Raised(stop)) LogOnce("cannot reach Redis: " + link.error());
         return false;
     }
     // From the stream's start: entries the games added before any service ran are read too.
-    auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM"}, deadline);
+    auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM"}, RedisLink::After(kTimeout));
     if (!reply || (reply->IsError() && reply->str.rfind("BUSYGROUP", 0) != 0)) {
         LogOnce("cannot join the consumer group: " + (reply ? reply->str : link.error()));
         link.Close();
@@ -257,7 +268,7 @@ bool RankingService::Connect(RedisLink& link) {
     if (!MigrateOldStore(link)) return false;
     lastProblem_.clear();
     log_("reading " + inboxKey_ + " as " + options_.consumer + " of group " + options_.group + " at " + options_.endpoint.host +
-         ":" + std::to_string(options_.endpoint.port));
+         ":" + std::to_string(options_.endpoint.port) + (options_.endpoint.tls ? " over TLS" : " in plain text"));
     return true;
 }
 
@@ -413,7 +424,7 @@ int RankingService::Run(const Waker& stop) {
         RedisLink link;
         link.AddWaker(stop);
         link.SetMaxPendingBytes(64u << 20);  // a full batch of the largest entries
-        if (!Connect(link)) {
+        if (!Connect(link, stop)) {
             if (Raised(stop) || !SleepUnlessStopped(stop, backoff)) return 0;
             backoff = std::min<std::chrono::milliseconds>(backoff * 2, 30000ms);
             continue;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "platform/net/MessagingSettings.h"
 #include "platform/net/RedisLink.h"
+#include "platform/net/TlsContext.h"
 
 namespace vaults {
 
@@ -25,6 +27,7 @@ class RankingService {
 public:
     struct Options {
         RedisEndpoint endpoint;
+        TlsSettings tls;  // for a TLS endpoint
         std::string user{MessagingSettings::kServiceUser};
         std::string password;
         std::string channel = "my_channel";
@@ -95,7 +98,7 @@ private:
 
     // The entries of a stream reply: [[id, [field, value, ...] or nil], ...].
     static void ParseEntries(const RedisReply& list, std::vector<StreamEntry>& out);
-    bool Connect(RedisLink& link);
+    bool Connect(RedisLink& link, const Waker& stop);
     // Moves a store kept as score x 10 + avatar into the ranking, keeping its order; false when
     // the link failed.
     bool MigrateOldStore(RedisLink& link);
@@ -114,6 +117,7 @@ private:
 
     Options options_;
     Log log_;
+    std::shared_ptr<const TlsContext> tlsContext_;  // made at the first connection
     Stats stats_;
     std::string rankKey_, avatarKey_, oldKey_, inboxKey_;
     std::vector<std::string> acks_;  // stored or settled, not yet acknowledged

@@ -21,15 +21,17 @@ namespace {
 using namespace vaults;
 
 constexpr const char* kUsage =
-    "usage: vaults-ranking [--redis redis://HOST[:PORT]] [--settings FILE] [--consumer NAME]\n"
+    "usage: vaults-ranking [--redis rediss://HOST[:PORT]] [--settings FILE] [--consumer NAME]\n"
     "                      [--max-names N] [--claim-after-ms MS]\n"
     "\n"
     "Reads the best scores and announcements the games append to the stream vaults:inbox:my_channel,\n"
     "as one consumer of the group vaults-ranking, keeps the best score of the best N players in\n"
     "Redis and publishes the ten best on my_channel.\n"
     "\n"
-    "  --redis URL          the Redis server (else messaging.url of the settings, else\n"
-    "                       VAULTS_MESSAGING_URL, else redis://127.0.0.1:6379)\n"
+    "  --redis URL          the Redis server (else VAULTS_MESSAGING_URL, else messaging.url of the\n"
+    "                       settings, else rediss://127.0.0.1:6379); rediss:// is TLS, redis:// plain\n"
+    "                       text, allowed to a loopback address with VAULTS_PLAINTEXT=1 or\n"
+    "                       messaging.plaintext only\n"
     "  --settings FILE      a settings.json (else $VAULTS_SETTINGS)\n"
     "  --consumer NAME      this instance's name in the group (default: the host name); give each\n"
     "                       instance on one machine its own, and keep it across restarts\n"
@@ -40,7 +42,11 @@ constexpr const char* kUsage =
     "\n"
     "The password of the Redis user comes from VAULTS_SERVICE_PASSWORD or ranking_service.password\n"
     "of the settings, the user from VAULTS_SERVICE_USER or ranking_service.user (default\n"
-    "vaults-ranking). It is never accepted on the command line, where other users could read it.\n";
+    "vaults-ranking). It is never accepted on the command line, where other users could read it.\n"
+    "TLS: the server's certificate is checked against VAULTS_TLS_CA_FILE or messaging.ca_file (else\n"
+    "the system's CAs) and must name the URL's host (or VAULTS_TLS_SERVER_NAME, messaging.server_name);\n"
+    "a client certificate comes from VAULTS_SERVICE_CERT_FILE and VAULTS_SERVICE_KEY_FILE or\n"
+    "ranking_service.cert_file and key_file (else messaging's).\n";
 
 // A whole number from 1 up.
 std::optional<std::size_t> Count(const std::string& text) {
@@ -84,9 +90,9 @@ int main(int argc, char** argv) {
     };
     MessagingSettings settings = MessagingSettings::Load("", env);
     for (const auto& p : settings.problems) Log(p);
-    if (url.empty()) url = settings.url.empty() ? "redis://127.0.0.1:6379" : settings.url;
+    if (url.empty()) url = settings.url.empty() ? "rediss://127.0.0.1:6379" : settings.url;
     std::string error;
-    const auto endpoint = ParseRedisUrl(url, error);
+    const auto endpoint = ParseRedisUrl(url, settings.plaintext, error);
     if (!endpoint) {
         Log(error);
         return 2;
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
 
     RankingService::Options options;
     options.endpoint = *endpoint;
+    options.tls = settings.serviceTls;
     options.user = settings.serviceUser;
     options.password = settings.servicePassword;
     options.consumer = consumer;

@@ -15,6 +15,7 @@
 #include "platform/net/LogText.h"
 #include "platform/net/MessagingSettings.h"
 #include "platform/net/RedisLink.h"
+#include "platform/net/TlsContext.h"
 
 namespace vaults {
 
@@ -23,7 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kConnectTimeout = 3000ms;
+// Covers the TCP connection and the TLS handshake: a server that accepts and then stalls is left.
+constexpr auto kConnectTimeout = 5000ms;
 constexpr auto kCommandTimeout = 3000ms;
 // How long sends wait for a subscription being set up before going ahead anyway.
 constexpr auto kSubscribeGate = 5000ms;
@@ -257,8 +259,16 @@ void ReportStatus(const std::shared_ptr<Shared>& s, PubSubStatus status) {
     DeliverEvent(s, std::move(e));
 }
 
-// Connects and authenticates as user. Returns the error text, empty on success.
-std::string Open(const std::shared_ptr<Shared>& s, RedisLink& link, int who, std::string_view user, const std::string& key) {
+// Connects and authenticates as user. Returns the error text, empty on success. The TLS context
+// is made at the first connection, here on the network thread, as it reads files.
+std::string Open(const std::shared_ptr<Shared>& s, RedisLink& link, std::shared_ptr<const TlsContext>& tls, int who, std::string_view user,
+                 const std::string& key) {
+    if (s->endpoint->tls && !tls) {
+        std::string error;
+        tls = TlsContext::Create(s->config.tls, error);
+        if (!tls) return error;
+        link.UseTls(tls, s->config.tls.serverName.empty() ? s->endpoint->host : s->config.tls.serverName);
+    }
     {
         std::lock_guard lock(s->m);
         if (s->stop) return "stopped";
@@ -318,6 +328,7 @@ bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, P
 
 void RunPublisher(std::shared_ptr<Shared> s) {
     RedisLink link;
+    std::shared_ptr<const TlsContext> tls;
     link.AddWaker(s->stopWaker);
     Backoff backoff;
     Clock::time_point retryAt{};
@@ -347,7 +358,7 @@ void RunPublisher(std::shared_ptr<Shared> s) {
                     status = {true, lastError};
                     break;
                 }
-                lastError = Open(s, link, 0, MessagingSettings::kPublishUser, s->config.publishKey);
+                lastError = Open(s, link, tls, 0, MessagingSettings::kPublishUser, s->config.publishKey);
                 if (!lastError.empty()) {
                     link.Close();
                     retryAt = Clock::now() + backoff.Next();
@@ -432,6 +443,7 @@ std::string SubscribeNow(const std::shared_ptr<Shared>& s, RedisLink& link, cons
 
 void RunSubscriber(std::shared_ptr<Shared> s) {
     RedisLink link;
+    std::shared_ptr<const TlsContext> tls;
     link.AddWaker(s->stopWaker);
     // Messages up to the server's own limit are read and dropped rather than breaking the link.
     link.SetMaxPendingBytes(2u << 20);
@@ -452,7 +464,7 @@ void RunSubscriber(std::shared_ptr<Shared> s) {
     while (!s->Stopping()) {
         if (!link.connected()) {
             subscribed.clear();
-            const std::string error = Open(s, link, 1, MessagingSettings::kSubscribeUser, s->config.subscribeKey);
+            const std::string error = Open(s, link, tls, 1, MessagingSettings::kSubscribeUser, s->config.subscribeKey);
             if (!error.empty()) {
                 if (!retryLater(error)) return;
                 continue;
@@ -528,7 +540,7 @@ PubSubClient::PubSubClient(PubSubConfig config, Dispatch dispatch, LogSink log) 
         return;
     }
     std::string error;
-    s.endpoint = ParseRedisUrl(s.config.url, error);
+    s.endpoint = ParseRedisUrl(s.config.url, s.config.plaintext, error);
     if (!s.endpoint)
         s.status = {true, error};
     else if (s.config.subscribeKey.empty() || s.config.publishKey.empty())

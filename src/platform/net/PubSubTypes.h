@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/net/MessagePayload.h"
+#include "platform/net/MessagingSettings.h"
 
 namespace vaults {
 
@@ -13,6 +14,8 @@ enum class LogVerbosity { None, Body };
 // publish; the user id only names the client in presence events.
 struct PubSubConfig {
     std::string url;  // empty: not configured, every request fails at once
+    TlsSettings tls;  // for a rediss:// URL
+    bool plaintext = false;  // allows a redis:// URL, to a loopback address only
     std::string subscribeKey;
     std::string publishKey;
     LogVerbosity logVerbosity = LogVerbosity::None;

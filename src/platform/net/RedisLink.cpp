@@ -1,7 +1,12 @@
 #include "platform/net/RedisLink.h"
 
+#include <arpa/inet.h>
 #include <hiredis/hiredis.h>
 #include <netdb.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,6 +17,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/net/TlsContext.h"
 
 namespace vaults {
 
@@ -55,6 +62,29 @@ void Tune(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
+bool IsLoopback(const RedisLink::Address& a) {
+    if (a.family == AF_INET && a.bytes.size() >= sizeof(sockaddr_in)) {
+        sockaddr_in in{};
+        std::memcpy(&in, a.bytes.data(), sizeof in);
+        return (ntohl(in.sin_addr.s_addr) >> 24) == 127;
+    }
+    if (a.family == AF_INET6 && a.bytes.size() >= sizeof(sockaddr_in6)) {
+        sockaddr_in6 in6{};
+        std::memcpy(&in6, a.bytes.data(), sizeof in6);
+        if (IN6_IS_ADDR_LOOPBACK(&in6.sin6_addr)) return true;
+        return IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr) && in6.sin6_addr.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+bool IsIpAddress(const std::string& name) {
+    unsigned char buf[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, name.c_str(), buf) == 1 || ::inet_pton(AF_INET6, name.c_str(), buf) == 1;
+}
+
+// A TLS record starts with its type (20 to 23) and version 3: anything else is not TLS.
+bool LooksLikeTls(unsigned char first) { return first >= 20 && first <= 23; }
+
 }  // namespace
 
 Waker::Waker() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -74,22 +104,152 @@ void Waker::Clear() const {
 }
 
 void RedisLink::ReaderFree::operator()(redisReader* r) const { redisReaderFree(r); }
+void RedisLink::SslFree::operator()(ssl_st* s) const { SSL_free(s); }
 
 RedisLink::RedisLink() = default;
 
 RedisLink::~RedisLink() { Close(); }
 
+void RedisLink::UseTls(std::shared_ptr<const TlsContext> context, std::string serverName) {
+    tls_ = std::move(context);
+    serverName_ = std::move(serverName);
+}
+
 void RedisLink::Close() {
+    if (ssl_ && fd_ >= 0 && SSL_is_init_finished(ssl_.get())) {
+        // The goodbye goes out if the socket takes it at once; the server copes without it.
+        SSL_shutdown(ssl_.get());
+        TakeTlsOutput();
+        if (!rawOut_.empty()) {
+            [[maybe_unused]] const auto n = ::send(fd_, rawOut_.data(), rawOut_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    }
+    Drop();
+}
+
+void RedisLink::Drop() {
+    ssl_.reset();
+    tlsIn_ = tlsOut_ = nullptr;
+    ERR_clear_error();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     reader_.reset();
     out_.clear();
+    rawOut_.clear();
 }
 
 bool RedisLink::Fail(std::string reason) {
     error_ = std::move(reason);
-    Close();
+    Drop();
     return false;
+}
+
+void RedisLink::TakeTlsOutput() {
+    char buf[16 * 1024];
+    while (tlsOut_ && BIO_ctrl_pending(tlsOut_) > 0) {
+        const int n = BIO_read(tlsOut_, buf, sizeof buf);
+        if (n <= 0) break;
+        rawOut_.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool RedisLink::SendAll(std::string& buf, Deadline deadline) {
+    std::size_t sent = 0;
+    while (sent < buf.size()) {
+        const ssize_t n = ::send(fd_, buf.data() + sent, buf.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const Wait w = WaitFor(Io::Writable, deadline);
+            if (w == Wait::Woken) return Fail("interrupted");
+            if (w == Wait::Timeout) return Fail("sending to the server timed out");
+            if (w == Wait::Failed) return Fail(error_);
+            continue;
+        }
+        const std::string reason = Reason(errno);
+        // A server that refused us over TLS said why before it hung up: that is the reason to give.
+        if (const std::string alert = PeerAlert(); !alert.empty()) return Fail("TLS: " + alert);
+        return Fail("connection lost while sending: " + reason);
+    }
+    buf.clear();
+    return true;
+}
+
+std::string RedisLink::PeerAlert() {
+    if (!ssl_ || !SSL_is_init_finished(ssl_.get())) return {};
+    char buf[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0) break;
+        BIO_write(tlsIn_, buf, static_cast<int>(n));
+    }
+    ERR_clear_error();
+    while (SSL_read(ssl_.get(), buf, sizeof buf) > 0) {
+    }
+    return ERR_peek_error() ? TlsContext::TakeErrors() : std::string();
+}
+
+bool RedisLink::Handshake(const std::string& label, Deadline deadline) {
+    ERR_clear_error();
+    ssl_.reset(SSL_new(tls_->get()));
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    if (!ssl_ || !in || !out) {
+        BIO_free(in);
+        BIO_free(out);
+        return Fail("TLS: cannot set up a connection: " + TlsContext::TakeErrors());
+    }
+    BIO_set_mem_eof_return(in, -1);  // an empty buffer means "wait for the socket", not the end
+    SSL_set_bio(ssl_.get(), in, out);
+    tlsIn_ = in;
+    tlsOut_ = out;
+    SSL_set_connect_state(ssl_.get());
+    const std::string& name = serverName_;
+    if (IsIpAddress(name)) {
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_.get()), name.c_str());
+    } else {
+        SSL_set_tlsext_host_name(ssl_.get(), name.c_str());
+        SSL_set_hostflags(ssl_.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        SSL_set1_host(ssl_.get(), name.c_str());
+    }
+    const std::string failed = "TLS handshake with " + label + " failed: ";
+    bool first = true;
+    for (;;) {
+        const int r = SSL_do_handshake(ssl_.get());
+        TakeTlsOutput();
+        if (!rawOut_.empty() && !SendAll(rawOut_, deadline)) return Fail(failed + error_);
+        if (r == 1) return true;
+        const int e = SSL_get_error(ssl_.get(), r);
+        if (e != SSL_ERROR_WANT_READ) {
+            const long verify = SSL_get_verify_result(ssl_.get());
+            if (verify != X509_V_OK) {
+                const bool misnamed = verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH;
+                return Fail(failed + "the server's certificate was refused: " + X509_verify_cert_error_string(verify) +
+                            (misnamed ? " (it does not name " + name + ")" : std::string()));
+            }
+            return Fail(failed + TlsContext::TakeErrors());
+        }
+        const Wait w = WaitFor(Io::Readable, deadline);
+        if (w == Wait::Woken) return Fail("interrupted");
+        if (w == Wait::Timeout)
+            return Fail("TLS handshake with " + label + " timed out" +
+                        (first ? ": the server sent nothing back (a plain-text port, or a stalled server)" : ""));
+        if (w == Wait::Failed) return Fail(failed + error_);
+        char buf[16 * 1024];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0) return Fail(failed + "the server closed the connection");
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return Fail(failed + Reason(errno));
+        }
+        if (first && !LooksLikeTls(static_cast<unsigned char>(buf[0])))
+            return Fail(failed + "the server answered in plain text; is its port a TLS port?");
+        first = false;
+        BIO_write(tlsIn_, buf, static_cast<int>(n));
+    }
 }
 
 RedisLink::Wait RedisLink::WaitFor(Io io, Deadline deadline, const Waker* extra) {
@@ -133,6 +293,8 @@ bool RedisLink::Resolve(const RedisEndpoint& endpoint, std::vector<Address>& out
 }
 
 bool RedisLink::Connect(const RedisEndpoint& endpoint, Deadline deadline) {
+    if (endpoint.tls != (tls_ != nullptr))
+        return Fail(endpoint.tls ? "TLS is not set up for this connection" : "this connection is set up for TLS, the URL is plain text");
     std::vector<Address> addresses;
     std::string reason;
     if (!Resolve(endpoint, addresses, reason)) return Fail(std::move(reason));
@@ -144,6 +306,10 @@ bool RedisLink::Connect(const std::vector<Address>& addresses, const std::string
     error_.clear();
     std::string lastError = "no address";
     for (const Address& a : addresses) {
+        if (!tls_ && !IsLoopback(a)) {
+            lastError = "plain text is allowed to a loopback address only; use rediss://";
+            continue;
+        }
         const int fd = ::socket(a.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
             lastError = Reason(errno);
@@ -169,7 +335,7 @@ bool RedisLink::Connect(const std::vector<Address>& addresses, const std::string
         Tune(fd);
         reader_.reset(redisReaderCreate());
         if (!reader_) return Fail("out of memory");
-        return true;
+        return !tls_ || Handshake(label, deadline);
     }
     return Fail("cannot connect to " + label + ": " + lastError);
 }
@@ -191,28 +357,57 @@ void RedisLink::Append(const std::vector<std::string_view>& args) {
 
 bool RedisLink::Flush(Deadline deadline) {
     if (!connected()) return Fail(error_.empty() ? "not connected" : error_);
-    std::size_t sent = 0;
-    while (sent < out_.size()) {
-        const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const Wait w = WaitFor(Io::Writable, deadline);
-            if (w == Wait::Woken) return Fail("interrupted");
-            if (w == Wait::Timeout) return Fail("sending to the server timed out");
-            if (w == Wait::Failed) return Fail(error_);
-            continue;
-        }
-        return Fail("connection lost while sending: " + Reason(errno));
-    }
+    if (!ssl_) return SendAll(out_, deadline);
+    // Into the memory buffer, which takes it whole; the socket then gets it as it can.
+    if (!out_.empty() && SSL_write(ssl_.get(), out_.data(), static_cast<int>(out_.size())) <= 0)
+        return Fail("TLS: " + TlsContext::TakeErrors());
     out_.clear();
+    TakeTlsOutput();
+    return SendAll(rawOut_, deadline);
+}
+
+bool RedisLink::ReceiveTls() {
+    char buf[64 * 1024];
+    bool closed = false;
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n > 0) {
+            BIO_write(tlsIn_, buf, static_cast<int>(n));
+            if (static_cast<std::size_t>(n) < sizeof buf) break;
+            continue;
+        }
+        if (n == 0) {
+            closed = true;
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        return Fail("connection lost: " + Reason(errno));
+    }
+    for (;;) {
+        const int n = SSL_read(ssl_.get(), buf, sizeof buf);
+        if (n > 0) {
+            if (redisReaderFeed(reader_.get(), buf, static_cast<std::size_t>(n)) != REDIS_OK)
+                return Fail("out of memory reading a reply");
+            continue;
+        }
+        const int e = SSL_get_error(ssl_.get(), n);
+        if (e == SSL_ERROR_WANT_READ) break;
+        if (e == SSL_ERROR_ZERO_RETURN) return Fail("connection closed by the server");
+        return Fail("TLS: " + TlsContext::TakeErrors());
+    }
+    // A key update wants an answer: it goes out if the socket takes it at once, else with the next command.
+    TakeTlsOutput();
+    if (!rawOut_.empty()) {
+        const ssize_t n = ::send(fd_, rawOut_.data(), rawOut_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) rawOut_.erase(0, static_cast<std::size_t>(n));
+    }
+    if (closed) return Fail("connection closed by the server");
     return true;
 }
 
 bool RedisLink::Receive() {
+    if (ssl_) return ReceiveTls();
     char buf[64 * 1024];
     for (;;) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
@@ -252,6 +447,7 @@ std::optional<RedisReply> RedisLink::Poll() {
 
 RedisLink::Wait RedisLink::WaitReadable(Deadline deadline, const Waker* extra) {
     if (!connected()) return Wait::Failed;
+    if (ssl_ && SSL_has_pending(ssl_.get())) return Wait::Ready;
     return WaitFor(Io::Readable, deadline, extra);
 }
 
