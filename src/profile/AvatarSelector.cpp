@@ -1,5 +1,7 @@
 #include "profile/AvatarSelector.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "menus/MusicManager.h"
@@ -44,11 +46,24 @@ void AvatarSelector::Init() {
     const std::string path = FilePath();
     if (!TextFile::Exists(path) && !TextFile::AtomicWrite(path, "0\n1\n", console()))
         console().Error("Avatar shop: could not create " + path);
-    const auto lines = TextFile::ReadAllLines(path, &console());
+    const auto lines = TextFile::ReadAllLines(path);
     if (!lines) {
-        // Whatever the file holds is kept for the next start; this visit knows only the free ones.
-        console().Error("Avatar shop: could not read " + path + "; only the free avatars are offered");
         availableAvtars = {"0", "1"};
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            // Whatever the file holds is kept for the next start; this visit knows only the free ones.
+            console().Error("Avatar shop: could not read " + path + "; only the free avatars are offered");
+            return;
+        }
+        // A link to nowhere, a folder, a FIFO: nothing in it to keep, and no purchase could ever be added.
+        const std::string why = TextFile::WhyUnreadable(path);
+        Console quiet;
+        std::string aside;
+        if (TextFile::ReplaceDamaged(path, "0\n1\n", quiet, &aside))
+            console().Error("Avatar shop: " + path + " cannot be read (" + why + "); moved it aside to '" + aside +
+                            "' and the free avatars start it again");
+        else
+            console().Error("Avatar shop: could not read " + path + " (" + why + "); only the free avatars are offered");
         return;
     }
     for (const auto& line : *lines) {

@@ -41,14 +41,30 @@ std::optional<ScoreData> ScoreKeeper::ReadHistory(const std::string& path, Conso
         console.Error("File not found");
         return std::nullopt;
     }
-    const auto bytes = TextFile::ReadAll(path, &console);
-    // Five entries take well under a kilobyte; anything far larger is not a history.
-    if (bytes && bytes->size() <= kMaxHistoryBytes)
-        if (auto parsed = ScoreData::Deserialize(*bytes)) return parsed;
-    console.Error("Score history " + path + " cannot be read; it is kept aside and the history starts afresh");
+    const auto bytes = TextFile::ReadAll(path);
+    std::string why;
+    if (!bytes) {
+        why = TextFile::WhyUnreadable(path);
+        if (why.empty()) why = "it cannot be read";
+    } else if (bytes->size() > kMaxHistoryBytes) {
+        // Five entries take well under a kilobyte; anything far larger is not a history.
+        why = "it is too large to be a history";
+    } else if (auto parsed = ScoreData::Deserialize(*bytes)) {
+        return parsed;
+    } else {
+        why = "it is not a score history";
+    }
     // The first-run history takes its place at once: a missing file would mean a first launch.
     const ScoreData fresh = ScoreData::FirstRun();
-    TextFile::ReplaceDamaged(path, fresh.Serialize(), console);
+    Console quiet;  // the one line below says it all
+    std::string aside;
+    const std::string what = "Score history " + path + " cannot be read (" + why + ")";
+    if (TextFile::ReplaceDamaged(path, fresh.Serialize(), quiet, &aside))
+        console.Error(what + (aside.empty() ? "" : "; moved it aside to '" + aside + "'") +
+                      " and the history starts afresh");
+    else
+        console.Error(what + " nor replaced (" + (quiet.Lines().empty() ? "" : quiet.Lines().back().text) +
+                      "); the history starts afresh for this run");
     return fresh;
 }
 

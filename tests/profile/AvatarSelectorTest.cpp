@@ -4,6 +4,7 @@
 
 #include "ProfileFixture.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "storage/TestSupport.h"
 
 namespace vaults {
 namespace {
@@ -130,6 +131,28 @@ TEST_F(AvatarSelectorTest, DamagedOwnershipFile) {
     TapAvatar(7);
     EXPECT_EQ(shop_->index, 7);
     EXPECT_EQ(P::GetMoney(), 0);
+}
+
+// Something at "/avt.dat" that no purchase could be added to (a link to nowhere, a folder) is
+// kept aside and the file starts again from the free avatars, so the shop goes on selling.
+TEST_F(AvatarSelectorTest, AnOwnershipFileThatLeadsNowhereStartsAgain) {
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "a dangling link");
+        std::filesystem::remove_all(DataFile("/avt.dat"));
+        if (folder)
+            std::filesystem::create_directory(DataFile("/avt.dat"));
+        else
+            std::filesystem::create_symlink("missing/avt.dat", DataFile("/avt.dat"));
+        P::SetMoney(12000);
+        run.console().Clear();
+        Open();
+        EXPECT_EQ(shop_->availableAvtars, (std::vector<std::string>{"0", "1"}));
+        EXPECT_EQ(Read("/avt.dat"), "0\n1\n");
+        EXPECT_EQ(test::LinesMentioning(run.console(), "moved it aside"), 1u);
+        TapAvatar(3);
+        EXPECT_EQ(P::GetMoney(), 2000);
+        EXPECT_EQ(Read("/avt.dat"), "0\n1\n3\n");
+    }
 }
 
 // A file that lost its lines still leaves the free avatars owned: choosing one buys nothing.

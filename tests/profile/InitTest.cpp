@@ -177,6 +177,43 @@ TEST_F(InitTest, ADamagedStoreGetsFirstRunValuesForWhatItLost) {
     }
 }
 
+// A "/score.dat" that is there but leads nowhere is damage: the record stays whole, the history
+// starts afresh in its place, and one line says so.
+TEST_F(InitTest, AScoreHistoryThatCannotBeReachedKeepsTheRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a dangling link", [](const std::string& p) { std::filesystem::create_symlink("missing/score.dat", p); }},
+        {"a link loop", [](const std::string& p) { std::filesystem::create_symlink("score.dat", p); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.OpenInMemory();
+        std::filesystem::remove_all(DataFile("/score.dat"));
+        Open();
+        P::SetMoney(1234);
+        P::SetGold(7);
+        P::SetGamesPlayed(9);
+        P::SetName("ace");
+        std::filesystem::remove(DataFile("/score.dat"));
+        c.make(DataFile("/score.dat"));
+        run.console().Clear();
+        Open();
+        EXPECT_EQ(P::GetMoney(), 1234);
+        EXPECT_EQ(P::GetGold(), 7);
+        EXPECT_EQ(P::GetGamesPlayed(), 9);
+        EXPECT_EQ(P::GetName(), "ace");
+        const auto history = ScoreData::Deserialize(Read("/score.dat"));
+        ASSERT_TRUE(history.has_value());
+        EXPECT_EQ(history->Scores, ScoreData::FirstRun().Scores);
+        ASSERT_EQ(run.console().Lines().size(), 1u);
+        EXPECT_EQ(run.console().Lines().front().text.rfind("Score history " + DataFile("/score.dat") + " cannot be read", 0), 0u);
+    }
+}
+
 // With the history damaged too, the best is unknown: a 0 is stored but never offered for
 // publishing over a real best.
 TEST_F(InitTest, ALostBestWithADamagedHistoryIsNotPublishedAsZero) {

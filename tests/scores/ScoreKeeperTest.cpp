@@ -85,18 +85,19 @@ TEST_F(ScoreKeeperTest, MissingFileIsLeftAloneAndADamagedOneIsKeptAside) {
 }
 
 // Whatever sits at "/score.dat", the menu's read replaces it at once with the first-run history
-// (a missing file would make the next launch a first run) and the next match end counts.
+// (a missing file would make the next launch a first run), says so in one line, and the next
+// match end counts. A link that leads nowhere is damage too, never a missing file.
 TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
     const std::string good = ScoreData(History{{"250", "130"}, {"0", "0"}}).Serialize();
     std::string noise(3000, '\0');
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
     std::string nested(100000, '[');
     nested.append(100000, ']');
-    enum class Kind { Bytes, Folder, Fifo };
+    enum class Kind { Bytes, Folder, Fifo, Link };
     struct Case {
         const char* what;
         Kind kind;
-        std::string bytes;
+        std::string bytes;  // a link's target
     };
     const std::vector<Case> cases = {
         {"empty", Kind::Bytes, ""},
@@ -108,6 +109,9 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
         {"deeply nested", Kind::Bytes, "{\"class\":\"ScoreData\",\"members\":{\"Scores\":" + nested + "}}"},
         {"a folder", Kind::Folder, ""},
         {"a FIFO", Kind::Fifo, ""},
+        {"a dangling link", Kind::Link, "gone/score.dat"},
+        {"a link to itself", Kind::Link, "score.dat"},
+        {"a link to a device", Kind::Link, "/dev/zero"},
     };
     const History firstRun(5, {"0", "0"});
     for (const auto& c : cases) {
@@ -118,6 +122,7 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
         case Kind::Bytes: TextFile::AtomicWrite(path(), c.bytes, run.console()); break;
         case Kind::Folder: std::filesystem::create_directories(path() + "/inside"); break;
         case Kind::Fifo: ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0); break;
+        case Kind::Link: std::filesystem::create_symlink(c.bytes, path()); break;
         }
         P::SetMoney(1234);
         P::SetHighestScore("120");
@@ -127,7 +132,8 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
         const int code = test::ExitCodeOfChild([&] {
             ::alarm(10);
             auto read = ScoreKeeper::ReadHistory(path(), run.console());
-            return read && read->Scores == firstRun ? 0 : 1;
+            if (!read || read->Scores != firstRun) return 1;
+            return run.console().Lines().size() == 1 && test::LinesMentioning(run.console(), "moved it aside") == 1 ? 0 : 2;
         });
         ASSERT_EQ(code, 0);
         auto read = ScoreKeeper::ReadHistory(path(), run.console());
@@ -146,6 +152,7 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
         case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0].string()), c.bytes); break;
         case Kind::Folder: EXPECT_TRUE(std::filesystem::exists(aside[0] / "inside")); break;
         case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
+        case Kind::Link: EXPECT_EQ(std::filesystem::read_symlink(aside[0]), c.bytes); break;
         }
 
         ScoreKeeper::Synchronize({"200", "100"});

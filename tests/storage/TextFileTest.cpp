@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -142,6 +143,39 @@ TEST_F(TextFileTest, AFifoOrFolderIsRefusedWithoutBlocking) {
         });
         EXPECT_EQ(code, 0);
     }
+}
+
+// Whatever sits at a path that cannot be read is there, not missing, and is named for what it
+// is; the next save puts a file in its place, keeping a folder aside.
+TEST_F(TextFileTest, WhatCannotBeReadIsThereAndTheNextSaveTakesItsPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a dangling link", [](const std::string& p) { std::filesystem::create_symlink("gone/x", p); }, "a dangling symbolic link"},
+        {"a link loop", [](const std::string& p) { std::filesystem::create_symlink("score.dat", p); }, "a loop of symbolic links"},
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "a FIFO"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); }, "a folder"},
+        {"a link to a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }, "a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.make(path);
+        EXPECT_TRUE(TextFile::Exists(path));
+        EXPECT_EQ(TextFile::WhyUnreadable(path), c.why);
+        ASSERT_TRUE(TextFile::ReplaceNow(path, "new\n", console));
+        EXPECT_EQ(test::ReadBytes(path), "new\n");
+        EXPECT_EQ(TextFile::WhyUnreadable(path), "");
+    }
+    std::size_t folders = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) folders += e.is_directory();
+    EXPECT_EQ(folders, 1u);
+    EXPECT_EQ(test::LinesMentioning(console, "Moved the folder in the way"), 1u);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(TextFile::Exists(path));
 }
 
 }  // namespace

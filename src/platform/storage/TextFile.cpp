@@ -109,7 +109,19 @@ bool TextFile::ReplaceNow(const std::string& path, std::string_view content, Con
     if (!WriteFully(fd.get(), content)) return fail("write failed");
     if (::fsync(fd.get()) != 0) return fail("sync failed");
     if (fd.Close() != 0) return fail("close failed");
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace the file");
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        // A folder where the file belongs: swap the two, then keep the folder aside.
+        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return fail("cannot replace the file");
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0)
+            return fail("a folder is in the way");
+        const std::string aside = FreeAsideName(path);
+        if (::rename(temp.c_str(), aside.c_str()) != 0) {
+            console.Error("Saved '" + path + "' but the folder that was in its way stays at '" + temp + "' (" +
+                          Reason() + ")");
+        } else {
+            console.Alert("Moved the folder in the way of '" + path + "' aside to '" + aside + "'");
+        }
+    }
 
     // The rename is durable only once the folder is synced. The new content is already
     // in place, so a folder that cannot be synced is a warning, not a failed save.
@@ -205,8 +217,25 @@ bool TextFile::AppendLine(const std::string& path, std::string_view line, Consol
 bool TextFile::Exists(const std::string& path) {
     if (const std::string name = DataFileName(path); !name.empty())
         if (auto pending = PlayerPrefs::Installed().PendingDataFile(name)) return pending->has_value();
+    // lstat: a link that leads nowhere is still there, and must not read as a missing file.
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+std::string TextFile::WhyUnreadable(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.ok()) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "a dangling symbolic link";
+        if (error == ELOOP) return "a loop of symbolic links";
+        if (error == ENXIO) return "a socket";
+        return std::strerror(error);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Reason();
+    return S_ISREG(st.st_mode) ? std::string() : KindOf(st.st_mode);
 }
 
 std::string TextFile::FreeAsideName(const std::string& path) {

@@ -19,7 +19,7 @@ public:
     static bool AtomicWrite(const std::string& path, std::string_view content, Console& console);
 
     // Writes a temporary file beside the target, syncs it, renames it over the target and
-    // syncs the folder, at once and outside any event.
+    // syncs the folder, at once and outside any event. A folder in the way is kept aside.
     static bool ReplaceNow(const std::string& path, std::string_view content, Console& console);
 
     // Removes a data file as part of the open event; any other file at once.
@@ -37,7 +37,13 @@ public:
     // file is replaced whole with the line added, as part of the open event.
     static bool AppendLine(const std::string& path, std::string_view line, Console& console);
 
+    // True when the path names anything at all, a dangling or looping symbolic link included: a
+    // file that is there but cannot be read is damage, never a first launch.
     static bool Exists(const std::string& path);
+
+    // Why ReadAll would refuse the path ("a dangling symbolic link", "a folder", ...); empty when
+    // it is a regular file that opens. Never blocks.
+    static std::string WhyUnreadable(const std::string& path);
 
     // Renames a damaged file to path + ".damaged-YYYYMMDD-HHMMSS" (or "-N" after it when
     // taken) so the player's data is kept for a look later, and logs where it went.
