@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/storage/AssetsFolder.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "platform/storage/TextFile.h"
@@ -68,6 +71,49 @@ Console::Echo OpenLog(LogFile& log, const std::string& dataDir, bool verbose, Co
     return verbose ? Console::Echo::All : Console::Echo::Attention;
 }
 
+// The exit status of a copy that found the game already running on its data folder.
+constexpr int kAlreadyRunning = 3;
+
+// Makes the folder and takes its lock before anything reads or mends it, then proves it
+// writable. Empty when the game may go on; else the exit status.
+std::optional<int> TakeDataFolder(DataFolderLock& lock, const std::string& data, Console& bootLog) {
+    auto unusable = [&] {
+        std::fprintf(stderr, "vaults: cannot use the data folder %s\n", data.c_str());
+        return 1;
+    };
+    if (!DataFolder::Create(data, bootLog)) return unusable();
+    lock = DataFolderLock::Take(data);
+    switch (lock.state()) {
+    case DataFolderLock::State::Held:
+        break;
+    case DataFolderLock::State::Unsupported:
+        bootLog.Alert("Data folder '" + data + "': " + lock.error() +
+                      "; nothing keeps a second copy of the game from using it at the same time");
+        break;
+    case DataFolderLock::State::Failed:
+        bootLog.Error("Data folder '" + data + "' cannot be used: " + lock.error());
+        return unusable();
+    case DataFolderLock::State::Busy: {
+        std::string line = "Vaults is already running on the data folder '" + lock.folder() + "'";
+        if (lock.holder() > 0) line += " (process " + std::to_string(lock.holder()) + ")";
+        line += "; this copy leaves the folder alone and exits";
+        bootLog.Error(line);  // the terminal's one line
+        // And in the running game's log, appended whole: never created, never rotated here.
+        const std::string logPath = lock.folder() + "/" + LogFile::kName;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(logPath, ec))) {
+            LogFile::Options once;
+            once.maxBytes = SIZE_MAX;
+            LogFile log;
+            if (log.Open(logPath, once)) log.Append(bootLog.Lines().back());
+        }
+        return kAlreadyRunning;
+    }
+    }
+    if (!DataFolder::Ensure(data, bootLog)) return unusable();
+    return std::nullopt;
+}
+
 // Saves run off the frame loop; VAULTS_SYNC_WRITES=1 keeps them on it, so that a test sees
 // every disk write of an event in order on one thread.
 DataWriter::Mode WriteMode() {
@@ -110,7 +156,8 @@ std::string FreshSimulationFolder() {
 
 int Simulate(const CommandLine& cl, Console& bootLog) {
     const std::string data = cl.dataDir.empty() ? FreshSimulationFolder() : cl.dataDir;
-    if (!DataFolder::Ensure(data, bootLog)) return 1;
+    DataFolderLock lock;
+    if (const auto refused = TakeDataFolder(lock, data, bootLog)) return *refused;
     HeadlessRunner runner(SceneCatalog::RegisterAll);
     runner.engine().SetPersistentDataPath(data);
     runner.console().SetCapacity(0);  // a long run keeps no log in memory
@@ -195,10 +242,8 @@ int main(int argc, char** argv) {
     if (cl.mode == CommandLine::Mode::Simulate) return Simulate(cl, bootLog);
 
     const std::string data = DataFolder::Resolve(cl.dataDir);
-    if (!DataFolder::Ensure(data, bootLog)) {
-        std::fprintf(stderr, "vaults: cannot use the data folder %s\n", data.c_str());
-        return 1;
-    }
+    DataFolderLock lock;  // held until every save below has landed
+    if (const auto refused = TakeDataFolder(lock, data, bootLog)) return *refused;
     LogFile log;
     const Console::Echo echo = OpenLog(log, data, cl.verbose, bootLog);
     RouteConsole(bootLog, log, echo, true);

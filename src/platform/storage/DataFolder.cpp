@@ -52,17 +52,27 @@ std::string DataFolder::Resolve(const std::string& flagDir) {
     return DefaultPath();
 }
 
-bool DataFolder::Ensure(const std::string& dir, Console& console) {
-    auto fail = [&](const std::string& reason) {
-        console.Error("Data folder '" + dir + "' cannot be used: " + reason);
-        return false;
-    };
-    if (dir.empty()) return fail("no folder given");
+namespace {
 
+bool Unusable(const std::string& dir, const std::string& reason, Console& console) {
+    console.Error("Data folder '" + dir + "' cannot be used: " + reason);
+    return false;
+}
+
+}  // namespace
+
+bool DataFolder::Create(const std::string& dir, Console& console) {
+    if (dir.empty()) return Unusable(dir, "no folder given", console);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return fail("cannot create it (" + ec.message() + ")");
-    if (!std::filesystem::is_directory(dir, ec)) return fail("it is not a folder");
+    if (ec) return Unusable(dir, "cannot create it (" + ec.message() + ")", console);
+    if (!std::filesystem::is_directory(dir, ec)) return Unusable(dir, "it is not a folder", console);
+    return true;
+}
+
+bool DataFolder::Ensure(const std::string& dir, Console& console) {
+    auto fail = [&](const std::string& reason) { return Unusable(dir, reason, console); };
+    if (!Create(dir, console)) return false;
 
     const std::string probe = dir + "/.write-probe-" + std::to_string(getpid());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

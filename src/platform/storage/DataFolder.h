@@ -16,8 +16,12 @@ public:
     // The --data flag wins, then $VAULTS_DATA, then the default.
     static std::string Resolve(const std::string& flagDir);
 
-    // Creates the folder when missing and proves it writable with a probe file.
-    // On failure logs one error naming the folder and the reason.
+    // Creates the folder when missing; false, with one error naming the folder and the reason,
+    // when it cannot be made or is not a folder.
+    static bool Create(const std::string& dir, Console& console);
+
+    // Create, then proves the folder writable with a probe file. On failure logs one error
+    // naming the folder and the reason.
     static bool Ensure(const std::string& dir, Console& console);
 };
 
