@@ -139,8 +139,11 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
     // The full check: the quick one passes an index that disagrees with its table, and every write then fails.
     std::string check;
     if (int rc = query("PRAGMA integrity_check", [&](sqlite3_stmt* s) { if (check.empty()) check = text(s, 0); });
-        rc != SQLITE_OK)
-        return failWith(rc, "cannot be read");
+        rc != SQLITE_OK) {
+        // A header SQLite refuses to read by (an unknown schema format) is damage too.
+        const OpenResult result = failWith(rc, "cannot be read");
+        return result == OpenResult::Failed && (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged : result;
+    }
     if (check != "ok") {
         reason = "failed its check: " + check;
         return OpenResult::Damaged;
