@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -166,6 +167,37 @@ TEST(PreferencesSalvageTest, EveryRowSurvivesADamagedHeaderField) {
             EXPECT_EQ(Difference(Reopened(dir.File("prefs.db"), rows, console), rows), "");
             EXPECT_FALSE(console.HasErrors()) << console.Lines().back().text;
         }
+    }
+}
+
+// After a kill the newest values are only in the log beside the file; a bad header must not hide them.
+TEST(PreferencesSalvageTest, ValuesStillInTheLogSurviveADamagedHeader) {
+    TempDir made;
+    Rows rows = SmallRecord();
+    Written(made, rows);
+    Console console;
+    PreferencesStore store;
+    ASSERT_TRUE(store.Open(made.File("made.db"), console));
+    for (const char* key : {"key_0000", "key_0003"}) {
+        rows[key] = 424242;
+        store.SetInt(key, 424242);
+    }
+    rows["key_0002"] = "renamed";
+    store.SetString("key_0002", "renamed");
+    rows["key_0100"] = 5;
+    store.SetInt("key_0100", 5);
+    // Copied while the store is open, as a kill would leave them.
+    ASSERT_GT(std::filesystem::file_size(made.File("made.db-wal")), 0u);
+    for (const char* field : {"magic", "page size"}) {
+        SCOPED_TRACE(field);
+        TempDir dir;
+        std::string damaged = test::ReadBytes(made.File("made.db"));
+        if (std::string(field) == "magic") damaged.replace(0, 16, "garbage garbage!");
+        else damaged[16] = 0x12;
+        test::WriteBytes(dir.File("prefs.db"), damaged);
+        test::WriteBytes(dir.File("prefs.db-wal"), test::ReadBytes(made.File("made.db-wal")));
+        Console log;
+        EXPECT_EQ(Difference(Reopened(dir.File("prefs.db"), rows, log), rows), "");
     }
 }
 

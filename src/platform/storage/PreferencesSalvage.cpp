@@ -501,19 +501,15 @@ PreferencesSalvage::Result PreferencesSalvage::Read(const std::string& dbPath, i
     if (!file || file->size() <= 100) return result;
 
     // A header that lies (magic, page size, encoding, format) hides whole pages of good rows.
-    Result best;
-    std::size_t bestPageSize = 0;
+    std::optional<Result> best;
     for (std::size_t pageSize = 512; pageSize <= 65536; pageSize *= 2) {
         const std::string image = WithHeaderMended(*file, pageSize, applicationId);
         Result mended = Reader(&image, pageSize, applicationId).Run();
         if (mended.foreign) return result;
-        if (bestPageSize == 0 || mended.rows.size() > best.rows.size()) {
-            best = std::move(mended);
-            bestPageSize = pageSize;
-        }
+        if (!best || mended.rows.size() > best->rows.size()) best = std::move(mended);
     }
-    const bool whole = best.refused.empty() && best.failures == 0;
-    TakeNew(result, std::move(best.rows));
+    const bool whole = best->refused.empty() && best->failures == 0;
+    TakeNew(result, std::move(best->rows));
 
     // Pages that led to the rows are lost: the leaves may still hold them.
     if (!whole) {
