@@ -1,9 +1,9 @@
 // Vaults: flags, the data folder, the backend and the first scene.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>

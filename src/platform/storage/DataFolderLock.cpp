@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string_view>
 #include <utility>
 
 namespace vaults {
@@ -105,7 +103,9 @@ DataFolderLock::~DataFolderLock() { Release(); }
 void DataFolderLock::Release() {
     if (fd_ < 0) return;
     // Names no one once we let go; a kill leaves our id, which the next holder writes over.
-    if (state_ == State::Held) [[maybe_unused]] const int cleared = ::ftruncate(fd_, 0);
+    if (state_ == State::Held) {
+        [[maybe_unused]] const int cleared = ::ftruncate(fd_, 0);
+    }
     ::close(fd_);  // closing the only descriptor drops the lock
     fd_ = -1;
 }
