@@ -221,7 +221,8 @@ TEST_F(PreferencesStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
 }
 
 // What SQLite still returns from a damaged file is kept, each value as it was; the rest is
-// gone, never mixed up. A folder or a FIFO in its place gives nothing and never blocks.
+// gone, never mixed up. A folder, a FIFO or a link that leads nowhere in its place gives nothing,
+// never blocks, and is set aside like any damaged file.
 TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
     TempDir origin;
     const std::string pristine = origin.File("prefs.db");
@@ -242,11 +243,11 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
     std::string badPage = bytes;
     for (std::size_t i = 3 * 4096; i < 4 * 4096; ++i) badPage[i] = static_cast<char>(0xA5);
 
-    enum class Kind { Bytes, Folder, Fifo };
+    enum class Kind { Bytes, Folder, Fifo, Link };
     struct Case {
         const char* what;
         Kind kind;
-        std::string bytes;
+        std::string bytes;  // a link's target
         int atLeast;  // entries that must come back
     };
     const std::vector<Case> cases = {
@@ -255,6 +256,8 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         {"garbage", Kind::Bytes, std::string(20000, 'x'), 0},
         {"a folder", Kind::Folder, "", 0},
         {"a FIFO", Kind::Fifo, "", 0},
+        {"a dangling link", Kind::Link, "gone/prefs.db", 0},
+        {"a link to itself", Kind::Link, "prefs.db", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,6 +267,7 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
         case Kind::Folder: std::filesystem::create_directory(file); break;
         case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+        case Kind::Link: std::filesystem::create_symlink(c.bytes, file); break;
         }
         // In a child with an alarm first, so an open that blocks fails the case instead of hanging.
         EXPECT_EQ(test::ExitCodeOfChild([&] {
@@ -278,6 +282,7 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
         case Kind::Folder: std::filesystem::create_directory(file); break;
         case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+        case Kind::Link: std::filesystem::create_symlink(c.bytes, file); break;
         }
         for (const auto& copy : DamagedCopies(caseDir)) std::filesystem::remove_all(copy);
 
@@ -315,6 +320,7 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0]), c.bytes); break;
         case Kind::Folder: EXPECT_TRUE(std::filesystem::is_directory(aside[0])); break;
         case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
+        case Kind::Link: EXPECT_EQ(std::filesystem::read_symlink(aside[0]), c.bytes); break;
         }
     }
 }
