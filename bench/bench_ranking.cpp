@@ -3,7 +3,8 @@
 // validated, stored and acknowledged per second), the time from a best score's append to the
 // ranking reaching a subscribed client, and the worst frame of a headless game while 10,000
 // messages arrive. Each benchmark starts its own Redis and services, as the tests do; build the
-// vaults-ranking target first. VAULTS_BENCH_SECONDS sets the length of the latency runs (20).
+// vaults-ranking target first. VAULTS_BENCH_SECONDS sets the length of the latency runs (20);
+// VAULTS_BENCH_TLS=1 runs everything over TLS.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,8 +59,13 @@ std::vector<std::string_view> Post(const std::string& body) {
     return {"XADD", "vaults:inbox:my_channel", "MAXLEN", "~", "100000", "*", "channel", "my_channel", "body", body};
 }
 
+test::Transport BenchTransport() {
+    const char* env = std::getenv("VAULTS_BENCH_TLS");
+    return env && std::string(env) == "1" ? test::Transport::Tls : test::Transport::Plain;
+}
+
 struct Setup {
-    test::RedisTestServer server;
+    test::RedisTestServer server{BenchTransport()};
     std::unique_ptr<RedisLink> watcher;
     bool ok = false;
 
@@ -150,7 +156,7 @@ void BM_ServiceThroughput(benchmark::State& state) {
             const std::string name = "bench" + std::to_string(i);
             const std::string exe = (test::ServiceDir() / "vaults-ranking").string();
             services.back()->Start({exe, "--redis", s.server.url(), "--consumer", name},
-                                   {"PATH=/usr/bin:/bin", "VAULTS_PLAINTEXT=1", "VAULTS_SERVICE_PASSWORD=" + s.server.servicePassword},
+                                   s.server.ServiceEnvironment(),
                                    s.server.dir() + "/" + name + ".log");
         }
         if (!test::RedisTestServer::WaitFor(settled, 120000ms)) return state.SkipWithError("the inbox was not worked off");

@@ -208,17 +208,7 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         const std::string path = dir_ + "/" + log;
         const std::size_t before = ReadText(path).size();
-        std::vector<std::string> env{"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword};
-        if (tls())
-            env.push_back("VAULTS_TLS_CA_FILE=" + caFile());
-        else
-            env.push_back("VAULTS_PLAINTEXT=1");
-        for (const auto& e : serviceEnv) {  // an entry replaces the one of its name
-            const std::string name = e.substr(0, e.find('=') + 1);
-            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
-            env.push_back(e);
-        }
-        if (!p.Start(argv, env, path)) return Fail("cannot start " + exe);
+        if (!p.Start(argv, ServiceEnvironment(), path)) return Fail("cannot start " + exe);
         const auto reading = [&] { return ReadText(path).find("vaults-ranking: reading ", before) != std::string::npos; };
         return (WaitFor([&] { return reading() || !p.Running(); }, kLoadedMachineWait) && reading()) || Fail("the service did not start reading: " + ReadText(path));
     }
@@ -230,6 +220,19 @@ public:
 
     // Environment entries for the services started from now on (VAULTS_SERVICE_CERT_FILE=…).
     std::vector<std::string> serviceEnv;
+
+    // What a service needs to reach this server: its password, and the CA or the leave to use
+    // plain text; serviceEnv on top.
+    std::vector<std::string> ServiceEnvironment() const {
+        std::vector<std::string> env{"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + servicePassword};
+        env.push_back(tls() ? "VAULTS_TLS_CA_FILE=" + caFile() : std::string("VAULTS_PLAINTEXT=1"));
+        for (const auto& e : serviceEnv) {  // an entry replaces the one of its name
+            const std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+            env.push_back(e);
+        }
+        return env;
+    }
 
     int port() const { return port_; }
     bool tls() const { return transport_ == Transport::Tls; }
