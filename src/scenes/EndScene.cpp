@@ -32,6 +32,9 @@ void ResultPanel(SceneKit& kit, SceneObject& panel, EndGame& end) {
         end.stars.push_back(&kit.ImageAt(name, &panel, {340.0f + i * 200, i == 1 ? 400.0f : 430.0f, 0}, size, size, kit.Art("Sprites/Icons/star")));
     }
     end.gameMsg = &kit.LabelAt("Result", &panel, {540, 590, 0}, 860, 140, "", Bold(104, Color::White()));
+    end.unsavedMsg = &kit.LabelAt("ResultUnsaved", &panel, {540, 672, 0}, 860, 44, EndGame::kNotSavedYet,
+                                  Bold(36, Color::FromBytes(231, 60, 75)));
+    end.unsavedMsg->gameObject().SetActive(false);
     end.avatars = kit.scene().engine().resources().LoadAll("Sprites/Avatars");
     end.avatar = &kit.ImageAt("EndAvatar", &panel, {540, 800, 0}, 220, 220, end.avatars.empty() ? nullptr : end.avatars[0]);
     kit.LabelAt("YouCaption", &panel, {330, 980, 0}, 300, 50, "YOU", Bold(38, kCream));

@@ -1,6 +1,9 @@
 #include "scenes/SceneCatalog.h"
 
 #include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/SceneKit.h"
+#include "profile/SaveBanner.h"
 #include "scenes/EndScene.h"
 #include "scenes/MatchScene.h"
 #include "scenes/SplashScene.h"
@@ -8,7 +11,24 @@
 
 namespace vaults {
 
+namespace {
+
+// A strip in the warning red along the top of the table, above whatever scene is shown.
+void SaveBannerOverEveryScene(Engine& engine) {
+    SceneKit kit(engine.persistentScene());
+    SceneObject& holder = kit.Object("SaveBanner", nullptr, {0, 0, 0});
+    auto& banner = holder.AddComponent<SaveBanner>();
+    Image& strip = kit.ImageAt("SaveBannerStrip", &holder, {540, 56, 0}, 1080, 112, nullptr, Color::FromBytes(231, 60, 75, 240));
+    banner.message = &kit.LabelAt("SaveBannerText", &strip.gameObject(), {540, 56, 0}, 1040, 112, "",
+                                  {.size = 38, .color = Color::White(), .bold = true});
+    banner.banner = &strip.gameObject();
+    strip.gameObject().SetActive(false);
+}
+
+}  // namespace
+
 void SceneCatalog::RegisterAll(Engine& engine) {
+    SaveBannerOverEveryScene(engine);
     engine.RegisterScene(kSplash, SplashScene::Build);
     engine.RegisterScene(kStart, StartScene::Build);
     engine.RegisterScene(kMatch, MatchScene::Build);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ class EndGame : public ComponentBase<EndGame> {
 public:
     static constexpr const char* kStartScene = "01 Start";
     static constexpr const char* kWinMessage = "You Win!";
+    static constexpr const char* kNotSavedYet = "NOT SAVED YET";
 
     Label* gameMsg = nullptr;
+    Label* unsavedMsg = nullptr;  // under the result, shown while the match end cannot be saved
     Label* p_score = nullptr;
     Label* d_score = nullptr;
     Image* avatar = nullptr;
@@ -27,6 +30,7 @@ public:
     std::string gameMsgStr;  // line 1 of the log; empty until read
 
     void Start() override;
+    void Update() override;
 
     void OnButton(int flag);
     void PlayClick();
@@ -42,6 +46,7 @@ private:
     bool GoBack();
     bool leaving_ = false;
     bool logComplete_ = false;
+    std::uint64_t matchEnd_ = 0;  // the record's changes up to the match end, this screen's result
 };
 
 }  // namespace vaults

@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Console.h"
@@ -253,6 +256,49 @@ TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     ASSERT_TRUE(after.Open(db, console));
     EXPECT_EQ(after.GetInt("money_in_acc"), 4200);
     EXPECT_EQ(after.GetInt("gold_in_acc"), 78);
+}
+
+// A save the disk refuses is tried again by itself until it lands, and says meanwhile that
+// the record does not hold the change yet, waking whoever watches.
+TEST_F(DataWriterTest, ARefusedSaveIsTriedAgainUntilItLandsAndSaysSoMeanwhile) {
+    PreferencesStore store;
+    store.SetWriteMode(DataWriter::Mode::Threaded);
+    ASSERT_TRUE(store.Open(db, console));
+    PlayerPrefs::Install install(store);
+    std::atomic<int> wakes{0};
+    auto watch = store.WatchSaves([&] { ++wakes; });
+    auto waitFor = [&](DataWriter::Trouble want) {
+        for (int i = 0; i < 3000 && store.saveTrouble() != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return store.saveTrouble() == want;
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        auto event = store.BeginTransaction();
+        store.SetInt("money_in_acc", 7000);
+        TextFile::AtomicWrite(log, "You Win!\n220\n160\n", console);
+    }
+    const auto matchEnd = store.lastChange();
+    ASSERT_TRUE(waitFor(DataWriter::Trouble::CannotWrite));
+    EXPECT_FALSE(store.IsSaved(matchEnd));
+    EXPECT_EQ(TextFile::ReadAll(log), "You Win!\n220\n160\n");
+    EXPECT_GE(wakes.load(), 1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // No further change comes: the writer tries again on its own.
+    ASSERT_TRUE(waitFor(DataWriter::Trouble::None));
+    EXPECT_TRUE(store.IsSaved(matchEnd));
+    EXPECT_GE(wakes.load(), 2);
+    EXPECT_EQ(test::ReadBytes(log), "You Win!\n220\n160\n");
+    store.Flush();
+    EXPECT_EQ(test::LinesMentioning(console, "Cannot save preference"), 1u) << "one line, not one a try";
+    store.Close();
+    PreferencesStore after;
+    ASSERT_TRUE(after.Open(db, console));
+    EXPECT_EQ(after.GetInt("money_in_acc"), 7000);
+    EXPECT_EQ(PendingRows(db), 0);
 }
 
 // A wipe inside an event takes what came before it in the event too, and nothing after it.

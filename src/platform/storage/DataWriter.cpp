@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -100,7 +102,16 @@ const char* DataWriter::SchemaSql() {
     return "CREATE TABLE IF NOT EXISTS pending_files(name TEXT PRIMARY KEY, content BLOB, removed INTEGER NOT NULL)";
 }
 
-DataWriter::DataWriter(sqlite3* db, std::string folder, Mode mode) : db_(db), folder_(std::move(folder)), mode_(mode) {
+DataWriter::DataWriter(sqlite3* db, std::string folder, Mode mode, Files unwritten)
+    : db_(db), folder_(std::move(folder)), mode_(mode) {
+    for (auto& [name, bytes] : unwritten) {
+        overlay_.insert_or_assign(name, Overlay{0, bytes});
+        unwritten_.insert_or_assign(name, Overlay{0, std::move(bytes)});
+    }
+    if (!unwritten_.empty()) {
+        fileTrouble_ = TroubleOf(SQLITE_OK);
+        trouble_.store(fileTrouble_, std::memory_order_release);
+    }
     auto prepare = [&](const char* sql, Stmt& out) {
         sqlite3_stmt* raw = nullptr;
         const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
@@ -128,7 +139,7 @@ void DataWriter::Stop() {
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
     // A change that failed is given one more chance before the file closes.
-    if (carry_) Save(finished_, DurableEvent{});
+    if (carry_ || !unwritten_.empty()) Save(carrySeq_, DurableEvent{});
     if (carry_) {
         Log(Console::Level::Error, "Preference " + KeysOf(*carry_) + " could not be saved before closing; the change is lost");
         carry_.reset();
@@ -184,21 +195,55 @@ std::optional<std::optional<std::string>> DataWriter::Pending(std::string_view n
     return it->second.bytes;
 }
 
+std::uint64_t DataWriter::lastSubmitted() const {
+    std::lock_guard lock(mutex_);
+    return submitted_;
+}
+
+void DataWriter::SetTroubleWatcher(std::function<void()> watcher) {
+    std::lock_guard lock(watcherMutex_);
+    watcher_ = std::move(watcher);
+}
+
+void DataWriter::SetTrouble(Trouble trouble) {
+    if (trouble_.exchange(trouble, std::memory_order_acq_rel) == trouble) return;
+    std::lock_guard lock(watcherMutex_);
+    if (watcher_) watcher_();
+}
+
+DataWriter::Trouble DataWriter::TroubleOf(int sqliteRc) const {
+    if ((sqliteRc & 0xff) == SQLITE_FULL) return Trouble::DiskFull;
+    // A file write says only that it failed: a folder with next to no room left is full.
+    struct statvfs fs {};
+    if (::statvfs(folder_.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024)
+        return Trouble::DiskFull;
+    return Trouble::CannotWrite;
+}
+
 void DataWriter::Run() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || queued_; });
-        if (!queued_) return;  // stopping, and nothing left
-        Queued next = std::move(*queued_);
-        queued_.reset();
+        // What could not be saved is tried again now and then, with or without a new event.
+        const bool retry = carry_ || !unwritten_.empty();
+        const auto ready = [&] { return stopping_ || queued_.has_value(); };
+        if (retry)
+            wake_.wait_for(lock, kRetryEvery, ready);
+        else
+            wake_.wait(lock, ready);
+        if (!queued_ && stopping_) return;  // nothing left; Stop tries a failed change once more
+        std::optional<Queued> next;
+        next.swap(queued_);
         lock.unlock();
-        Save(next.seq, std::move(next.event));
+        if (next)
+            Save(next->seq, std::move(next->event));
+        else
+            Save(carrySeq_, DurableEvent{});
     }
 }
 
 bool DataWriter::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool DataWriter::CommitRecord(const DurableEvent& event, std::string& error) {
+bool DataWriter::CommitRecord(const DurableEvent& event, std::string& error, int& rc) {
     auto step = [&](sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -208,6 +253,7 @@ bool DataWriter::CommitRecord(const DurableEvent& event, std::string& error) {
     // IMMEDIATE takes the write lock first, so no statement of the event can find it busy.
     if (!Exec("BEGIN IMMEDIATE")) {
         error = sqlite3_errmsg(db_);
+        rc = sqlite3_extended_errcode(db_);
         return false;
     }
     bool ok = !event.clearRecord || step(eraseAll_.get());
@@ -243,6 +289,7 @@ bool DataWriter::CommitRecord(const DurableEvent& event, std::string& error) {
     // The commit point of the whole event: from here a kill is finished by RollForward.
     if (ok && Exec("COMMIT")) return true;
     error = sqlite3_errmsg(db_);
+    rc = sqlite3_extended_errcode(db_);
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     return false;
 }
@@ -263,6 +310,7 @@ void DataWriter::DropPending(const std::vector<std::string>& names) {
 }
 
 bool DataWriter::Save(std::uint64_t seq, DurableEvent event) {
+    const bool wasCarrying = carry_.has_value();
     if (carry_) {
         DurableEvent merged = std::move(*carry_);
         carry_.reset();
@@ -270,37 +318,74 @@ bool DataWriter::Save(std::uint64_t seq, DurableEvent event) {
         event = std::move(merged);
     }
     std::string error;
-    const bool committed = !event.empty() && CommitRecord(event, error);
-    std::vector<std::string> written;
+    int rc = SQLITE_OK;
+    const bool committed = !event.empty() && CommitRecord(event, error, rc);
+    std::vector<std::pair<std::string, std::uint64_t>> written;
     if (committed) {
+        committed_.store(seq, std::memory_order_release);
+        if (wasCarrying) Log(Console::Level::Info, "Saved the changes that could not be saved before");
+        carryTrouble_ = Trouble::None;
         for (const auto& [name, bytes] : event.files) {
+            const bool failedBefore = unwritten_.erase(name) > 0;  // this event's bytes supersede them
             std::string fileError;
-            if (ApplyFile(folder_, name, bytes, fileError))
-                written.push_back(name);
-            else
+            if (ApplyFile(folder_, name, bytes, fileError)) {
+                written.emplace_back(name, seq);
+                continue;
+            }
+            if (!failedBefore)
                 Log(Console::Level::Error, "Saved the change of " + name + " but could not write the file yet (" +
-                                               fileError + "); it is written at the next start");
+                                               fileError + "); it is tried again, and written at the next start");
+            unwritten_.insert_or_assign(name, Overlay{seq, bytes});
+            fileTrouble_ = TroubleOf(SQLITE_OK);
         }
-        if (!written.empty()) DropPending(written);
     } else if (!event.empty()) {
-        Log(Console::Level::Error, "Cannot save preference " + KeysOf(event) + ": " + error +
-                                       "; the change is kept in memory and tried again with the next one");
+        if (!wasCarrying)
+            Log(Console::Level::Error, "Cannot save preference " + KeysOf(event) + ": " + error +
+                                           "; the change is kept in memory and tried again until it is saved");
         carry_ = std::move(event);
+        carrySeq_ = seq;
+        carryTrouble_ = TroubleOf(rc);
+    }
+    // Files of earlier events that the disk did not take.
+    for (auto it = unwritten_.begin(); it != unwritten_.end();) {
+        if (std::any_of(written.begin(), written.end(), [&](const auto& w) { return w.first == it->first; })) {
+            ++it;
+            continue;
+        }
+        std::string fileError;
+        if (!ApplyFile(folder_, it->first, it->second.bytes, fileError)) {
+            fileTrouble_ = TroubleOf(SQLITE_OK);
+            ++it;
+            continue;
+        }
+        Log(Console::Level::Info, "Wrote " + it->first + ", which could not be written before");
+        written.emplace_back(it->first, it->second.seq);
+        it = unwritten_.erase(it);
+    }
+    if (unwritten_.empty()) fileTrouble_ = Trouble::None;
+    if (!written.empty()) {
+        std::vector<std::string> names;
+        for (const auto& w : written) names.push_back(w.first);
+        DropPending(names);
     }
 
-    std::lock_guard lock(mutex_);
-    // Reads go to the disk again for files now in place, unless a later event wrote them anew.
-    for (const auto& name : written)
-        if (auto it = overlay_.find(name); it != overlay_.end() && it->second.seq <= seq) overlay_.erase(it);
-    finished_ = std::max(finished_, seq);
-    idle_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        // Reads go to the disk again for files now in place, unless a later event wrote them anew.
+        for (const auto& [name, at] : written)
+            if (auto it = overlay_.find(name); it != overlay_.end() && it->second.seq <= at) overlay_.erase(it);
+        finished_ = std::max(finished_, seq);
+        idle_.notify_all();
+    }
+    SetTrouble(carry_ ? carryTrouble_ : fileTrouble_);
     return committed;
 }
 
-void DataWriter::RollForward(sqlite3* db, const std::string& folder, Console& console) {
+DataWriter::Files DataWriter::RollForward(sqlite3* db, const std::string& folder, Console& console) {
+    Files unwritten;
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name, content, removed FROM pending_files", -1, &raw, nullptr) != SQLITE_OK)
-        return;
+        return unwritten;
     Stmt select(raw);
     std::vector<std::string> done;
     while (sqlite3_step(select.get()) == SQLITE_ROW) {
@@ -321,11 +406,12 @@ void DataWriter::RollForward(sqlite3* db, const std::string& folder, Console& co
             console.Warning("Finished an interrupted save of " + name);
             done.push_back(name);
         } else {
-            console.Error("Cannot finish an interrupted save of " + name + " (" + error + "); tried again at the next start");
+            console.Error("Cannot finish an interrupted save of " + name + " (" + error + "); tried again until it is written");
+            unwritten.emplace_back(name, std::move(bytes));
         }
     }
     select.reset();
-    if (done.empty()) return;
+    if (done.empty()) return unwritten;
     bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (const auto& name : done) {
         if (!ok) break;
@@ -339,6 +425,7 @@ void DataWriter::RollForward(sqlite3* db, const std::string& folder, Console& co
     }
     if (!(ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return unwritten;
 }
 
 int DataWriter::RemoveStaleTemporaries(const std::string& folder, Console& console) {

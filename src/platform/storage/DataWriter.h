@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +44,12 @@ struct DurableEvent {
 class DataWriter {
 public:
     enum class Mode { Synchronous, Threaded };
+    // Why the newest change is not yet all on disk; None once it is.
+    enum class Trouble { None, DiskFull, CannotWrite };
+    // How often the worker tries again what could not be saved.
+    static constexpr std::chrono::milliseconds kRetryEvery{1000};
+    // Names of a file that could not be written, and what it should hold (nullopt: removed).
+    using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     static constexpr const char* kPendingTable = "pending_files";
     // The files of the data folder that go through events, as appended to the folder's path.
@@ -49,8 +57,9 @@ public:
     // Creates the table of unfinished file writes when missing.
     static const char* SchemaSql();
 
-    // db stays owned by the caller and must outlive the writer.
-    DataWriter(sqlite3* db, std::string folder, Mode mode);
+    // db stays owned by the caller and must outlive the writer. unwritten: what RollForward
+    // could not write, read from the writer from now on and written as soon as the disk takes it.
+    DataWriter(sqlite3* db, std::string folder, Mode mode, Files unwritten = {});
     ~DataWriter();
     DataWriter(const DataWriter&) = delete;
     DataWriter& operator=(const DataWriter&) = delete;
@@ -70,13 +79,24 @@ public:
     std::optional<std::optional<std::string>> Pending(std::string_view name) const;
     // Moves the lines the writer logged to the console (main thread).
     void DrainLog(Console& console);
+
+    Trouble trouble() const { return trouble_.load(std::memory_order_acquire); }
+    // The ticket of the newest event submitted, and of the newest whose record is on disk (its
+    // files are then in place, or written at the latest by the next start).
+    std::uint64_t lastSubmitted() const;
+    std::uint64_t savedThrough() const { return committed_.load(std::memory_order_acquire); }
+    // Called on the writer's thread whenever trouble() changes. Setting another (or none)
+    // returns only once no call of the old one is running.
+    void SetTroubleWatcher(std::function<void()> watcher);
+
     // Saves what is queued, ends the worker and tries a failed change once more. Nothing may be
     // submitted after.
     void Stop();
 
     // At open, before anything reads the files: replaces the files of events whose record part
-    // was committed but whose files were not all written, then clears their rows.
-    static void RollForward(sqlite3* db, const std::string& folder, Console& console);
+    // was committed but whose files were not all written, then clears their rows. Returns the
+    // files it could not write; their rows stay.
+    static Files RollForward(sqlite3* db, const std::string& folder, Console& console);
     // Deletes temporaries of our own naming that a kill left in the folder ("score.dat.tmp-XXXXXX",
     // ".write-probe-PID"). Returns how many went.
     static int RemoveStaleTemporaries(const std::string& folder, Console& console);
@@ -96,7 +116,11 @@ private:
     };
 
     bool Save(std::uint64_t seq, DurableEvent event);  // worker side (or caller, synchronous)
-    bool CommitRecord(const DurableEvent& event, std::string& error);
+    // Writes again the files of saved events that could not be written; true when none is left.
+    bool RetryFiles();
+    bool CommitRecord(const DurableEvent& event, std::string& error, int& rc);
+    Trouble TroubleOf(int sqliteRc) const;
+    void SetTrouble(Trouble trouble);
     void DropPending(const std::vector<std::string>& names);
     bool Exec(const char* sql);
     void Log(Console::Level level, std::string text);
@@ -108,6 +132,14 @@ private:
     std::string setupError_;
     Stmt upsert_, erase_, eraseAll_, pendingPut_, pendingDrop_;
     std::optional<DurableEvent> carry_;  // an event that could not be saved, retried with the next
+    std::uint64_t carrySeq_ = 0;
+    Trouble carryTrouble_ = Trouble::None;
+    std::map<std::string, Overlay, std::less<>> unwritten_;  // saved in the record, not yet in place
+    Trouble fileTrouble_ = Trouble::None;
+    std::atomic<Trouble> trouble_{Trouble::None};
+    std::atomic<std::uint64_t> committed_{0};
+    std::mutex watcherMutex_;
+    std::function<void()> watcher_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -58,7 +58,42 @@ bool PreferencesStore::Transaction::Commit() {
 
 // ---- Store ------------------------------------------------------------------------
 
-PreferencesStore::PreferencesStore() : self_(std::make_shared<PreferencesStore*>(this)) {}
+PreferencesStore::PreferencesStore()
+    : self_(std::make_shared<PreferencesStore*>(this)), alive_(std::make_shared<PreferencesStore*>(this)) {}
+
+// ---- Save watch -------------------------------------------------------------------
+
+PreferencesStore::SaveWatch& PreferencesStore::SaveWatch::operator=(SaveWatch&& other) noexcept {
+    if (this != &other) {
+        Release();
+        store_ = std::move(other.store_);
+        id_ = other.id_;
+        other.store_.reset();
+    }
+    return *this;
+}
+
+PreferencesStore::SaveWatch::~SaveWatch() { Release(); }
+
+void PreferencesStore::SaveWatch::Release() {
+    const auto store = store_.lock();
+    store_.reset();
+    if (!store || (*store)->watchId_ != id_) return;
+    PreferencesStore& s = **store;
+    s.watcher_ = nullptr;
+    if (s.writer_) s.writer_->SetTroubleWatcher(nullptr);
+}
+
+PreferencesStore::SaveWatch PreferencesStore::WatchSaves(std::function<void()> onChange) {
+    watcher_ = std::move(onChange);
+    if (writer_) writer_->SetTroubleWatcher(watcher_);
+    return SaveWatch(alive_, ++watchId_);
+}
+
+DataWriter::Trouble PreferencesStore::saveTrouble() const {
+    if (writer_) return writer_->trouble();
+    return db_ ? DataWriter::Trouble::None : openTrouble_;
+}
 
 PreferencesStore::~PreferencesStore() { Close(); }
 
@@ -79,6 +114,7 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
     values_.clear();
     console_ = &console;
     path_ = dbPath;
+    openTrouble_ = DataWriter::Trouble::None;
 
     std::string reason;
     OpenResult result = RefuseOddFiles(dbPath, reason) ? OpenResult::Damaged : TryOpen(dbPath, reason);
@@ -98,6 +134,7 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
     for (auto& [key, value] : salvaged) values_.insert_or_assign(std::move(key), std::move(value));
     Error("Preferences cannot be saved to '" + dbPath + "' (" + reason +
           "); changes will be lost when the game closes");
+    openTrouble_ = DataWriter::Trouble::CannotWrite;
     return false;
 }
 
@@ -176,6 +213,10 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
     std::string mode;
     rc = query("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = text(s, 0); });
     if (rc == SQLITE_OK) rc = query("PRAGMA synchronous=FULL", [](sqlite3_stmt*) {});
+    // A small log, checkpointed by the writer's own commits every few pages and cut back after,
+    // keeps a nearly full disk able to take a whole match: its space is reused rather than grown.
+    if (rc == SQLITE_OK) rc = query("PRAGMA wal_autocheckpoint=4", [](sqlite3_stmt*) {});
+    if (rc == SQLITE_OK) rc = query("PRAGMA journal_size_limit=32768", [](sqlite3_stmt*) {});
     if (rc == SQLITE_OK && !hasPrefs) {
         const std::string create =
             "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ival INTEGER, fval REAL, sval TEXT);"
@@ -339,14 +380,17 @@ void PreferencesStore::StartWriter() {
     const auto slash = path_.rfind('/');
     folder_ = slash == std::string::npos ? "." : path_.substr(0, slash);
     // Before anything reads the files: what a kill cut short is finished, then its litter goes.
-    DataWriter::RollForward(db_.get(), folder_, *console_);
+    auto unwritten = DataWriter::RollForward(db_.get(), folder_, *console_);
     DataWriter::RemoveStaleTemporaries(folder_, *console_);
-    writer_ = std::make_unique<DataWriter>(db_.get(), folder_, mode_);
+    writer_ = std::make_unique<DataWriter>(db_.get(), folder_, mode_, std::move(unwritten));
     if (!writer_->setupError().empty()) {
         Error("Preferences file '" + path_ + "' cannot be written (" + writer_->setupError() +
               "); changes will be lost when the game closes");
         writer_.reset();
+        openTrouble_ = DataWriter::Trouble::CannotWrite;
+        return;
     }
+    if (watcher_) writer_->SetTroubleWatcher(watcher_);
 }
 
 void PreferencesStore::Close() {

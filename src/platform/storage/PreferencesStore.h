@@ -48,6 +48,27 @@ public:
         std::weak_ptr<PreferencesStore*> store_;
     };
 
+    // Keeps a watcher of the saves while it lives; see WatchSaves.
+    class SaveWatch {
+    public:
+        SaveWatch() = default;
+        SaveWatch(SaveWatch&& other) noexcept = default;
+        SaveWatch& operator=(SaveWatch&& other) noexcept;
+        SaveWatch(const SaveWatch&) = delete;
+        SaveWatch& operator=(const SaveWatch&) = delete;
+        ~SaveWatch();
+
+        // False once the store it watches has gone.
+        bool watching() const { return !store_.expired(); }
+
+    private:
+        friend class PreferencesStore;
+        SaveWatch(std::weak_ptr<PreferencesStore*> store, std::uint64_t id) : store_(std::move(store)), id_(id) {}
+        void Release();
+        std::weak_ptr<PreferencesStore*> store_;
+        std::uint64_t id_ = 0;
+    };
+
     PreferencesStore();
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore&) = delete;
@@ -69,6 +90,15 @@ public:
     void SetWriteMode(DataWriter::Mode mode) { mode_ = mode; }
     // Returns once everything written so far is on disk (or has failed, with a log line).
     void Flush();
+
+    // Why changes are not reaching the disk now; None when they are (or nothing is saved at all).
+    DataWriter::Trouble saveTrouble() const;
+    // A ticket for every change made so far; IsSaved tells once the record holds all of them.
+    std::uint64_t lastChange() const { return writer_ ? writer_->lastSubmitted() : 0; }
+    bool IsSaved(std::uint64_t change) const { return !writer_ || writer_->savedThrough() >= change; }
+    // onChange runs on the writer's thread each time saveTrouble() changes, until the watch ends
+    // (one watcher at a time: a newer watch replaces it).
+    SaveWatch WatchSaves(std::function<void()> onChange);
 
     // True when path is one of the data files beside the open file ("/score.dat" and the like);
     // name then gets its name as appended to the folder.
@@ -146,6 +176,11 @@ private:
     std::optional<DurableEvent> open_;  // the event of the outermost live Transaction
     // Transactions hold a weak reference, so they turn inert when the store closes or dies.
     std::shared_ptr<PreferencesStore*> self_;
+    DataWriter::Trouble openTrouble_ = DataWriter::Trouble::None;  // the file could not be opened for writing
+    std::function<void()> watcher_;
+    std::uint64_t watchId_ = 0;
+    std::shared_ptr<PreferencesStore*> alive_;  // for watches, which outlast a Close
+
 };
 
 }  // namespace vaults

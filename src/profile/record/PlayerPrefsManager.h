@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -123,6 +125,15 @@ public:
 
     // Groups record writes (the match-end update) so they land together or not at all.
     static PreferencesStore::Transaction BeginTransaction() { return PlayerPrefs::BeginTransaction(); }
+
+    // Whether the record reaches the disk: why not, now; a ticket of the changes made so far,
+    // saved once the record holds them all; and a call (on another thread) when the first changes.
+    static DataWriter::Trouble SaveTrouble() { return PlayerPrefs::Installed().saveTrouble(); }
+    static std::uint64_t LastChange() { return PlayerPrefs::Installed().lastChange(); }
+    static bool IsSaved(std::uint64_t change) { return PlayerPrefs::Installed().IsSaved(change); }
+    static PreferencesStore::SaveWatch WatchSaves(std::function<void()> onChange) {
+        return PlayerPrefs::Installed().WatchSaves(std::move(onChange));
+    }
 };
 
 }  // namespace vaults
