@@ -359,6 +359,7 @@ bool RedisLink::Flush(Deadline deadline) {
     if (!connected()) return Fail(error_.empty() ? "not connected" : error_);
     if (!ssl_) return SendAll(out_, deadline);
     // Into the memory buffer, which takes it whole; the socket then gets it as it can.
+    ERR_clear_error();  // a failure's reason is then its own, not one left on this thread before
     if (!out_.empty() && SSL_write(ssl_.get(), out_.data(), static_cast<int>(out_.size())) <= 0)
         return Fail("TLS: " + TlsContext::TakeErrors());
     out_.clear();
@@ -384,6 +385,7 @@ bool RedisLink::ReceiveTls() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         return Fail("connection lost: " + Reason(errno));
     }
+    ERR_clear_error();
     for (;;) {
         const int n = SSL_read(ssl_.get(), buf, sizeof buf);
         if (n > 0) {
