@@ -1,14 +1,15 @@
 // The online ranking on loopback, with Redis persisting as shipped (every write on disk before
 // its reply): the service's throughput with 1, 2 and 4 instances sharing the inbox (best scores
-// validated, stored and acknowledged per second), the time from a best score's append to the
-// ranking reaching a subscribed client, and the worst frame of a headless game while 10,000
-// messages arrive. Each benchmark starts its own Redis and services, as the tests do; build the
-// vaults-ranking target first. VAULTS_BENCH_SECONDS sets the length of the latency runs (20);
-// VAULTS_BENCH_TLS=1 runs everything over TLS.
+// validated, stored and acknowledged per second) beside plain clients doing the same Redis work,
+// the time from a best score's append to the ranking reaching a subscribed client at 1,000 and
+// 10,000 messages a second, and the worst frame of a headless game while 10,000 messages
+// arrive. Each benchmark starts its own Redis and services, as the tests do; build the
+// vaults-ranking target first. VAULTS_BENCH_SAMPLES sets the probes of a latency run (1,000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "platform/storage/PreferencesStore.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "ranking/LoadRanking.h"
+#include "RankingService.h"
 
 namespace {
 
@@ -48,11 +50,6 @@ std::string Name(char prefix, int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%07d", prefix, n);
     return buf;
-}
-
-double Seconds() {
-    const char* env = std::getenv("VAULTS_BENCH_SECONDS");
-    return env && std::atof(env) > 0 ? std::atof(env) : 20.0;
 }
 
 std::vector<std::string_view> Post(const std::string& body) {
@@ -90,9 +87,11 @@ struct Setup {
         return true;
     }
 
-    // Waits for a ranking whose first name satisfies pred; the arrival time, or nullopt.
-    std::optional<Clock::time_point> AwaitRanking(const std::function<bool(const std::string& first)>& pred,
-                                                  std::chrono::milliseconds limit) {
+    // Waits for a ranking whose first entry satisfies pred (its name and avatar, and the count of
+    // entries); the arrival time, or nullopt.
+    std::optional<Clock::time_point> AwaitRanking(
+        const std::function<bool(const std::string& first, const std::string& avatar, std::size_t count)>& pred,
+        std::chrono::milliseconds limit) {
         const auto until = RedisLink::After(limit);
         while (Clock::now() < until) {
             if (watcher->WaitReadable(until) != RedisLink::Wait::Ready) break;
@@ -100,18 +99,29 @@ struct Setup {
                 if (!r->IsArray() || r->elements.size() != 3) continue;
                 const auto p = MessagePayload::Decode(r->elements[2].str);
                 const auto* names = p.Find("username");
-                if (names && names->IsStringArray() && !names->strings().empty() && pred(names->strings()[0])) return Clock::now();
+                const auto* avatars = p.Find("avatar");
+                if (!names || !avatars || !names->IsStringArray() || !avatars->IsStringArray() || names->strings().empty() ||
+                    avatars->strings().size() != names->strings().size())
+                    continue;
+                if (pred(names->strings()[0], avatars->strings()[0], names->strings().size())) return Clock::now();
             }
         }
         return std::nullopt;
     }
+    std::optional<Clock::time_point> AwaitRanking(const std::function<bool(const std::string& first, const std::string& avatar)>& pred,
+                                                  std::chrono::milliseconds limit) {
+        return AwaitRanking([&](const std::string& f, const std::string& a, std::size_t) { return pred(f, a); }, limit);
+    }
 
-    // Ten leaders at `score`, so that lower scores never change the ten best.
+    // Ten leaders at `score`, so that lower scores never change the ten best. Rankings come at
+    // most one per 200 ms, so the ten may come in two: the second is awaited, or the first probe
+    // would wait out the interval it starts.
     bool Leaders(int score) {
         auto pub = server.Publisher();
         std::vector<std::string> bodies;
         for (int i = 0; i < 10; ++i) bodies.push_back(HighScore(Name('t', i), score, i));
-        return pub && PublishAll(*pub, bodies) && AwaitRanking([](const std::string& n) { return n[0] == 't'; }, 5000ms);
+        return pub && PublishAll(*pub, bodies) &&
+               AwaitRanking([](const std::string& n, const std::string&, std::size_t count) { return n[0] == 't' && count == 10; }, 5000ms);
     }
 };
 
@@ -122,33 +132,178 @@ double Percentile(std::vector<double> v, double q) {
     return v[std::min(i, v.size() - 1)];
 }
 
-// A stream of best scores of new players waits in the inbox; then 1, 2 or 4 instances start and
-// share it: the time until every entry is stored and acknowledged. Ranks past the best 100,000
-// are trimmed as they go, as shipped.
-void BM_ServiceThroughput(benchmark::State& state) {
+// The group's progress through the inbox: done when every entry was delivered and acknowledged.
+struct Progress {
+    RedisLink& admin;
+    std::string lastId;  // the stream's last entry when the work began
+
+    bool Settled() const {
+        auto g = admin.Command({"XINFO", "GROUPS", "vaults:inbox:my_channel"}, RedisLink::After(5000ms));
+        if (!g || !g->IsArray() || g->elements.empty()) return false;
+        std::string delivered;
+        long long pending = -1;
+        const auto& f = g->elements[0].elements;
+        for (std::size_t k = 0; k + 1 < f.size(); k += 2) {
+            if (f[k].str == "last-delivered-id") delivered = f[k + 1].str;
+            if (f[k].str == "pending") pending = f[k + 1].integer;
+        }
+        return delivered == lastId && pending == 0;
+    }
+    // Polled every millisecond: the figure is off by at most that much.
+    std::optional<double> SecondsUntilSettled(Clock::time_point start, std::chrono::milliseconds limit) const {
+        const auto until = start + limit;
+        while (Clock::now() < until) {
+            if (Settled()) return std::chrono::duration<double>(Clock::now() - start).count();
+            std::this_thread::sleep_for(1ms);
+        }
+        return std::nullopt;
+    }
+};
+
+// An inbox of best scores of new players, posted as games post them (MAXLEN ~ 100000 keeps about
+// the last 100,000 of the 200,000). Returns the number of entries left to work off.
+long long FillInbox(test::RedisTestServer& server) {
     const int n = 200000;
+    std::vector<std::string> bodies;
+    bodies.reserve(static_cast<std::size_t>(n));
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> score(-380, 380);
+    for (int i = 0; i < n; ++i) bodies.push_back(HighScore(Name('b', i), score(gen), i % 10));
+    auto pub = server.Publisher();
+    if (!pub || !Setup::PublishAll(*pub, bodies)) return -1;
+    auto len = server.AdminCommand({"XLEN", "vaults:inbox:my_channel"});
+    return len ? len->integer : -1;
+}
+
+std::string LastEntryId(test::RedisTestServer& server) {
+    auto last = server.AdminCommand({"XREVRANGE", "vaults:inbox:my_channel", "+", "-", "COUNT", "1"});
+    return last && last->IsArray() && last->elements.size() == 1 ? last->elements[0].elements[0].str : std::string();
+}
+
+// The text of a member of a body as the games write it ({"username":"…","score":"…",…}).
+std::string_view Member(std::string_view body, std::string_view key) {
+    const auto at = body.find(key);
+    if (at == std::string_view::npos) return {};
+    const auto from = at + key.size() + 3;  // past ":"
+    return body.substr(from, body.find('"', from) - from);
+}
+
+// A plain client doing the service's Redis work and nothing else, in the same order: a read of
+// 4,096 sent with the acknowledgement of the last batch stored and the store of the batch before
+// (the same script, the same arguments), the next batch made ready while Redis stores. It knows
+// the bodies' layout, so it neither validates nor parses JSON. Returns the scores stored.
+long long PlainConsumer(const test::RedisTestServer& server, const std::string& consumer) {
+    auto link = server.ServiceUser();
+    if (!link) return -1;
+    const auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    long long stored = 0;
+    std::vector<std::string> acks, ready, readyIds, sentIds;
+    bool drained = false;
+    while (!drained || !ready.empty()) {
+        if (!acks.empty()) {
+            std::vector<std::string_view> ack{"XACK", "vaults:inbox:my_channel", "vaults-ranking"};
+            ack.insert(ack.end(), acks.begin(), acks.end());
+            link->Append(ack);
+        }
+        if (!drained)
+            link->Append({"XREADGROUP", "GROUP", "vaults-ranking", consumer, "COUNT", "4096", "STREAMS", "vaults:inbox:my_channel", ">"});
+        const bool storing = !ready.empty();
+        if (storing) {
+            std::vector<std::string_view> eval{"EVAL", RankingService::StoreScript(), "2", "vaults:ranking:board", "vaults:ranking:avatar", "100000"};
+            eval.insert(eval.end(), ready.begin(), ready.end());
+            link->Append(eval);
+            sentIds = std::move(readyIds);
+            ready.clear();
+            readyIds.clear();
+        }
+        const auto deadline = RedisLink::After(10000ms);
+        if (!link->Flush(deadline)) return -1;
+        if (!acks.empty() && !link->Read(deadline)) return -1;
+        acks.clear();
+        if (!drained) {
+            auto reply = link->Read(deadline);
+            if (!reply) return -1;
+            drained = !reply->IsArray() || reply->elements.empty();
+            const long long now = nowMs();
+            if (!drained) {
+                for (const auto& item : reply->elements[0].elements[1].elements) {
+                    const std::string& id = item.elements[0].str;
+                    std::string_view body;
+                    const auto& fields = item.elements[1].elements;
+                    for (std::size_t k = 0; k + 1 < fields.size(); k += 2)
+                        if (fields[k].str == "body") body = fields[k + 1].str;
+                    int score = 0;
+                    const auto sc = Member(body, "\"score");
+                    std::from_chars(sc.data(), sc.data() + sc.size(), score);
+                    const long long posted = RankingService::PostedMs(id, now);
+                    ready.emplace_back(Member(body, "\"username"));
+                    ready.push_back(std::to_string(RankingService::RankValue(score, posted)));
+                    ready.push_back(std::to_string(RankingService::AvatarValue(Member(body, "\"avatar")[0] - '0', posted)));
+                    readyIds.push_back(id);
+                }
+            }
+        }
+        if (storing) {
+            auto r = link->Read(RedisLink::After(10000ms));
+            if (!r || !r->IsArray() || r->elements.empty()) return -1;
+            stored += r->elements[0].integer;
+            acks = std::move(sentIds);
+        }
+    }
+    if (!acks.empty()) {
+        std::vector<std::string_view> ack{"XACK", "vaults:inbox:my_channel", "vaults-ranking"};
+        ack.insert(ack.end(), acks.begin(), acks.end());
+        if (!link->Command(ack, RedisLink::After(10000ms))) return -1;
+    }
+    return stored;
+}
+
+// "… high scores (N stored) …" of a service's last line.
+long long StoredIn(const std::string& log) {
+    const auto at = log.rfind(" stored)");
+    const auto open = at == std::string::npos ? std::string::npos : log.rfind('(', at);
+    return open == std::string::npos ? -1 : std::atoll(log.c_str() + open + 1);
+}
+
+// The inbox waits, filled; then 1, 2 or 4 instances start and share it: best scores stored (as
+// they count them) per second until every entry is stored and acknowledged, ranks past the best
+// 100,000 trimmed as shipped. The same on a second server by as many plain clients, and the
+// service's figure as a fraction of theirs.
+void BM_ServiceThroughput(benchmark::State& state) {
     const int instances = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        // The plain clients first, on a server of their own.
+        double plainRate = 0;
+        {
+            Setup s(false);
+            if (!s.ok) return state.SkipWithError("setup failed");
+            auto svc = s.server.ServiceUser();
+            if (!svc) return state.SkipWithError("no service user");
+            svc->Command({"XGROUP", "CREATE", "vaults:inbox:my_channel", "vaults-ranking", "0", "MKSTREAM"}, RedisLink::After(5000ms));
+            const long long entries = FillInbox(s.server);
+            if (entries <= 0) return state.SkipWithError("cannot fill the inbox");
+            std::vector<long long> stored(static_cast<std::size_t>(instances), 0);
+            const auto start = Clock::now();
+            std::vector<std::thread> clients;
+            for (int i = 0; i < instances; ++i)
+                clients.emplace_back([&, i] { stored[static_cast<std::size_t>(i)] = PlainConsumer(s.server, "plain" + std::to_string(i)); });
+            for (auto& t : clients) t.join();
+            const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+            long long total = 0;
+            for (long long n : stored) total = n < 0 || total < 0 ? -1 : total + n;
+            if (total != entries) return state.SkipWithError("the plain clients did not store every entry");
+            plainRate = static_cast<double>(total) / secs;
+        }
+
         Setup s(false);
         if (!s.ok) return state.SkipWithError("setup failed");
-        std::vector<std::string> bodies;
-        bodies.reserve(static_cast<std::size_t>(n));
-        std::mt19937 gen(11);
-        std::uniform_int_distribution<int> score(-380, 380);
-        for (int i = 0; i < n; ++i) bodies.push_back(HighScore(Name('b', i), score(gen), i % 10));
-        auto pub = s.server.Publisher();
-        if (!pub || !Setup::PublishAll(*pub, bodies)) return state.SkipWithError("cannot fill the inbox");
-        const auto settled = [&] {
-            auto g = s.server.AdminCommand({"XINFO", "GROUPS", "vaults:inbox:my_channel"});
-            if (!g || !g->IsArray() || g->elements.empty()) return false;
-            long long read = -1, pending = -1;
-            const auto& f = g->elements[0].elements;
-            for (std::size_t k = 0; k + 1 < f.size(); k += 2) {
-                if (f[k].str == "entries-read") read = f[k + 1].integer;
-                if (f[k].str == "pending") pending = f[k + 1].integer;
-            }
-            return read == n && pending == 0;
-        };
+        const long long entries = FillInbox(s.server);
+        if (entries <= 0) return state.SkipWithError("cannot fill the inbox");
+        auto admin = s.server.Admin();
+        if (!admin) return state.SkipWithError("no admin");
+        const Progress progress{*admin, LastEntryId(s.server)};
         std::vector<std::unique_ptr<test::ChildProcess>> services;
         const auto start = Clock::now();
         for (int i = 0; i < instances; ++i) {
@@ -159,64 +314,91 @@ void BM_ServiceThroughput(benchmark::State& state) {
                                    s.server.ServiceEnvironment(),
                                    s.server.dir() + "/" + name + ".log");
         }
-        if (!test::RedisTestServer::WaitFor(settled, 120000ms)) return state.SkipWithError("the inbox was not worked off");
-        const double secs = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(secs);
-        state.counters["best_scores_per_s"] = n / secs;
-        auto card = s.server.AdminCommand({"ZCARD", "vaults:ranking:best"});
+        const auto secs = progress.SecondsUntilSettled(start, 120000ms);
+        if (!secs) return state.SkipWithError("the inbox was not worked off");
+        long long stored = 0;
+        for (int i = 0; i < instances; ++i) {
+            services[static_cast<std::size_t>(i)]->Stop();
+            const long long n = StoredIn(test::ReadText(s.server.dir() + "/bench" + std::to_string(i) + ".log"));
+            stored = n < 0 || stored < 0 ? -1 : stored + n;
+        }
+        if (stored != entries) return state.SkipWithError("the services did not store every entry once");
+        state.SetIterationTime(*secs);
+        state.counters["stored"] = static_cast<double>(stored);
+        state.counters["best_scores_per_s"] = static_cast<double>(stored) / *secs;
+        state.counters["plain_per_s"] = plainRate;
+        state.counters["fraction_of_plain"] = static_cast<double>(stored) / *secs / plainRate;
+        auto card = s.server.AdminCommand({"ZCARD", "vaults:ranking:board"});
         state.counters["kept"] = card ? static_cast<double>(card->integer) : -1;
     }
 }
 BENCHMARK(BM_ServiceThroughput)->ArgName("instances")->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 1,000 high scores a second from other players (sixteen connections, each waiting for its
-// confirmation as a game does), and every 250 ms one that enters the ten best: the time from
-// its append (sent, on disk, confirmed) to the ranking that shows it at a subscribed client.
+std::size_t Samples() {
+    const char* env = std::getenv("VAULTS_BENCH_SAMPLES");
+    return env && std::atoi(env) > 0 ? static_cast<std::size_t>(std::atoi(env)) : 1000;
+}
+
+// Other players' best scores at `rate` messages a second (from 16 connections a thousand, each
+// waiting for its confirmation as a game does), and a probe: the leader posting again with
+// another avatar, which the ranking shows at once. Its time from the append (sent, on disk,
+// confirmed) to the ranking that shows it at a subscribed client. A probe is sent only once the
+// service's 200 ms between two rankings have passed since the last one arrived, so no probe
+// waits on that interval.
 void BM_PublishToRanking(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(0));
+    const std::size_t samples = Samples();
     for (auto _ : state) {
         Setup s;
         if (!s.ok || !s.Leaders(200)) return state.SkipWithError("setup failed");
-        const double seconds = Seconds();
         std::atomic<bool> stop{false};
-        std::atomic<int> sentCount{0};
+        std::atomic<long long> sentCount{0};
         std::vector<std::thread> load;
-        constexpr int kLoaders = 16;
-        for (int t = 0; t < kLoaders; ++t) {
+        const int loaders = std::max(16, 16 * rate / 1000);
+        const auto period = std::chrono::microseconds(1000000LL * loaders / rate);
+        for (int t = 0; t < loaders; ++t) {
             load.emplace_back([&, t] {
                 auto pub = s.server.Publisher();
+                if (!pub) return;
                 std::mt19937 gen(static_cast<unsigned>(7 + t));
                 std::uniform_int_distribution<int> score(-380, 100);
-                auto next = Clock::now();
-                for (int i = t; !stop; i += kLoaders) {
+                auto next = Clock::now() + period * t / loaders;
+                for (int i = t; !stop; i += loaders) {
                     std::this_thread::sleep_until(next);
-                    next += std::chrono::microseconds(1000 * kLoaders);
-                    pub->Command(Post(HighScore(Name('b', i), score(gen), i % 10)), RedisLink::After(1000ms));
-                    ++sentCount;
+                    next += period;
+                    if (pub->Command(Post(HighScore(Name('b', i), score(gen), i % 10)), RedisLink::After(1000ms))) ++sentCount;
                 }
             });
         }
         std::vector<double> ms;
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        auto lastRanking = Clock::now();
+        const auto loadStart = Clock::now();
         auto probe = s.server.Publisher();
-        for (int k = 0; Clock::now() < end; ++k) {
-            std::this_thread::sleep_for(250ms);
-            const std::string name = Name('p', k);
+        for (std::size_t k = 0; ms.size() < samples && k < 3 * samples; ++k) {
+            std::this_thread::sleep_until(lastRanking + 210ms);
+            const std::string avatar = std::to_string(k % 10);
             const auto t0 = Clock::now();
-            probe->Command(Post(HighScore(name, 300, 1)), RedisLink::After(1000ms));
-            const auto t1 = s.AwaitRanking([&](const std::string& first) { return first == name; }, 2000ms);
+            probe->Command(Post(HighScore("probe", 300, static_cast<int>(k % 10))), RedisLink::After(1000ms));
+            const auto t1 = s.AwaitRanking([&](const std::string& first, const std::string& firstAvatar) {
+                return first == "probe" && firstAvatar == avatar;
+            }, 2000ms);
+            lastRanking = Clock::now();
             if (t1) ms.push_back(std::chrono::duration<double, std::milli>(*t1 - t0).count());
         }
+        const double seconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
         stop = true;
         for (auto& t : load) t.join();
+        if (ms.size() < samples) return state.SkipWithError("probes were lost");
         state.SetIterationTime(seconds);
         state.counters["samples"] = static_cast<double>(ms.size());
+        state.counters["first_ms"] = ms.front();
         state.counters["p50_ms"] = Percentile(ms, 0.50);
         state.counters["p99_ms"] = Percentile(ms, 0.99);
-        state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-        state.counters["load_msgs_per_s"] = sentCount / seconds;
+        state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+        state.counters["load_msgs_per_s"] = static_cast<double>(sentCount) / seconds;
     }
 }
-BENCHMARK(BM_PublishToRanking)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishToRanking)->ArgName("rate")->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A headless game in the main menu, subscribed, while 10,000 messages of every kind arrive:
 // rankings, high scores, presence events, malformed and oversized messages. Frames are paced at

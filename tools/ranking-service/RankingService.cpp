@@ -146,6 +146,8 @@ long long RankingService::PostedMs(std::string_view entryId, long long nowMs) {
     return std::min(ms, nowMs);
 }
 
+const std::string& RankingService::StoreScript() { return kStoreLua; }
+
 RankingService::Classified RankingService::Classify(std::string_view body) {
     Classified c;
     if (body.size() > kMaxBody) {
@@ -304,9 +306,9 @@ std::optional<std::vector<RankingService::Entry>> RankingService::ParseTop(const
 }
 
 bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced) {
-    // One script for the batch: a single write for Redis to log, refused or done as a whole.
-    std::vector<std::string> values;  // name, rank value, avatar value per score
-    std::vector<std::string> storing;
+    // One batch waits at a time.
+    if (prepared_ && !FinishStore(link, changed)) return false;
+    Store store;
     const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const StreamEntry& e : entries) {
         if (e.gone) {
@@ -315,16 +317,15 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
         }
         Classified c = Classify(e.body);
         switch (c.kind) {
-            case Kind::HighScore:
+            case Kind::HighScore: {
                 ++stats_.highScores;
-            {
                 const long long posted = PostedMs(e.id, nowMs);
-                values.push_back(std::move(c.entry.name));
-                values.push_back(std::to_string(RankValue(c.entry.score, posted)));
-                values.push_back(std::to_string(AvatarValue(c.entry.avatar[0] - '0', posted)));
-                storing.push_back(e.id);
-            }
+                store.values.push_back(std::move(c.entry.name));
+                store.values.push_back(std::to_string(RankValue(c.entry.score, posted)));
+                store.values.push_back(std::to_string(AvatarValue(c.entry.avatar[0] - '0', posted)));
+                store.ids.push_back(e.id);
                 continue;
+            }
             case Kind::Announcement:
                 ++stats_.announcements;
                 announced = true;
@@ -334,19 +335,34 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
         }
         acks_.push_back(e.id);
     }
-    if (storing.empty()) return true;
+    if (!store.ids.empty()) prepared_ = std::move(store);
+    return SettleStore(link, changed);
+}
+
+void RankingService::SendStore(RedisLink& link) {
+    if (!prepared_) return;
+    // One script for the batch: a single write for Redis to log, refused or done as a whole.
     const std::string keep = std::to_string(options_.maxNames);
     std::vector<std::string_view> eval{"EVAL", kStoreLua, "2", rankKey_, avatarKey_, keep};
-    eval.insert(eval.end(), values.begin(), values.end());
-    auto stored = link.Command(eval, RedisLink::After(kTimeout));
+    eval.insert(eval.end(), prepared_->values.begin(), prepared_->values.end());
+    link.Append(eval);
+    inFlight_ = std::move(prepared_);
+    prepared_.reset();
+}
+
+bool RankingService::SettleStore(RedisLink& link, bool& changed) {
+    if (!inFlight_) return true;
+    const Store store = std::move(*inFlight_);
+    inFlight_.reset();
+    auto stored = link.Read(RedisLink::After(kTimeout));
     if (!stored) return false;
     const auto& r = stored->elements;
     if (stored->IsError() || !stored->IsArray() || r.size() != 5) {
         // Left unacknowledged: read again after a reconnect, or taken over later.
-        LogOnce("cannot store " + std::to_string(storing.size()) + " scores: " + (stored->IsError() ? stored->str : "unexpected reply"));
+        LogOnce("cannot store " + std::to_string(store.ids.size()) + " scores: " + (stored->IsError() ? stored->str : "unexpected reply"));
         return true;
     }
-    acks_.insert(acks_.end(), storing.begin(), storing.end());
+    acks_.insert(acks_.end(), store.ids.begin(), store.ids.end());
     stats_.stored += static_cast<std::uint64_t>(r[0].integer);
     stats_.trimmed += static_cast<std::uint64_t>(r[2].integer);
     // A later post of an equal score changes only the avatar shown.
@@ -354,6 +370,12 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
     // The ten best as they now stand, from the same trip: a ranking due now needs no other.
     top_ = ParseTop(r[3], r[4]);
     return true;
+}
+
+bool RankingService::FinishStore(RedisLink& link, bool& changed) {
+    if (!prepared_) return true;
+    SendStore(link);
+    return link.Flush(RedisLink::After(kTimeout)) && SettleStore(link, changed);
 }
 
 void RankingService::ParseEntries(const RedisReply& list, std::vector<StreamEntry>& out) {
@@ -384,7 +406,7 @@ bool RankingService::Claim(RedisLink& link, bool& changed, bool& announced) {
         std::vector<StreamEntry> entries;
         ParseEntries(reply->elements[1], entries);
         if (!entries.empty()) log_("took over " + std::to_string(entries.size()) + " entries left unacknowledged by another consumer");
-        if (!Process(link, entries, changed, announced)) return false;
+        if (!Process(link, entries, changed, announced) || !FinishStore(link, changed)) return false;
         cursor = reply->elements[0].str;
     } while (cursor != "0-0");
     return true;
@@ -432,6 +454,8 @@ int RankingService::Run(const Waker& stop) {
         backoff = 250ms;
         lastRanking_.clear();  // a reconnect may have missed our last ranking's effect; publish the next one
         acks_.clear();         // unsent acknowledgements: those entries come back from our pending list
+        prepared_.reset();     // so do the scores not stored yet
+        inFlight_.reset();
         // Our own pending entries first (read before a restart, never acknowledged), then new ones.
         std::string from = "0";
         bool pending = false, force = false, more = true;
@@ -461,7 +485,7 @@ int RankingService::Run(const Waker& stop) {
                 }
                 std::vector<std::string_view> read{"XREADGROUP", "GROUP", options_.group, options_.consumer, "COUNT", count};
                 const std::string blockText = std::to_string(block.count());
-                if (!more && from == ">" && block.count() > 0) {
+                if (!more && from == ">" && block.count() > 0 && !prepared_) {
                     read.push_back("BLOCK");
                     read.push_back(blockText);
                 }
@@ -469,6 +493,7 @@ int RankingService::Run(const Waker& stop) {
                 read.push_back(inboxKey_);
                 read.push_back(from);
                 link.Append(read);
+                SendStore(link);  // after the read, so Redis stores while this batch is validated
                 const auto deadline = RedisLink::After(kTimeout + std::max(block, 0ms));
                 ok = link.Flush(deadline);
                 if (ok && ackNow) {

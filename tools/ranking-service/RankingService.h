@@ -88,6 +88,8 @@ public:
     // When an entry was appended: its id's milliseconds, never later than now (an id set ahead
     // of the clock cannot push a score past later ones).
     static long long PostedMs(std::string_view entryId, long long nowMs);
+    // The script that stores a batch (EVAL, keys: ranking, avatars; see RankingService.cpp).
+    static const std::string& StoreScript();
 
 private:
     struct StreamEntry {
@@ -104,9 +106,21 @@ private:
     bool MigrateOldStore(RedisLink& link);
     // The ten best with their avatars from a ranking script's reply [ranked, avatars].
     static std::optional<std::vector<Entry>> ParseTop(const RedisReply& ranked, const RedisReply& avatars);
-    // Validates and stores a batch; ids that may be acknowledged go to acks_. False when the
-    // link failed.
+    // A batch's valid best scores, validated and waiting for Redis.
+    struct Store {
+        std::vector<std::string> values;  // name, rank value, avatar value per score
+        std::vector<std::string> ids;
+    };
+    // Validates a batch: ids settled without storing go to acks_, its scores wait in prepared_
+    // for the next trip. Meanwhile Redis runs the store sent before, which is then settled. So
+    // Redis stores one batch while the next is validated. False when the link failed.
     bool Process(RedisLink& link, const std::vector<StreamEntry>& entries, bool& changed, bool& announced);
+    // Appends the prepared store to the link's next trip.
+    void SendStore(RedisLink& link);
+    // Reads the reply of the store sent; its ids go to acks_. False when the link failed.
+    bool SettleStore(RedisLink& link, bool& changed);
+    // Sends the prepared store and settles it at once.
+    bool FinishStore(RedisLink& link, bool& changed);
     // Takes over entries that a consumer read and left unacknowledged for claimAfter.
     bool Claim(RedisLink& link, bool& changed, bool& announced);
     // Publishes the ten best unless unchanged since the last one (an announcement always
@@ -122,6 +136,8 @@ private:
     std::string rankKey_, avatarKey_, oldKey_, inboxKey_;
     std::vector<std::string> acks_;  // stored or settled, not yet acknowledged
     std::optional<std::vector<Entry>> top_;  // the ten best, read with this turn's store
+    std::optional<Store> prepared_;          // validated, not sent yet
+    std::optional<Store> inFlight_;          // sent, its reply not read yet
     std::string lastRanking_;
     std::chrono::steady_clock::time_point lastPublish_{};
     std::string lastProblem_;
