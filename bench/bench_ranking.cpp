@@ -1,10 +1,11 @@
 // The online ranking on loopback, with Redis persisting as shipped (every write on disk before
-// its reply): the service's throughput with 1, 2 and 4 instances sharing the inbox (best scores
-// validated, stored and acknowledged per second) beside plain clients doing the same Redis work,
-// the time from a best score's append to the ranking reaching a subscribed client at 1,000 and
-// 10,000 messages a second, and the worst frame of a headless game while 10,000 messages
-// arrive. Each benchmark starts its own Redis and services, as the tests do; build the
-// vaults-ranking target first. VAULTS_BENCH_SAMPLES sets the probes of a latency run (1,000).
+// its reply), each in plain text and over TLS: the service's throughput with 1, 2 and 4
+// instances sharing the inbox (best scores validated, stored and acknowledged per second) beside
+// plain clients doing the same Redis work, the time from a best score's append to the ranking
+// reaching a subscribed client at 1,000 and 10,000 messages a second, and the worst frame of a
+// headless game while 10,000 messages arrive. Each benchmark starts its own Redis and services,
+// as the tests do; build the vaults-ranking target first. VAULTS_BENCH_SAMPLES sets the probes
+// of a latency run (1,000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,17 +57,12 @@ std::vector<std::string_view> Post(const std::string& body) {
     return {"XADD", "vaults:inbox:my_channel", "MAXLEN", "~", "100000", "*", "channel", "my_channel", "body", body};
 }
 
-test::Transport BenchTransport() {
-    const char* env = std::getenv("VAULTS_BENCH_TLS");
-    return env && std::string(env) == "1" ? test::Transport::Tls : test::Transport::Plain;
-}
-
 struct Setup {
-    test::RedisTestServer server{BenchTransport()};
+    test::RedisTestServer server;
     std::unique_ptr<RedisLink> watcher;
     bool ok = false;
 
-    explicit Setup(bool service = true) {
+    explicit Setup(bool service = true, bool tls = false) : server(tls ? test::Transport::Tls : test::Transport::Plain) {
         if (!server.Start() || (service && !server.StartService())) {
             std::fprintf(stderr, "bench_ranking: %s\n", server.why().c_str());
             return;
@@ -273,11 +269,12 @@ long long StoredIn(const std::string& log) {
 // service's figure as a fraction of theirs.
 void BM_ServiceThroughput(benchmark::State& state) {
     const int instances = static_cast<int>(state.range(0));
+    const bool tls = state.range(1) != 0;
     for (auto _ : state) {
         // The plain clients first, on a server of their own.
         double plainRate = 0;
         {
-            Setup s(false);
+            Setup s(false, tls);
             if (!s.ok) return state.SkipWithError("setup failed");
             auto svc = s.server.ServiceUser();
             if (!svc) return state.SkipWithError("no service user");
@@ -297,7 +294,7 @@ void BM_ServiceThroughput(benchmark::State& state) {
             plainRate = static_cast<double>(total) / secs;
         }
 
-        Setup s(false);
+        Setup s(false, tls);
         if (!s.ok) return state.SkipWithError("setup failed");
         const long long entries = FillInbox(s.server);
         if (entries <= 0) return state.SkipWithError("cannot fill the inbox");
@@ -332,7 +329,9 @@ void BM_ServiceThroughput(benchmark::State& state) {
         state.counters["kept"] = card ? static_cast<double>(card->integer) : -1;
     }
 }
-BENCHMARK(BM_ServiceThroughput)->ArgName("instances")->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Five runs each: on a shared machine one run's fraction varies by a fifth.
+BENCHMARK(BM_ServiceThroughput)->ArgNames({"instances", "tls"})->ArgsProduct({{1, 2, 4}, {0, 1}})->Iterations(1)->Repetitions(5)
+    ->DisplayAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::size_t Samples() {
     const char* env = std::getenv("VAULTS_BENCH_SAMPLES");
@@ -347,9 +346,10 @@ std::size_t Samples() {
 // waits on that interval.
 void BM_PublishToRanking(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
+    const bool tls = state.range(1) != 0;
     const std::size_t samples = Samples();
     for (auto _ : state) {
-        Setup s;
+        Setup s(true, tls);
         if (!s.ok || !s.Leaders(200)) return state.SkipWithError("setup failed");
         std::atomic<bool> stop{false};
         std::atomic<long long> sentCount{0};
@@ -398,7 +398,7 @@ void BM_PublishToRanking(benchmark::State& state) {
         state.counters["load_msgs_per_s"] = static_cast<double>(sentCount) / seconds;
     }
 }
-BENCHMARK(BM_PublishToRanking)->ArgName("rate")->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishToRanking)->ArgNames({"rate", "tls"})->ArgsProduct({{1000, 10000}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A headless game in the main menu, subscribed, while 10,000 messages of every kind arrive:
 // rankings, high scores, presence events, malformed and oversized messages. Frames are paced at
