@@ -94,6 +94,7 @@ EOF2
 stored=$(sed -n 's/.*high scores (\([0-9]*\) stored).*/\1/p' "$dir/service.log" | tail -1)
 elapsed=$(cat "$dir/elapsed")
 echo "throughput: $entries entries in the inbox, $stored stored by one service in $elapsed s (whole process): $(python3 -c "print(round($stored / $elapsed))") best scores/s"
+echo "memory then (the inbox and both sets of the ranking): $(as vaults-admin info memory | sed -n 's/^used_memory_human:\(.*\)\r$/\1/p')"
 
 # 2. Publish to ranking: the service running, ten leaders, then probes one at a time.
 "$service" --redis "redis://127.0.0.1:$port" --consumer probe 2> "$dir/service2.log" &
