@@ -13,13 +13,14 @@ namespace vaults {
 
 namespace {
 
-// A strip in the warning red along the top of the table, above whatever scene is shown.
+// A strip in the warning red along the foot of the table, above whatever scene is shown; the
+// foot, so the cash and gold of the menu's header stay in sight.
 void SaveBannerOverEveryScene(Engine& engine) {
     SceneKit kit(engine.persistentScene());
     SceneObject& holder = kit.Object("SaveBanner", nullptr, {0, 0, 0});
     auto& banner = holder.AddComponent<SaveBanner>();
-    Image& strip = kit.ImageAt("SaveBannerStrip", &holder, {540, 56, 0}, 1080, 112, nullptr, Color::FromBytes(231, 60, 75, 240));
-    banner.message = &kit.LabelAt("SaveBannerText", &strip.gameObject(), {540, 56, 0}, 1040, 112, "",
+    Image& strip = kit.ImageAt("SaveBannerStrip", &holder, {540, 1868, 0}, 1080, 104, nullptr, Color::FromBytes(231, 60, 75, 240));
+    banner.message = &kit.LabelAt("SaveBannerText", &strip.gameObject(), {540, 1868, 0}, 1040, 104, "",
                                   {.size = 38, .color = Color::White(), .bold = true});
     banner.banner = &strip.gameObject();
     strip.gameObject().SetActive(false);
