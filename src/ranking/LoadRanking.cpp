@@ -87,8 +87,10 @@ void LoadRanking::PostHighScore() {
     client->Publish(std::string(kChannel), text, [ep, score = message.score](const PublishResult& result, const PubSubStatus& status) {
         if (status.error) return LogFailure(*ep, status);
         ep->console().Log("Publish Timetoken: " + std::to_string(result.timetoken));
-        ep->console().Log("Publish result: timetoken " + std::to_string(result.timetoken));
-        // A better score recorded while this one was on its way still has to be published.
+        ep->console().Log("Publish result: timetoken " + std::to_string(result.timetoken) +
+                          (result.receipt == PublishResult::Receipt::Refused ? ", refused by the ranking" : ", taken by the ranking"));
+        // Confirmed by the ranking's receipt: the service read this very score. A better score
+        // recorded while this one was on its way still has to be published.
         if (P::GetHighestScore() == score) P::SetPosted(1);
     });
     console().Log("You have clicked the button!");

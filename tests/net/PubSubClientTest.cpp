@@ -105,33 +105,45 @@ TEST_F(PubSubClientTest, SendsLandInTheInboxAndTheChannelReachesSubscribersOnThe
     auto fired = Send(*sender, "my_channel", R"({"test":"new user"})", true);
     // Nothing is delivered outside a frame.
     std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(sent->done);
-    ASSERT_TRUE(Pump([&] { return sent->done && fired->done; }));
+    EXPECT_FALSE(fired->done);
+    ASSERT_TRUE(Pump([&] { return fired->done; }));
     const auto after = std::chrono::system_clock::now();
-    EXPECT_FALSE(sent->status.error) << sent->status.errorInformation;
     EXPECT_FALSE(fired->status.error) << fired->status.errorInformation;
+    // Appended before the fire, but confirmed only by the service side's receipt for its token.
+    EXPECT_FALSE(sent->done);
+
+    const auto inbox = server.AdminCommand({"XRANGE", "vaults:inbox:my_channel", "-", "+"});
+    ASSERT_TRUE(inbox && inbox->IsArray() && inbox->elements.size() == 2);
+    const auto& published = inbox->elements[0].elements[1].elements;
+    ASSERT_EQ(published.size(), 6u);
+    EXPECT_EQ(published[4].str, "receipt");
+    const std::string token = published[5].str;
+    EXPECT_TRUE(PubSubClient::IsReceiptToken(token)) << token;
+    const auto& fields = inbox->elements[1].elements[1].elements;
+    ASSERT_EQ(fields.size(), 4u);  // a fire asks for no receipt
+    EXPECT_EQ(fields[1].str, "my_channel:fire");
+    EXPECT_EQ(fields[3].str, R"({"test":"new user"})");
+    auto svc = server.ServiceUser();
+    ASSERT_TRUE(svc);
+    ASSERT_TRUE(svc->Command({"ZADD", "vaults:ranking:receipts", "7000000000001", token}, RedisLink::After(1000ms)));
+    ASSERT_TRUE(Pump([&] { return sent->done; }));
+    EXPECT_FALSE(sent->status.error) << sent->status.errorInformation;
+    EXPECT_EQ(sent->result.receipt, PublishResult::Receipt::Accepted);
+    EXPECT_EQ(fired->result.receipt, PublishResult::Receipt::None);
+
     EXPECT_EQ(std::to_string(sent->result.timetoken).size(), 17u);
     const auto ticks = [](auto t) { return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count()) * 10; };
     EXPECT_GE(sent->result.timetoken + 10'000'000, ticks(before));  // the server's clock, within a second of ours
     EXPECT_LE(sent->result.timetoken, ticks(after) + 10'000'000);
     EXPECT_LT(sent->result.timetoken, fired->result.timetoken);
-
-    const auto inbox = server.AdminCommand({"XRANGE", "vaults:inbox:my_channel", "-", "+"});
-    ASSERT_TRUE(inbox && inbox->IsArray() && inbox->elements.size() == 2);
     const auto id = [](const RedisReply& e) {
         const auto dash = e.elements[0].str.find('-');
         return std::stoull(e.elements[0].str.substr(0, dash)) * 10000 + std::stoull(e.elements[0].str.substr(dash + 1));
     };
     EXPECT_EQ(id(inbox->elements[0]), sent->result.timetoken);
-    const auto& fields = inbox->elements[1].elements[1].elements;
-    ASSERT_EQ(fields.size(), 4u);
-    EXPECT_EQ(fields[1].str, "my_channel:fire");
-    EXPECT_EQ(fields[3].str, R"({"test":"new user"})");
     run.Frames(3);
     EXPECT_TRUE(Messages(*events).empty());  // sends are for the service alone
 
-    auto svc = server.ServiceUser();
-    ASSERT_TRUE(svc);
     ASSERT_TRUE(svc->Command({"PUBLISH", "my_channel", R"({"username":["ann"]})"}, RedisLink::After(1000ms)));
     ASSERT_TRUE(Pump([&] { return !Messages(*events).empty(); }));
     const auto messages = Messages(*events);
@@ -182,6 +194,11 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
         {pub.get(), {"XTRIM", "vaults:inbox:my_channel", "MAXLEN", "0"}, "publish key empties the inbox"},
         {pub.get(), {"DEL", "vaults:inbox:my_channel"}, "publish key deletes the inbox"},
         {pub.get(), {"ZADD", "vaults:ranking:board", "3809", "cheat"}, "publish key writes the ranking"},
+        {pub.get(), {"ZSCORE", "vaults:ranking:board", "ann"}, "publish key reads the ranking"},
+        {pub.get(), {"ZADD", "vaults:ranking:receipts", "1", "0123456789abcdef0123456789abcdef"}, "publish key forges a receipt"},
+        {pub.get(), {"ZRANGE", "vaults:ranking:receipts", "0", "-1"}, "publish key lists other games' receipt tokens"},
+        {pub.get(), {"DEL", "vaults:ranking:receipts"}, "publish key deletes the receipts"},
+        {pub.get(), {"EVAL", "return 1", "0"}, "publish key runs a script"},
         {svc.get(), {"PUBLISH", "my_channel:presence", "{}"}, "service fakes presence"},
         {svc.get(), {"SET", "elsewhere", "1"}, "service writes outside its keys"},
     };
@@ -192,7 +209,9 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
         EXPECT_EQ(reply->str.rfind("NOPERM", 0), 0u) << c.what << ": " << reply->str;
     }
     for (const auto& allowed : std::vector<std::vector<std::string_view>>{
-             {"XADD", "vaults:inbox:my_channel", "*", "channel", "my_channel", "body", "{}"}, {"PUBLISH", "my_channel:presence", "{}"}}) {
+             {"XADD", "vaults:inbox:my_channel", "*", "channel", "my_channel", "body", "{}"},
+             {"ZSCORE", "vaults:ranking:receipts", "0123456789abcdef0123456789abcdef"},
+             {"PUBLISH", "my_channel:presence", "{}"}}) {
         auto r = pub->Command(allowed, RedisLink::After(1000ms));
         ASSERT_TRUE(r);
         EXPECT_FALSE(r->IsError()) << allowed[0] << ": " << r->str;
@@ -241,13 +260,15 @@ TEST_F(PubSubClientTest, ServerDownFailsRequestsAndTheSubscriptionComesBackWithI
     EXPECT_TRUE(client->status().error);
 
     ASSERT_TRUE(server.Start()) << server.why();
+    ASSERT_TRUE(server.StartService()) << server.why();  // it confirms what is published
     ASSERT_TRUE(Pump([&] { return Connected(*events); }, 10000ms));
     EXPECT_FALSE(client->status().error);
     std::shared_ptr<Completion> retry;
     ASSERT_TRUE(Pump([&] {
         if (!retry || (retry->done && retry->status.error)) retry = Send(*client, "my_channel", R"({"again":"1"})");
         return retry->done && !retry->status.error;
-    }, 10000ms));
+    }, test::kLoadedMachineWait));
+    EXPECT_EQ(retry->result.receipt, PublishResult::Receipt::Refused);  // not a best score
     auto svc = server.ServiceUser();
     ASSERT_TRUE(svc && svc->Command({"PUBLISH", "my_channel", R"({"again":"1"})"}, RedisLink::After(1000ms)));
     ASSERT_TRUE(Pump([&] { return Messages(*events).size() == 1; }));
@@ -309,6 +330,39 @@ TEST_F(PubSubClientTest, AFloodIsDeliveredABoundedShareAFrameNewestKept) {
     for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_LT(std::stoi(messages[i - 1].text), std::stoi(messages[i].text));
     EXPECT_GE(frames, messages.size() / PubSubClient::kEventsPerFrame);
     EXPECT_GE(test::Mentions(run.console(), "events dropped: they came faster than the game could take them"), 1u);
+}
+
+// Appends the inbox refuses because its ids are used up are tried again until the service side
+// sets the inbox aside; a publish nobody confirms fails when its time is up.
+TEST_F(PubSubClientTest, APoisonedInboxIsWaitedOutAndAnUnconfirmedPublishFails) {
+    PubSubConfig config = server.ClientConfig();
+    config.confirmWithin = 20000ms;
+    auto client = Client(config);
+    const auto failedAppends = [&] {
+        auto r = server.AdminCommand({"INFO", "commandstats"});
+        const auto at = r ? r->str.find("cmdstat_xadd:") : std::string::npos;
+        if (at == std::string::npos) return 0;
+        const auto n = r->str.find("failed_calls=", at);
+        return n == std::string::npos ? 0 : std::stoi(r->str.substr(n + 13));
+    };
+    auto pub = server.Publisher();
+    ASSERT_TRUE(pub);
+    auto poison = pub->Command({"XADD", "vaults:inbox:my_channel", "18446744073709551615-18446744073709551615", "body", "x"}, RedisLink::After(1000ms));
+    ASSERT_TRUE(poison && !poison->IsError());
+    auto fired = Send(*client, "my_channel", R"({"test":"new user"})", true);
+    ASSERT_TRUE(Pump([&] { return failedAppends() >= 2; }, test::kLoadedMachineWait));  // tried, and tried again
+    EXPECT_FALSE(fired->done);
+    ASSERT_TRUE(server.AdminCommand({"RENAME", "vaults:inbox:my_channel", "vaults:ranking:aside"}));  // as the service does
+    ASSERT_TRUE(Pump([&] { return fired->done; }, test::kLoadedMachineWait));
+    EXPECT_FALSE(fired->status.error) << fired->status.errorInformation;
+
+    config.confirmWithin = 300ms;
+    auto hasty = Client(config);
+    auto sent = Send(*hasty, "my_channel", R"({"username":"ann","score":"40","avatar":"2","test":""})");
+    ASSERT_TRUE(Pump([&] { return sent->done; }, test::kLoadedMachineWait));
+    EXPECT_TRUE(sent->status.error);
+    EXPECT_EQ(sent->status.errorInformation, "the ranking service has not confirmed it");
+    EXPECT_EQ(sent->result.receipt, PublishResult::Receipt::None);
 }
 
 TEST_F(PubSubClientTest, WithoutAUrlEverythingFailsAtOnceAsNotConfigured) {

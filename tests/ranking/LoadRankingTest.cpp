@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +131,10 @@ struct LoadRankingTest : ::testing::Test {
         for (const auto& e : r->elements) {
             std::string channel, body;
             const auto& f = e.elements[1].elements;
-            for (std::size_t k = 0; k + 1 < f.size(); k += 2) (f[k].str == "channel" ? channel : body) = f[k + 1].str;
+            for (std::size_t k = 0; k + 1 < f.size(); k += 2) {
+                if (f[k].str == "channel") channel = f[k + 1].str;
+                if (f[k].str == "body") body = f[k + 1].str;
+            }
             out.emplace_back(channel, body);
         }
         return out;
@@ -145,6 +150,7 @@ TEST(MyClassTest, MessagesAreCompactObjectsOfFourStringsInOrder) {
 }
 
 TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
+    ASSERT_TRUE(server.StartService()) << server.why();
     auto watcher = Watch();
     ASSERT_TRUE(watcher);
     StartMenu();
@@ -165,11 +171,15 @@ TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
         }
     }
 
-    // The best score and the announcement wait in the inbox for the service; the channel carries neither.
+    EXPECT_EQ(test::Mentions(run.console(), "Publish result: timetoken "), 1u);
+    EXPECT_EQ(test::Mentions(run.console(), ", taken by the ranking"), 1u);
+
+    // The best score and the announcement go to the service through the inbox; the channel
+    // carries only what the service sends.
     const std::string announcement = R"({"username":"","score":"","avatar":"","test":"new user"})";
     EXPECT_EQ(Inbox(), (std::vector<std::pair<std::string, std::string>>{{"my_channel:fire", announcement}, {"my_channel", kAnnsScore}}));
     const auto first = test::Drain(*watcher, 200ms);
-    EXPECT_TRUE(On(first, "my_channel").empty());
+    for (const auto& body : On(first, "my_channel")) EXPECT_EQ(body.rfind(R"({"username":[)", 0), 0u) << body;
     ASSERT_EQ(On(first, "my_channel:presence").size(), 1u);
 
     // The next start announces again, under a new user id, and publishes nothing more.
@@ -233,6 +243,7 @@ TEST_F(LoadRankingTest, EveryStartGetsTheRankingItsAnnouncementAsksFor) {
 
 // Not accepted durably, not posted: the server is down, or refuses the write (out of memory).
 TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedAndTheNextStartPublishes) {
+    ASSERT_TRUE(server.StartService()) << server.why();
     const struct {
         const char* what;
         const char* says;
@@ -247,6 +258,7 @@ TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedAndTheNextStartPublishes) {
         SCOPED_TRACE(c.what);
         P::SetPosted(0);
         run.console().Clear();
+        const std::string before = Global();
         ASSERT_TRUE(c.fail(server));
         if (run.scene()) {
             run.engine().LoadScene("Elsewhere");
@@ -257,13 +269,13 @@ TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedAndTheNextStartPublishes) {
         EXPECT_GE(test::Mentions(run.console(), c.says), 2u);
         run.Frames(3);
         EXPECT_EQ(P::GetPosted(), 0);
-        EXPECT_EQ(Global(), kFirstRun);
+        EXPECT_EQ(Global(), before);
 
         ASSERT_TRUE(c.mend(server)) << server.why();
         run.engine().LoadScene("Elsewhere");
         run.Step();
         StartMenu();
-        ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }));
+        ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }, test::kLoadedMachineWait)) << server.serviceLog();
         EXPECT_EQ(Inbox().back(), (std::pair<std::string, std::string>{"my_channel", kAnnsScore}));
     }
 }
@@ -272,7 +284,9 @@ TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedAndTheNextStartPublishes) {
 // comes back: the confirmed best is on disk, so it is ranked, and every game's file shows it.
 TEST_F(LoadRankingTest, ABestPostedWhileTheServiceIsDownIsRankedForEveryGame) {
     StartMenu();
-    ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }));
+    const std::pair<std::string, std::string> posted{"my_channel", kAnnsScore};
+    ASSERT_TRUE(Pump([&] { return !Inbox().empty() && Inbox().back() == posted; }));
+    EXPECT_EQ(P::GetPosted(), 0);  // on disk, but no service has read it yet
     server.Kill();
     ASSERT_TRUE(server.Start()) << server.why();
 
@@ -292,8 +306,10 @@ TEST_F(LoadRankingTest, ABestPostedWhileTheServiceIsDownIsRankedForEveryGame) {
     ASSERT_TRUE(server.StartService()) << server.why();
     const auto shows = [](const std::string& text) { return text.rfind("3-ann-120\n", 0) == 0; };
     const auto otherGlobal = [&] { return TextFile::ReadAll(otherDir.string() + "/global.dat").value_or(""); };
-    EXPECT_TRUE(RedisTestServer::WaitFor([&] { return other.Step(), run.Step(), shows(Global()) && shows(otherGlobal()); }, 5000ms))
+    EXPECT_TRUE(RedisTestServer::WaitFor([&] { return other.Step(), run.Step(), shows(Global()) && shows(otherGlobal()); }, test::kLoadedMachineWait))
         << Global() << "\n" << otherGlobal() << "\n" << server.serviceLog();
+    // The game that posted finds its receipt through a server that was killed meanwhile.
+    EXPECT_TRUE(Pump([] { return P::GetPosted() == 1; }, test::kLoadedMachineWait));
 }
 
 // The shipped publish key can reach a game only through what it may publish to; a forged
@@ -460,6 +476,113 @@ TEST_F(LoadRankingTest, ForeignAndHostileMessagesKeepTheFileWellFormed) {
     }
     EXPECT_TRUE(test::Mentions(run.console(), "more than ten entries; the last 2 dropped") > 0);
 }
+
+// What a holder of the game's keys can do to the inbox (and, last, what only an administrator
+// could, which the service mends all the same), and the one line the service says about it.
+struct InboxAttack {
+    const char* what;
+    bool whileServiceDown;  // after the game posted its best, before any service read it
+    bool admin;
+    std::vector<std::vector<std::string>> commands;
+    const char* says;
+    bool copiesTheScore = false;  // posts this game's best score itself, under its own receipt token
+};
+void PrintTo(const InboxAttack& a, std::ostream* os) { *os << a.what; }
+const std::string kInbox = "vaults:inbox:my_channel";
+const std::string kEnd = "18446744073709551615";
+const std::string kFar = "99999999999999";  // year 5138
+const InboxAttack kInboxAttacks[] = {
+    {"ids used up", false, false, {{"XADD", kInbox, kEnd + "-" + kEnd, "body", "x"}}, "the inbox was poisoned"},
+    {"ids used up, nothing left to read", false, false, {{"XADD", kInbox, "MAXLEN", "0", kEnd + "-" + kEnd, "body", "x"}}, "the inbox was poisoned"},
+    {"one id left", false, false, {{"XADD", kInbox, kEnd + "-" + std::to_string(~0ULL - 1), "body", "x"}}, "the inbox was poisoned"},
+    {"an id far ahead", false, false, {{"XADD", kInbox, kFar + "-0", "body", "x"}}, "the inbox was poisoned"},
+    {"trimmed to nothing", true, false, {{"XADD", kInbox, "MAXLEN", "0", "*", "body", "x"}}, "trimmed away before they were read"},
+    {"trimmed below an id", true, false, {{"XADD", kInbox, "MINID", kFar, "*", "body", "x"}}, "trimmed away before they were read"},
+    {"pushed out by later entries", true, false,
+     {{"XADD", kInbox, "MAXLEN", "1", "*", "body", "x"}, {"XADD", kInbox, "MAXLEN", "1", "*", "body", "y"}}, "trimmed away before they were read"},
+    // The same best score under the same name from someone else does not confirm this game's.
+    {"trimmed and posted again by another", true, false,
+     {{"XADD", kInbox, "MAXLEN", "0", "*", "body", "x"},
+      {"XADD", kInbox, "*", "channel", "my_channel", "body", kAnnsScore, "receipt", "0123456789abcdef0123456789abcdef"}},
+     "trimmed away before they were read", true},
+    {"group deleted", false, true, {{"XGROUP", "DESTROY", kInbox, "vaults-ranking"}}, "the consumer group was gone"},
+    {"group moved past the end", false, true, {{"XGROUP", "SETID", kInbox, "vaults-ranking", kFar + "-0"}}, "the consumer group had been moved"},
+};
+
+struct InboxAttackTest : LoadRankingTest, ::testing::WithParamInterface<InboxAttack> {
+    bool Ranked(const std::string& name) {
+        auto r = server.AdminCommand({"ZSCORE", "vaults:ranking:board", name});
+        return r && r->type == RedisReply::Type::String;
+    }
+    void NextStart() {
+        run.engine().LoadScene("Elsewhere");
+        run.Step();
+        StartMenu();
+    }
+};
+
+// Whatever was done to the inbox, the game's best score is ranked soon after its next main
+// menu start and only then marked posted, and the service says what it mended in one line.
+TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
+    const InboxAttack& attack = GetParam();
+    if (attack.whileServiceDown) {
+        StartMenu();
+        const std::pair<std::string, std::string> posted{"my_channel", kAnnsScore};
+        ASSERT_TRUE(Pump([&] { return !Inbox().empty() && Inbox().back() == posted; }));
+    } else {
+        ASSERT_TRUE(server.StartService()) << server.why();
+    }
+    auto link = attack.admin ? server.Admin() : server.Publisher();
+    ASSERT_TRUE(link);
+    for (const auto& command : attack.commands) {
+        const std::vector<std::string_view> args(command.begin(), command.end());
+        auto r = link->Command(args, RedisLink::After(test::kLoadedMachineWait));
+        ASSERT_TRUE(r && !r->IsError()) << link->error() << (r ? r->str : "");
+    }
+    EXPECT_EQ(P::GetPosted(), 0);
+    if (attack.whileServiceDown) {
+        ASSERT_TRUE(server.StartService()) << server.why();
+        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
+            << server.serviceLog();
+        if (attack.copiesTheScore) {
+            // The copy is ranked, yet this game's own entry was lost: it is not taken as posted.
+            ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Ranked("ann"); }, test::kLoadedMachineWait));
+            Pump([] { return P::GetPosted() == 1; }, 1500ms);
+            EXPECT_EQ(P::GetPosted(), 0);
+            ASSERT_TRUE(server.AdminCommand({"ZREM", "vaults:ranking:board", "ann"}));
+        }
+    }
+    EXPECT_FALSE(Ranked("ann"));
+
+    const auto start = std::chrono::steady_clock::now();
+    if (run.scene())
+        NextStart();
+    else
+        StartMenu();
+    ASSERT_TRUE(Pump([&] { return P::GetPosted() == 1 && Ranked("ann"); }, test::kLoadedMachineWait)) << server.serviceLog();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("ranked_after_ms", std::to_string(took.count()));
+    std::printf("%s: ranked and confirmed %lld ms after the menu started\n", attack.what, static_cast<long long>(took.count()));
+
+    // The service reads on: a later best score of this game is ranked like any other.
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
+        << server.serviceLog();
+    P::SetHighestScore("130");
+    P::SetPosted(0);
+    NextStart();
+    ASSERT_TRUE(Pump([&] { return P::GetPosted() == 1 && Global().find("3-ann-130\n") != std::string::npos; }, test::kLoadedMachineWait))
+        << Global() << server.serviceLog();
+    const std::string log = server.serviceLog();
+    std::size_t lines = 0;
+    for (auto at = log.find(attack.says); at != std::string::npos; at = log.find(attack.says, at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, InboxAttackTest, ::testing::ValuesIn(kInboxAttacks), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST_F(LoadRankingTest, WithoutSettingsTheGamePlaysOffline) {
     std::filesystem::remove(dir / "settings.json");

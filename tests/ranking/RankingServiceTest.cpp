@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,83 @@ TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
     EXPECT_EQ(avatars->integer, 5);  // the avatars of trimmed names go with them
     server.StopService();
     EXPECT_NE(server.serviceLog().find("17 names trimmed"), std::string::npos) << server.serviceLog();
+}
+
+// An inbox whose ids were forged ahead of the clock, with entries on both sides of the forged
+// one and two instances starting at once: it is set aside once, read to its end by both, and
+// the games go on in a fresh inbox.
+TEST_F(RankingServiceTest, APoisonedInboxIsSetAsideOnceAndReadToItsEnd) {
+    server.StopService();
+    for (int i = 0; i < 300; ++i) Send(HighScore(Numbered("p", i), std::to_string(i % 300), "1"));
+    auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "99999999999999-0", "channel", "my_channel", "body", HighScore("far", "1", "1")},
+                          RedisLink::After(test::kLoadedMachineWait));
+    ASSERT_TRUE(r && !r->IsError()) << (r ? r->str : pub->error());
+    for (int i = 0; i < 300; ++i) Send(HighScore(Numbered("q", i), std::to_string(i % 300), "2"));
+    test::ChildProcess second;
+    ASSERT_TRUE(server.StartService()) << server.why();
+    ASSERT_TRUE(server.StartServiceAs(second, "second.log", {"--consumer", "second"})) << server.why();
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 601; }, test::kLoadedMachineWait)) << Members().size() << server.serviceLog();
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] {
+        auto asides = server.AdminCommand({"SMEMBERS", "vaults:ranking:asides"});
+        auto keys = server.AdminCommand({"KEYS", "vaults:ranking:aside:*"});
+        return asides && asides->elements.empty() && keys && keys->elements.empty();
+    }, test::kLoadedMachineWait));
+
+    // The fresh inbox takes ids from the clock again, and is read.
+    const auto before = std::chrono::system_clock::now();
+    Send(HighScore("late", "5", "3"));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 602; }, test::kLoadedMachineWait));
+    auto last = server.AdminCommand({"XREVRANGE", "vaults:inbox:my_channel", "+", "-", "COUNT", "1"});
+    ASSERT_TRUE(last && last->elements.size() == 1);
+    const long long ms = std::stoll(last->elements[0].elements[0].str);
+    EXPECT_LT(ms, std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch()).count() + 60000);
+    second.Stop();
+    server.StopService();
+    const std::string logs = server.serviceLog() + test::ReadText(server.dir() + "/second.log");
+    std::size_t lines = 0;
+    for (auto at = logs.find("the inbox was poisoned"); at != std::string::npos; at = logs.find("the inbox was poisoned", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << logs;
+}
+
+// A receipt for each settled entry that carries a well-formed token, saying whether it was
+// taken or refused; never more of them than the cap.
+TEST_F(RankingServiceTest, SettledEntriesWithATokenGetAReceiptAndReceiptsAreCapped) {
+    server.StopService();
+    ASSERT_TRUE(server.StartService({"--max-receipts", "5"})) << server.why();
+    const auto token = [](int n) {
+        std::string t = "0123456789abcdef0123456789abc";
+        t += std::to_string(100 + n);
+        return t;
+    };
+    const auto sendWith = [&](const std::string& body, const std::string& channel, const std::string& receipt) {
+        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", body, "receipt", receipt},
+                              RedisLink::After(test::kLoadedMachineWait));
+        ASSERT_TRUE(r && !r->IsError());
+    };
+    const auto outcome = [&](const std::string& t) -> int {
+        auto r = server.AdminCommand({"ZSCORE", "vaults:ranking:receipts", t});
+        if (!r || r->type != RedisReply::Type::String) return 0;
+        return static_cast<int>(std::llround(std::stod(r->str)) % 4);
+    };
+    const auto count = [&] {
+        auto r = server.AdminCommand({"ZCARD", "vaults:ranking:receipts"});
+        return r ? r->integer : -1;
+    };
+    sendWith(HighScore("ann", "100", "1"), "my_channel", token(0));
+    sendWith(HighScore("bad-name", "100", "1"), "my_channel", token(1));
+    sendWith(kAnnouncement, "my_channel:fire", token(2));
+    sendWith(HighScore("bob", "90", "1"), "my_channel", "NOT-A-TOKEN");
+    sendWith(HighScore("cy", "80", "1"), "my_channel", token(3) + "0");  // too long
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return count() == 3 && Members().size() == 3; }, test::kLoadedMachineWait)) << count();
+    EXPECT_EQ(outcome(token(0)), 1);
+    EXPECT_EQ(outcome(token(1)), 2);
+    EXPECT_EQ(outcome(token(2)), 1);
+    for (int i = 10; i < 30; ++i) sendWith(HighScore(Numbered("p", i), "1", "1"), "my_channel", token(i));
+    // The newest is kept: once it is there, all are written.
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return outcome(token(29)) == 1; }, test::kLoadedMachineWait));
+    EXPECT_EQ(count(), 5);
+    server.StopService();
+    EXPECT_NE(server.serviceLog().find("23 receipts"), std::string::npos) << server.serviceLog();
 }
 
 TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem) {

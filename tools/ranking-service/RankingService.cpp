@@ -112,6 +112,10 @@ long long FloorDiv(long long a, long long b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 RankingService::RankingService(Options options, Log log)
@@ -120,7 +124,10 @@ RankingService::RankingService(Options options, Log log)
       rankKey_(options_.keyPrefix + "board"),
       avatarKey_(options_.keyPrefix + "avatar"),
       oldKey_(options_.keyPrefix + "best"),
-      inboxKey_(PubSubClient::InboxKey(options_.channel)) {
+      inboxKey_(PubSubClient::InboxKey(options_.channel)),
+      receiptsKey_(options_.keyPrefix + "receipts"),
+      asidesKey_(options_.keyPrefix + "asides"),
+      lostKey_(options_.keyPrefix + "inbox-lost") {
     if (options_.consumer.empty()) {
         char host[256] = {};
         options_.consumer = ::gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "vaults-ranking";
@@ -217,7 +224,8 @@ std::string RankingService::RankingJson(const std::vector<Entry>& top) {
 std::string RankingService::Summary() const {
     std::string s = std::to_string(stats_.highScores) + " high scores (" + std::to_string(stats_.stored) + " stored), ";
     s += std::to_string(stats_.invalid) + " invalid, " + std::to_string(stats_.announcements) + " announcements, ";
-    s += std::to_string(stats_.rankings) + " rankings published, " + std::to_string(stats_.trimmed) + " names trimmed";
+    s += std::to_string(stats_.rankings) + " rankings published, " + std::to_string(stats_.trimmed) + " names trimmed, ";
+    s += std::to_string(stats_.receipts) + " receipts, " + std::to_string(stats_.heals) + " inbox repairs";
     return s;
 }
 
@@ -261,7 +269,8 @@ bool RankingService::Connect(RedisLink& link, const Waker& stop) {
         return false;
     }
     // From the stream's start: entries the games added before any service ran are read too.
-    auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM"}, RedisLink::After(kTimeout));
+    // The group counts what it reads from the first entry, so entries trimmed away unread show.
+    auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM", "ENTRIESREAD", "0"}, RedisLink::After(kTimeout));
     if (!reply || (reply->IsError() && reply->str.rfind("BUSYGROUP", 0) != 0)) {
         LogOnce("cannot join the consumer group: " + (reply ? reply->str : link.error()));
         link.Close();
@@ -324,14 +333,22 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
                 store.values.push_back(std::to_string(RankValue(c.entry.score, posted)));
                 store.values.push_back(std::to_string(AvatarValue(c.entry.avatar[0] - '0', posted)));
                 store.ids.push_back(e.id);
+                if (!e.receipt.empty()) store.receipts.push_back(e.receipt);
                 continue;
             }
             case Kind::Announcement:
                 ++stats_.announcements;
                 announced = true;
+                NoteReceipt(e, Outcome::Accepted);
                 break;
-            case Kind::Ranking: NoteInvalid("a ranking is not a best score"); break;
-            case Kind::Invalid: NoteInvalid(c.reason); break;
+            case Kind::Ranking:
+                NoteInvalid("a ranking is not a best score");
+                NoteReceipt(e, Outcome::Refused);
+                break;
+            case Kind::Invalid:
+                NoteInvalid(c.reason);
+                NoteReceipt(e, Outcome::Refused);
+                break;
         }
         acks_.push_back(e.id);
     }
@@ -363,6 +380,7 @@ bool RankingService::SettleStore(RedisLink& link, bool& changed) {
         return true;
     }
     acks_.insert(acks_.end(), store.ids.begin(), store.ids.end());
+    for (const std::string& token : store.receipts) receipts_.push_back({token, Outcome::Accepted});
     stats_.stored += static_cast<std::uint64_t>(r[0].integer);
     stats_.trimmed += static_cast<std::uint64_t>(r[2].integer);
     // A later post of an equal score changes only the avatar shown.
@@ -385,8 +403,11 @@ void RankingService::ParseEntries(const RedisReply& list, std::vector<StreamEntr
         e.id = item.elements[0].str;
         const RedisReply& fields = item.elements[1];
         e.gone = !fields.IsArray();
-        for (std::size_t k = 0; !e.gone && k + 1 < fields.elements.size(); k += 2)
+        for (std::size_t k = 0; !e.gone && k + 1 < fields.elements.size(); k += 2) {
             if (fields.elements[k].str == "body") e.body = fields.elements[k + 1].str;
+            if (fields.elements[k].str == PubSubClient::kReceiptField && PubSubClient::IsReceiptToken(fields.elements[k + 1].str))
+                e.receipt = fields.elements[k + 1].str;
+        }
         out.push_back(std::move(e));
     }
 }
@@ -460,6 +481,7 @@ int RankingService::Run(const Waker& stop) {
         std::string from = "0";
         bool pending = false, force = false, more = true;
         auto nextClaim = Clock::now();
+        auto nextCheck = Clock::now();
         auto ackBy = Clock::now();
         const std::string count = std::to_string(options_.batch);
         for (;;) {
@@ -468,17 +490,25 @@ int RankingService::Run(const Waker& stop) {
                 ok = Claim(link, changed, announced);
                 nextClaim = Clock::now() + std::clamp<std::chrono::milliseconds>(options_.claimAfter / 2, 100ms, kClaimEvery);
             }
-            if (acks_.empty()) ackBy = Clock::now() + kAckWithin;
-            // Waits for entries no longer than until the next ranking or acknowledgement is due.
-            auto wakeAt = Clock::now() + 1000ms;
+            if (ok && Clock::now() >= nextCheck) {
+                ok = CheckInbox(link, changed, announced);
+                nextCheck = Clock::now() + options_.checkEvery;
+            }
+            const bool settling = !acks_.empty() || !receipts_.empty();
+            if (!settling) ackBy = Clock::now() + kAckWithin;
+            // Waits for entries no longer than until the next ranking, acknowledgement or check is due.
+            auto wakeAt = std::min(Clock::now() + 1000ms, nextCheck);
             if (pending) wakeAt = std::min(wakeAt, lastPublish_ + options_.minInterval);
-            if (!acks_.empty()) wakeAt = std::min(wakeAt, ackBy);
+            if (settling) wakeAt = std::min(wakeAt, ackBy);
             const auto block = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now());
             // Acknowledgements are gathered for a moment: each one is a write Redis puts on disk,
             // and a disk write on its own for every score would slow down every other write.
-            const bool ackNow = !acks_.empty() && (acks_.size() >= options_.batch || Clock::now() >= ackBy);
+            // Receipts go with them, once the scores they speak for are stored.
+            const bool ackNow = settling && (acks_.size() >= options_.batch || Clock::now() >= ackBy);
+            std::size_t receiptReplies = 0;
             if (ok) {
-                if (ackNow) {
+                if (ackNow) receiptReplies = AppendReceipts(link);
+                if (ackNow && !acks_.empty()) {
                     std::vector<std::string_view> args{"XACK", inboxKey_, options_.group};
                     for (const auto& id : acks_) args.push_back(id);
                     link.Append(args);
@@ -496,7 +526,12 @@ int RankingService::Run(const Waker& stop) {
                 SendStore(link);  // after the read, so Redis stores while this batch is validated
                 const auto deadline = RedisLink::After(kTimeout + std::max(block, 0ms));
                 ok = link.Flush(deadline);
-                if (ok && ackNow) {
+                for (std::size_t k = 0; ok && k < receiptReplies; ++k) {
+                    auto written = link.Read(deadline);
+                    ok = written.has_value();
+                    if (ok && written->IsError()) LogOnce("cannot write receipts: " + written->str);
+                }
+                if (ok && ackNow && !acks_.empty()) {
                     auto acked = link.Read(deadline);
                     ok = acked.has_value();
                     if (ok && acked->IsError()) LogOnce("cannot acknowledge entries: " + acked->str);
@@ -506,8 +541,14 @@ int RankingService::Run(const Waker& stop) {
                 ok = reply.has_value();
                 std::vector<StreamEntry> entries;
                 if (ok && reply->IsError()) {
-                    LogOnce("cannot read the stream: " + reply->str);
-                    if (reply->str.rfind("NOGROUP", 0) == 0) ok = false;  // the stream was deleted: join again
+                    // The group or the inbox went away (deleted, or set aside by another instance):
+                    // the check sees to it now, and says so; without a working check, join again.
+                    const bool gone = reply->str.rfind("NOGROUP", 0) == 0 || reply->str.rfind("UNBLOCKED", 0) == 0;
+                    if (!gone) LogOnce("cannot read the stream: " + reply->str);
+                    if (gone && checked_)
+                        nextCheck = Clock::now();
+                    else if (gone)
+                        ok = false;
                 } else if (ok && reply->IsArray()) {
                     for (const RedisReply& stream : reply->elements)
                         if (stream.IsArray() && stream.elements.size() == 2) ParseEntries(stream.elements[1], entries);
@@ -530,6 +571,203 @@ int RankingService::Run(const Waker& stop) {
                 break;
             }
         }
+    }
+}
+
+void RankingService::NoteReceipt(const StreamEntry& e, Outcome outcome) {
+    if (!e.receipt.empty()) receipts_.push_back({e.receipt, outcome});
+}
+
+std::size_t RankingService::AppendReceipts(RedisLink& link) {
+    if (receipts_.empty()) return 0;
+    // Ordered by when they were written, so the oldest go first; the outcome rides in the last bits.
+    const long long now = NowMs();
+    std::vector<std::string> scores;
+    scores.reserve(receipts_.size());
+    for (const Receipt& r : receipts_) scores.push_back(std::to_string(now * PubSubClient::kReceiptOutcomes + static_cast<int>(r.outcome)));
+    std::vector<std::string_view> zadd{"ZADD", receiptsKey_};
+    zadd.reserve(2 + 2 * receipts_.size());
+    for (std::size_t i = 0; i < receipts_.size(); ++i) {
+        zadd.push_back(scores[i]);
+        zadd.push_back(receipts_[i].token);
+    }
+    link.Append(zadd);
+    const std::string oldest = "(" + std::to_string((now - options_.receiptAge.count()) * PubSubClient::kReceiptOutcomes);
+    link.Append({"ZREMRANGEBYSCORE", receiptsKey_, "-inf", oldest});
+    const std::string keep = "-" + std::to_string(options_.maxReceipts + 1);
+    link.Append({"ZREMRANGEBYRANK", receiptsKey_, "0", keep});
+    stats_.receipts += receipts_.size();
+    receipts_.clear();
+    return 3;
+}
+
+namespace {
+
+// Looks at the inbox and mends it in one step, so that no game's entry can slip in between, and
+// answers in a few words whatever the entries hold (a reply carrying them could be of any size):
+// {finding, detail, the inboxes set aside}. Findings:
+//   new       there was no inbox: made, with the group
+//   poisoned  the last id (the detail) is ahead of the server's clock, or the last id there is:
+//             the inbox, with the group as it was, becomes KEYS[2], and a fresh one is made
+//   busy      as poisoned, but KEYS[2] is taken: nothing done
+//   nogroup   the group was gone: made again, from the first entry
+//   moved     the group had been set past the last entry (to the detail): set back to the first
+//   trimmed   the group has read all there is, yet misses entries (as many as the detail) that
+//             were added after it started: trimmed away unread. KEYS[4] keeps how many were said.
+//   ok        nothing to do
+// Stream ids are compared as text: their parts may be larger than a Lua number holds exactly.
+// KEYS: inbox, a new name for it, the set of inboxes set aside, the count of entries known lost.
+// ARGV: group, tolerance in ms.
+constexpr const char* kCheckScript = R"lua(
+local function cmp(a, b)
+  local am, as = string.match(a, '^(%d+)-(%d+)$')
+  local bm, bs = string.match(b, '^(%d+)-(%d+)$')
+  local function c(x, y)
+    if #x ~= #y then return #x < #y and -1 or 1 end
+    if x == y then return 0 end
+    return x < y and -1 or 1
+  end
+  local r = c(am, bm)
+  if r ~= 0 then return r end
+  return c(as, bs)
+end
+local function map(flat)
+  local m = {}
+  for i = 1, #flat, 2 do m[flat[i]] = flat[i + 1] end
+  return m
+end
+local group = ARGV[1]
+local asides = redis.call('SMEMBERS', KEYS[3])
+if redis.call('EXISTS', KEYS[1]) == 0 then
+  redis.call('XGROUP', 'CREATE', KEYS[1], group, '0', 'MKSTREAM', 'ENTRIESREAD', '0')
+  redis.call('DEL', KEYS[4])
+  return {'new', '', asides}
+end
+local info = map(redis.call('XINFO', 'STREAM', KEYS[1]))
+local last = info['last-generated-id']
+local ours = nil
+for _, g in ipairs(redis.call('XINFO', 'GROUPS', KEYS[1])) do
+  local m = map(g)
+  if m['name'] == group then ours = m end
+end
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+local ms = string.match(last, '^(%d+)-')
+if #ms > 15 or tonumber(ms) > now + tonumber(ARGV[2]) then
+  if redis.call('EXISTS', KEYS[2]) == 1 then return {'busy', last, asides} end
+  if ours == nil then redis.call('XGROUP', 'CREATE', KEYS[1], group, '0') end
+  redis.call('RENAME', KEYS[1], KEYS[2])
+  redis.call('SADD', KEYS[3], KEYS[2])
+  redis.call('XGROUP', 'CREATE', KEYS[1], group, '0', 'MKSTREAM', 'ENTRIESREAD', '0')
+  redis.call('DEL', KEYS[4])
+  table.insert(asides, KEYS[2])
+  return {'poisoned', last, asides}
+end
+-- Entries gone before this start of the group were never its to read.
+local gone = tostring(info['entries-added'] - info['length'])
+if ours == nil then
+  redis.call('XGROUP', 'CREATE', KEYS[1], group, '0', 'ENTRIESREAD', '0')
+  redis.call('SET', KEYS[4], gone)
+  return {'nogroup', '', asides}
+end
+local read = ours['last-delivered-id']
+if cmp(read, last) > 0 then
+  redis.call('XGROUP', 'SETID', KEYS[1], group, '0', 'ENTRIESREAD', '0')
+  redis.call('SET', KEYS[4], gone)
+  return {'moved', read, asides}
+end
+local lastEntry = info['last-entry']
+local caughtUp = info['length'] == 0 or (lastEntry and cmp(lastEntry[1], read) <= 0)
+if caughtUp and ours['entries-read'] and ours['lag'] then
+  local known = tonumber(redis.call('GET', KEYS[4]) or '0')
+  if ours['lag'] ~= known then redis.call('SET', KEYS[4], tostring(ours['lag'])) end
+  if ours['lag'] > known then return {'trimmed', tostring(ours['lag'] - known), asides} end
+end
+return {'ok', '', asides}
+)lua";
+
+}  // namespace
+
+bool RankingService::CheckInbox(RedisLink& link, bool& changed, bool& announced) {
+    const std::string aside = options_.keyPrefix + "aside:" + std::to_string(NowMs()) + "-" + std::to_string(++asideCount_);
+    const std::string tolerance = std::to_string(options_.aheadTolerance.count());
+    auto reply = link.Command({"EVAL", kCheckScript, "4", inboxKey_, aside, asidesKey_, lostKey_, options_.group, tolerance},
+                              RedisLink::After(kTimeout));
+    if (!reply) return false;
+    checked_ = !reply->IsError() && reply->IsArray() && reply->elements.size() == 3;
+    if (!checked_) {
+        LogOnce("cannot check the inbox: " + (reply->IsError() ? reply->str : std::string("unexpected reply")));
+        return true;
+    }
+    const std::string& finding = reply->elements[0].str;
+    const std::string& detail = reply->elements[1].str;
+    if (finding == "poisoned") {
+        ++stats_.heals;
+        acks_.clear();  // those entries went aside with the inbox, and are read there again
+        log_("the inbox was poisoned (its last entry id " + detail + " is ahead of the server's clock): set aside as " + aside +
+             " and read to its end; the games post to a fresh inbox");
+    } else if (finding == "new" || finding == "nogroup" || finding == "moved") {
+        ++stats_.heals;
+        acks_.clear();
+        log_(finding == "new"       ? "the inbox was gone: made again, with the consumer group"
+             : finding == "nogroup" ? "the consumer group was gone: made again; the inbox is read again from its first entry"
+                                    : "the consumer group had been moved past the inbox's last entry (to " + detail +
+                                          "): the inbox is read again from its first entry");
+    } else if (finding == "trimmed") {
+        log_(detail + " entries of the inbox were trimmed away before they were read; their games get no receipt and post again");
+    } else if (finding == "busy") {
+        LogOnce("the inbox is poisoned (its last entry id " + detail + "), but " + aside + " is taken; trying again");
+    }
+    for (const RedisReply& key : reply->elements[2].elements)
+        if (!DrainAside(link, key.str, changed, announced)) return false;
+    return true;
+}
+
+bool RankingService::DrainAside(RedisLink& link, const std::string& key, bool& changed, bool& announced) {
+    // The inbox's own acknowledgements wait; the aside's are sent batch by batch.
+    if (!FinishStore(link, changed)) return false;
+    std::vector<std::string> inboxAcks;
+    std::swap(inboxAcks, acks_);
+    const auto done = [&](bool ok) {
+        acks_ = std::move(inboxAcks);
+        return ok;
+    };
+    const std::string count = std::to_string(options_.batch);
+    for (;;) {
+        const auto deadline = RedisLink::After(kTimeout);
+        std::vector<StreamEntry> entries;
+        // What the group holds unacknowledged, whoever read it (a second read of a score changes
+        // nothing), then what it never handed out. Nobody adds to an inbox set aside.
+        auto claimed = link.Command({"XAUTOCLAIM", key, options_.group, options_.consumer, "0", "0-0", "COUNT", count}, deadline);
+        if (!claimed) return done(false);
+        if (claimed->IsError() || !claimed->IsArray() || claimed->elements.size() < 2) {
+            // Drained and deleted by another instance.
+            auto forget = link.Command({"SREM", asidesKey_, key}, deadline);
+            return done(forget.has_value());
+        }
+        ParseEntries(claimed->elements[1], entries);
+        if (entries.empty()) {
+            auto read = link.Command({"XREADGROUP", "GROUP", options_.group, options_.consumer, "COUNT", count, "STREAMS", key, ">"}, deadline);
+            if (!read) return done(false);
+            if (read->IsArray())
+                for (const RedisReply& stream : read->elements)
+                    if (stream.IsArray() && stream.elements.size() == 2) ParseEntries(stream.elements[1], entries);
+        }
+        if (entries.empty()) {
+            link.Append({"DEL", key});
+            link.Append({"SREM", asidesKey_, key});
+            return done(link.Flush(deadline) && link.Read(deadline) && link.Read(deadline));
+        }
+        if (!Process(link, entries, changed, announced) || !FinishStore(link, changed)) return done(false);
+        if (acks_.empty()) return done(true);  // not stored now (Redis refused): the next check tries again
+        const std::size_t replies = AppendReceipts(link);
+        std::vector<std::string_view> ack{"XACK", key, options_.group};
+        for (const auto& id : acks_) ack.push_back(id);
+        link.Append(ack);
+        if (!link.Flush(deadline)) return done(false);
+        for (std::size_t k = 0; k <= replies; ++k)
+            if (!link.Read(deadline)) return done(false);
+        acks_.clear();
     }
 }
 

@@ -22,7 +22,11 @@ namespace vaults {
 // storing gives the same result), trims both to the best names, and acknowledges an entry only
 // once it is stored.
 // It publishes the ten best on the game channel after the ranking changes (at most once per
-// interval) and after every announcement. All state is in Redis, so instances share the work.
+// interval) and after every announcement. Every settled entry that carries a receipt token gets
+// a receipt, which is how a game knows its score was read. Every second it checks the inbox for
+// what a game's key can do to it (ids forged ahead of the clock or used up, unread entries
+// trimmed away) and for a lost or moved group, and mends it without losing an entry. All state
+// is in Redis, so instances share the work.
 class RankingService {
 public:
     struct Options {
@@ -39,6 +43,13 @@ public:
         // Entries another consumer read but never acknowledged are taken over after this long.
         std::chrono::milliseconds claimAfter{30000};
         std::size_t batch = 4096;
+        // Receipts kept for the games to find: the newest this many, none older than receiptAge.
+        std::size_t maxReceipts = 100000;
+        std::chrono::milliseconds receiptAge{600000};
+        // How often the inbox is checked for poison, a lost group and unread entries trimmed away.
+        std::chrono::milliseconds checkEvery{1000};
+        // An inbox whose last id is this far ahead of the server's clock was written with a forged id.
+        std::chrono::milliseconds aheadTolerance{60000};
     };
 
     struct Stats {
@@ -48,6 +59,8 @@ public:
         std::uint64_t announcements = 0;
         std::uint64_t rankings = 0;  // published
         std::uint64_t trimmed = 0;   // names dropped below the best maxNames
+        std::uint64_t receipts = 0;  // written for the games
+        std::uint64_t heals = 0;     // inboxes set aside, groups made again or moved back
     };
 
     struct Entry {
@@ -95,7 +108,14 @@ private:
     struct StreamEntry {
         std::string id;
         std::string body;
-        bool gone = false;  // trimmed away before it was read
+        std::string receipt;  // the sender's receipt token, when well formed
+        bool gone = false;    // trimmed away before it was read
+    };
+    // What a game finds under its receipt token once its entry is settled.
+    enum class Outcome { Accepted = 1, Refused = 2 };
+    struct Receipt {
+        std::string token;
+        Outcome outcome;
     };
 
     // The entries of a stream reply: [[id, [field, value, ...] or nil], ...].
@@ -110,6 +130,7 @@ private:
     struct Store {
         std::vector<std::string> values;  // name, rank value, avatar value per score
         std::vector<std::string> ids;
+        std::vector<std::string> receipts;  // the tokens its entries carry
     };
     // Validates a batch: ids settled without storing go to acks_, its scores wait in prepared_
     // for the next trip. Meanwhile Redis runs the store sent before, which is then settled. So
@@ -128,13 +149,24 @@ private:
     bool PublishRanking(RedisLink& link, bool force);
     void NoteInvalid(const std::string& reason);
     void LogOnce(const std::string& line);
+    void NoteReceipt(const StreamEntry& e, Outcome outcome);
+    // Appends the receipts waiting to be written; returns how many replies they bring.
+    std::size_t AppendReceipts(RedisLink& link);
+    // Checks the inbox (and heals it, see RankingService.cpp), then drains any inbox set aside.
+    // False when the link failed.
+    bool CheckInbox(RedisLink& link, bool& changed, bool& announced);
+    // Reads a set-aside inbox to its end and deletes it. False when the link failed.
+    bool DrainAside(RedisLink& link, const std::string& key, bool& changed, bool& announced);
 
     Options options_;
     Log log_;
     std::shared_ptr<const TlsContext> tlsContext_;  // made at the first connection
     Stats stats_;
-    std::string rankKey_, avatarKey_, oldKey_, inboxKey_;
+    std::string rankKey_, avatarKey_, oldKey_, inboxKey_, receiptsKey_, asidesKey_, lostKey_;
     std::vector<std::string> acks_;  // stored or settled, not yet acknowledged
+    std::vector<Receipt> receipts_;  // settled, not yet written
+    std::uint64_t asideCount_ = 0;
+    bool checked_ = false;  // the last check of the inbox ran
     std::optional<std::vector<Entry>> top_;  // the ten best, read with this turn's store
     std::optional<Store> prepared_;          // validated, not sent yet
     std::optional<Store> inFlight_;          // sent, its reply not read yet

@@ -22,7 +22,7 @@ using namespace vaults;
 
 constexpr const char* kUsage =
     "usage: vaults-ranking [--redis rediss://HOST[:PORT]] [--settings FILE] [--consumer NAME]\n"
-    "                      [--max-names N] [--claim-after-ms MS]\n"
+    "                      [--max-names N] [--max-receipts N] [--claim-after-ms MS]\n"
     "\n"
     "Reads the best scores and announcements the games append to the stream vaults:inbox:my_channel,\n"
     "as one consumer of the group vaults-ranking, keeps the best score of the best N players in\n"
@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "                       instance on one machine its own, and keep it across restarts\n"
     "  --max-names N        players kept (else ranking_service.max_names of the settings, else\n"
     "                       VAULTS_RANKING_MAX_NAMES, else 100000)\n"
+    "  --max-receipts N     receipts kept for the games to find (default 100000; none is kept\n"
+    "                       longer than 10 minutes)\n"
     "  --claim-after-ms MS  take over entries another instance read and left unacknowledged for\n"
     "                       this long (default 30000)\n"
     "\n"
@@ -66,7 +68,7 @@ void Log(std::string_view raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string url, settingsFile, consumer, maxNames, claimAfter;
+    std::string url, settingsFile, consumer, maxNames, maxReceipts, claimAfter;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::string* value = a == "--redis" ? &url : a == "--settings" ? &settingsFile : a == "--consumer" ? &consumer
-                           : a == "--max-names" ? &maxNames : a == "--claim-after-ms" ? &claimAfter : nullptr;
+                           : a == "--max-names" ? &maxNames : a == "--max-receipts" ? &maxReceipts
+                           : a == "--claim-after-ms" ? &claimAfter : nullptr;
         if (value && i + 1 < args.size()) {
             *value = args[++i];
             continue;
@@ -117,6 +120,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.maxNames = *n;
+    }
+    if (!maxReceipts.empty()) {
+        const auto n = Count(maxReceipts);
+        if (!n) {
+            Log("--max-receipts wants a whole number from 1 up");
+            return 2;
+        }
+        options.maxReceipts = *n;
     }
     if (!claimAfter.empty()) {
         const auto n = Count(claimAfter);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -75,7 +77,30 @@ struct Job {
     std::string entryChannel;  // Publish: the channel written into the entry (C or C:fire)
     std::string text;
     PubSubClient::CompletionCallback done;
+    std::string receipt;                     // Publish: the token the service side answers to
+    Clock::time_point giveUpAt{};            // Publish: not confirmed by then, it fails
 };
+
+// A publish appended to the inbox, its receipt not seen yet.
+struct Awaiting {
+    std::string token;
+    PublishResult result;
+    Clock::time_point until;
+    Clock::time_point next;
+    std::chrono::milliseconds delay{50};
+    PubSubClient::CompletionCallback done;
+};
+
+std::string NewReceiptToken() {
+    static const char* digits = "0123456789abcdef";
+    std::random_device bits;  // the system's source: a token nobody else can guess
+    std::string out;
+    while (out.size() < PubSubClient::kReceiptTokenChars) {
+        const unsigned v = bits();
+        for (int k = 0; k < 8 && out.size() < PubSubClient::kReceiptTokenChars; ++k) out += digits[(v >> (4 * k)) & 15];
+    }
+    return out;
+}
 
 struct Wanted {
     std::string channel;
@@ -289,13 +314,16 @@ std::string Open(const std::shared_ptr<Shared>& s, RedisLink& link, std::shared_
     return {};
 }
 
-// Runs one job on an open link. False when the link failed (status says why).
-bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, PublishResult& result, PubSubStatus& status) {
+// Runs one job on an open link. False when the link failed (status says why). `poisoned`: the
+// inbox refused the append because its ids are used up, which the service side mends.
+bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, PublishResult& result, PubSubStatus& status,
+            bool& poisoned) {
     const auto deadline = RedisLink::After(kCommandTimeout);
     const auto linkFailed = [&] {
         status = {true, link.error()};
         return false;
     };
+    poisoned = false;
     if (job.kind == Job::Kind::PresenceJoin) {
         auto count = link.Command({"PUBSUB", "NUMSUB", job.channel}, deadline);
         if (!count) return linkFailed();
@@ -310,10 +338,16 @@ bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, P
     }
     const std::string key = PubSubClient::InboxKey(job.channel);
     const std::string cap = std::to_string(PubSubClient::kInboxCap);
-    auto added = link.Command({"XADD", key, "MAXLEN", "~", cap, "*", "channel", job.entryChannel, "body", job.text}, deadline);
+    std::vector<std::string_view> args{"XADD", key, "MAXLEN", "~", cap, "*", "channel", job.entryChannel, "body", job.text};
+    if (!job.receipt.empty()) {
+        args.push_back(PubSubClient::kReceiptField);
+        args.push_back(job.receipt);
+    }
+    auto added = link.Command(args, deadline);
     if (!added) return linkFailed();
     if (added->IsError()) {
         status = {true, added->str};
+        poisoned = added->str.find("exhausted") != std::string::npos;
         return true;
     }
     const auto token = Timetoken(*added);
@@ -326,59 +360,153 @@ bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, P
     return true;
 }
 
-void RunPublisher(std::shared_ptr<Shared> s) {
-    RedisLink link;
-    std::shared_ptr<const TlsContext> tls;
-    link.AddWaker(s->stopWaker);
-    Backoff backoff;
-    Clock::time_point retryAt{};
-    std::string lastError;
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(s->m);
-            for (;;) {
-                if (s->stop) return;
-                const bool gated = s->Gated();
-                if (!s->jobs.empty() && !gated) break;
-                if (gated)
-                    s->cv.wait_until(lock, s->gateUntil);
-                else
-                    s->cv.wait(lock);
+// The publisher's thread: runs the jobs in order, and looks for the receipts of the publishes
+// it appended, each a little less often the longer it waits (50 ms doubling up to a second).
+class Publisher {
+public:
+    explicit Publisher(std::shared_ptr<Shared> s) : s_(std::move(s)) { link_.AddWaker(s_->stopWaker); }
+
+    void Run() {
+        for (;;) {
+            std::optional<Job> job;
+            {
+                std::unique_lock lock(s_->m);
+                for (;;) {
+                    if (s_->stop) return;
+                    const auto now = Clock::now();
+                    if (retrying_ && now >= retryAt_) {
+                        job = std::move(retrying_);
+                        retrying_.reset();
+                        break;
+                    }
+                    if (NextPoll() <= now) break;
+                    const bool gated = s_->Gated();
+                    if (!retrying_ && !s_->jobs.empty() && !gated) {
+                        job = std::move(s_->jobs.front());
+                        s_->jobs.pop_front();
+                        break;
+                    }
+                    auto wake = NextPoll();
+                    if (gated) wake = std::min(wake, s_->gateUntil);
+                    if (retrying_) wake = std::min(wake, retryAt_);
+                    if (wake == Clock::time_point::max())
+                        s_->cv.wait(lock);
+                    else
+                        s_->cv.wait_until(lock, wake);
+                }
             }
-            job = std::move(s->jobs.front());
-            s->jobs.pop_front();
+            if (job && !RunOne(std::move(*job))) return;
+            if (!Poll()) return;
         }
+    }
+
+private:
+    Clock::time_point NextPoll() const {
+        auto t = Clock::time_point::max();
+        for (const auto& a : awaiting_) t = std::min(t, a.next);
+        return t;
+    }
+
+    // An open link, or false with lastError_ said.
+    bool Ensure() {
+        if (link_.connected()) return true;
+        if (Clock::now() < reconnectAt_) return false;
+        lastError_ = Open(s_, link_, tls_, 0, MessagingSettings::kPublishUser, s_->config.publishKey);
+        if (!lastError_.empty()) {
+            link_.Close();
+            reconnectAt_ = Clock::now() + backoff_.Next();
+            return false;
+        }
+        backoff_.Reset();
+        return true;
+    }
+
+    // False when stopping.
+    bool RunOne(Job job) {
         PublishResult result;
         PubSubStatus status;
+        bool poisoned = false;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const bool fresh = !link.connected();
-            if (fresh) {
-                if (Clock::now() < retryAt) {
-                    status = {true, lastError};
-                    break;
-                }
-                lastError = Open(s, link, tls, 0, MessagingSettings::kPublishUser, s->config.publishKey);
-                if (!lastError.empty()) {
-                    link.Close();
-                    retryAt = Clock::now() + backoff.Next();
-                    status = {true, lastError};
-                    break;
-                }
-                backoff.Reset();
+            const bool fresh = !link_.connected();
+            if (!Ensure()) {
+                status = {true, lastError_};
+                break;
             }
-            if (RunJob(s, link, job, result, status)) break;
+            if (RunJob(s_, link_, job, result, status, poisoned)) break;
             if (fresh) break;
             // A link that sat idle may have died with a server restart: one more try on a new one.
         }
-        if (s->Stopping()) return;
+        if (s_->Stopping()) return false;
         if (job.kind == Job::Kind::PresenceJoin) {
-            if (status.error) s->Log(LogLevel::Warning, "Messaging: presence join on " + job.channel + " not sent: " + status.errorInformation);
-            continue;
+            if (status.error) s_->Log(LogLevel::Warning, "Messaging: presence join on " + job.channel + " not sent: " + status.errorInformation);
+            return true;
         }
-        if (job.done) s->Deliver([done = std::move(job.done), result, status] { done(result, status); });
+        // Held, and the jobs after it with it, so the order of sends stays as called.
+        if (poisoned && Clock::now() + PubSubClient::kPoisonRetryEvery < job.giveUpAt) {
+            retryAt_ = Clock::now() + PubSubClient::kPoisonRetryEvery;
+            retrying_ = std::move(job);
+            return true;
+        }
+        if (!status.error && !job.receipt.empty()) {
+            const auto now = Clock::now();
+            awaiting_.push_back(Awaiting{std::move(job.receipt), result, job.giveUpAt, now + 50ms, 50ms, std::move(job.done)});
+            return true;
+        }
+        if (job.done) s_->Deliver([done = std::move(job.done), result, status] { done(result, status); });
+        return true;
     }
-}
+
+    // Looks for the receipts that are due, all in one trip. False when stopping.
+    bool Poll() {
+        const auto now = Clock::now();
+        std::vector<Awaiting*> due;
+        for (auto& a : awaiting_)
+            if (a.next <= now) due.push_back(&a);
+        if (due.empty()) return true;
+        std::vector<std::optional<RedisReply>> replies(due.size());
+        if (Ensure()) {
+            for (const Awaiting* a : due) link_.Append({"ZSCORE", PubSubClient::kReceiptsKey, a->token});
+            const auto deadline = RedisLink::After(kCommandTimeout);
+            bool ok = link_.Flush(deadline);
+            for (std::size_t k = 0; ok && k < due.size(); ++k) ok = (replies[k] = link_.Read(deadline)).has_value();
+            if (!ok) lastError_ = link_.error();
+        }
+        if (s_->Stopping()) return false;
+        for (std::size_t k = 0; k < due.size(); ++k) {
+            Awaiting& a = *due[k];
+            const auto& r = replies[k];
+            PubSubStatus status;
+            if (r && r->type == RedisReply::Type::String) {
+                const long long v = std::llround(std::strtod(r->str.c_str(), nullptr));
+                a.result.receipt = v % PubSubClient::kReceiptOutcomes == 2 ? PublishResult::Receipt::Refused : PublishResult::Receipt::Accepted;
+            } else if (r && r->IsError()) {
+                status = {true, r->str};
+            } else if (now >= a.until) {
+                status = {true, "the ranking service has not confirmed it" + (r ? std::string() : ": " + lastError_)};
+            } else {
+                a.next = now + a.delay;
+                a.delay = std::min<std::chrono::milliseconds>(a.delay * 2, 1000ms);
+                continue;
+            }
+            if (a.done) s_->Deliver([done = std::move(a.done), result = a.result, status] { done(result, status); });
+            a.token.clear();  // settled
+        }
+        std::erase_if(awaiting_, [](const Awaiting& a) { return a.token.empty(); });
+        return true;
+    }
+
+    std::shared_ptr<Shared> s_;
+    RedisLink link_;
+    std::shared_ptr<const TlsContext> tls_;
+    Backoff backoff_;
+    Clock::time_point reconnectAt_{};
+    std::string lastError_;
+    std::optional<Job> retrying_;
+    Clock::time_point retryAt_{};
+    std::vector<Awaiting> awaiting_;
+};
+
+void RunPublisher(std::shared_ptr<Shared> s) { Publisher(std::move(s)).Run(); }
 
 void Handle(const std::shared_ptr<Shared>& s, const RedisReply& r) {
     if (!r.IsArray() || r.elements.size() != 3 || r.elements[0].str != "message") return;
@@ -499,7 +627,7 @@ void RunSubscriber(std::shared_ptr<Shared> s) {
             subscribed.insert(subscribed.end(), add.begin(), add.end());
             backoff.Reset();
             ReportStatus(s, {false, "connected"});
-            for (const auto& c : joins) s->Queue(Job{Job::Kind::PresenceJoin, c, {}, {}, {}});
+            for (const auto& c : joins) s->Queue(Job{Job::Kind::PresenceJoin, c, {}, {}, {}, {}, {}});
         }
         s->Settle(version);
         const auto w = more ? RedisLink::Wait::Ready : link.WaitReadable(RedisLink::After(1000ms), &s->subscribeWaker);
@@ -575,15 +703,19 @@ PubSubStatus PubSubClient::status() const {
 
 const std::string& PubSubClient::userId() const { return shared_->config.userId; }
 
+bool PubSubClient::IsReceiptToken(std::string_view text) {
+    return text.size() == kReceiptTokenChars && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 void PubSubClient::Fire(const std::string& channel, std::string message, CompletionCallback done) {
-    Send(channel, FireChannel(channel), std::move(message), std::move(done));
+    Send(channel, FireChannel(channel), std::move(message), false, std::move(done));
 }
 
 void PubSubClient::Publish(const std::string& channel, std::string message, CompletionCallback done) {
-    Send(channel, channel, std::move(message), std::move(done));
+    Send(channel, channel, std::move(message), true, std::move(done));
 }
 
-void PubSubClient::Send(std::string channel, std::string entryChannel, std::string message, CompletionCallback done) {
+void PubSubClient::Send(std::string channel, std::string entryChannel, std::string message, bool receipt, CompletionCallback done) {
     Shared& s = *shared_;
     std::optional<PubSubStatus> refused;
     if (!s.usable())
@@ -596,7 +728,8 @@ void PubSubClient::Send(std::string channel, std::string entryChannel, std::stri
     }
     if (s.config.logVerbosity == LogVerbosity::Body && s.log)
         s.log(LogLevel::Info, "Messaging: sending to " + LogText::Escape(entryChannel) + ": " + LogText::Escape(message));
-    s.Queue(Job{Job::Kind::Publish, std::move(channel), std::move(entryChannel), std::move(message), std::move(done)});
+    s.Queue(Job{Job::Kind::Publish, std::move(channel), std::move(entryChannel), std::move(message), std::move(done),
+                receipt ? NewReceiptToken() : std::string(), Clock::now() + s.config.confirmWithin});
 }
 
 void PubSubClient::AddEventCallback(EventCallback callback) { shared_->callbacks.push_back(std::move(callback)); }

@@ -20,8 +20,12 @@ namespace vaults {
 //
 // Channels: a channel C is the Redis channel C, to which only the service side publishes.
 // Publish and Fire hand their message to the service side durably: they append it to the
-// capped stream "vaults:inbox:C", which the service reads as a consumer group, and confirm once
-// Redis has the entry on disk. Subscribing with presence also subscribes to "C:presence", and
+// capped stream "vaults:inbox:C", which the service reads as a consumer group. A fire is
+// confirmed once Redis has the entry on disk. A publish is confirmed end to end: its entry
+// carries a receipt token of its own, secret to this client (the publish key cannot read the
+// stream back), and it is confirmed once the service side has written the receipt for that
+// token, that is once it has stored or refused this very message; an entry lost before the
+// service read it never is. Subscribing with presence also subscribes to "C:presence", and
 // once the subscription stands the client publishes a join event there.
 class PubSubClient {
 public:
@@ -43,6 +47,18 @@ public:
     static constexpr std::size_t kMaxWaitingEvents = 20000;
     static constexpr std::size_t kMaxWaitingBytes = 16u << 20;
 
+    // Receipts: a sorted set that only the service side writes and the publish key may read,
+    // of the tokens of the entries it settled; a score is its milliseconds × kReceiptOutcomes
+    // plus the outcome (1 taken, 2 refused).
+    static constexpr std::string_view kReceiptsKey = "vaults:ranking:receipts";
+    static constexpr std::string_view kReceiptField = "receipt";
+    static constexpr long long kReceiptOutcomes = 4;
+    static constexpr std::size_t kReceiptTokenChars = 32;  // 128 random bits in lowercase hex
+    static bool IsReceiptToken(std::string_view text);
+    // An append refused because the inbox was poisoned is tried again for this long (the
+    // service side sets such an inbox aside within seconds), so often.
+    static constexpr std::chrono::milliseconds kPoisonRetryEvery{500};
+
     static std::string FireChannel(std::string_view channel);
     static std::string InboxKey(std::string_view channel);
     static std::string PresenceChannel(std::string_view channel);
@@ -60,7 +76,8 @@ public:
     // ("C:fire" in the entry's channel field). The time token is the entry's id (its
     // milliseconds and sequence number, in 100 ns units). While a subscription is being set
     // up, sends wait for it (a few seconds at most), so an answer to what is sent cannot slip
-    // past the subscription.
+    // past the subscription. Publish completes once its receipt is seen, or fails when it is
+    // not within the config's confirmWithin; the receipt is looked for off the main loop.
     void Fire(const std::string& channel, std::string message, CompletionCallback done);
     void Publish(const std::string& channel, std::string message, CompletionCallback done);
     // Main loop only.
@@ -74,7 +91,7 @@ public:
     struct Shared;
 
 private:
-    void Send(std::string channel, std::string entryChannel, std::string message, CompletionCallback done);
+    void Send(std::string channel, std::string entryChannel, std::string message, bool receipt, CompletionCallback done);
 
     std::shared_ptr<Shared> shared_;
     std::thread publisher_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct PubSubConfig {
     std::string publishKey;
     LogVerbosity logVerbosity = LogVerbosity::None;
     std::string userId;
+    // A publish the service side has not confirmed within this long fails.
+    std::chrono::milliseconds confirmWithin{30000};
 };
 
 struct PubSubStatus {
@@ -32,6 +35,10 @@ struct PubSubStatus {
 struct PublishResult {
     // The server's TIME when the message was sent, in 100 ns units since 1970: 17 digits.
     std::uint64_t timetoken = 0;
+    // What the service side did with a published message: took it (stored it, or held a better
+    // one, or ranked it below its cap) or refused it. None for a fire, which asks for no receipt.
+    enum class Receipt { None, Accepted, Refused };
+    Receipt receipt = Receipt::None;
 };
 
 struct PubSubMessage {

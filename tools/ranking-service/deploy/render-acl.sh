@@ -9,10 +9,14 @@
 #                     refused block would be a lost write
 #   vaults-subscribe  the game's subscribe key: SUBSCRIBE my_channel and my_channel:presence
 #   vaults-publish    the game's publish key: XADD to the stream vaults:inbox:my_channel (best
-#                     scores and announcements); PUBLISH to my_channel:presence; PUBSUB NUMSUB.
-#                     No PUBLISH on my_channel: only the service sends what a game takes as a ranking
-#   vaults-ranking    the ranking service: reads the stream as a consumer group, the keys
-#                     vaults:ranking:* (its scripts, run with EVAL), PUBLISH to my_channel
+#                     scores and announcements); ZSCORE on vaults:ranking:receipts, read only (a
+#                     game looks for the receipt of its own best score there); PUBLISH to
+#                     my_channel:presence; PUBSUB NUMSUB. No PUBLISH on my_channel: only the
+#                     service sends what a game takes as a ranking
+#   vaults-ranking    the ranking service: reads the stream as a consumer group, checks and mends
+#                     it (a Lua script: XINFO, TIME, RENAME into vaults:ranking:*, XGROUP), the
+#                     keys vaults:ranking:* (ranking, receipts, inboxes set aside; its scripts,
+#                     run with EVAL), PUBLISH to my_channel
 #   vaults-admin      everything; stays off unless VAULTS_ADMIN_PASSWORD is given
 #
 # The passwords come from the environment (never the command line, where `ps` shows them):
