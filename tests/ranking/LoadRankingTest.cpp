@@ -480,33 +480,46 @@ TEST_F(LoadRankingTest, ForeignAndHostileMessagesKeepTheFileWellFormed) {
 // What a holder of the game's keys can do to the inbox (and, last, what only an administrator
 // could, which the service mends all the same), and the one line the service says about it.
 struct InboxAttack {
+    enum class When {
+        ServiceRunning,  // while the service reads
+        AfterThePost,    // after the game posted its best, before any service read it
+        BeforeTheService,  // while no service runs; the game starts once one does
+    };
     const char* what;
-    bool whileServiceDown;  // after the game posted its best, before any service read it
+    When when;
     bool admin;
     std::vector<std::vector<std::string>> commands;
     const char* says;
     bool copiesTheScore = false;  // posts this game's best score itself, under its own receipt token
+    // Entries of `bigFields` fields of `bigBytes` each, `bigCount` of them, after the commands.
+    int bigCount = 0, bigFields = 0, bigBytes = 0;
 };
 void PrintTo(const InboxAttack& a, std::ostream* os) { *os << a.what; }
+using When = InboxAttack::When;
 const std::string kInbox = "vaults:inbox:my_channel";
 const std::string kEnd = "18446744073709551615";
 const std::string kFar = "99999999999999";  // year 5138
 const InboxAttack kInboxAttacks[] = {
-    {"ids used up", false, false, {{"XADD", kInbox, kEnd + "-" + kEnd, "body", "x"}}, "the inbox was poisoned"},
-    {"ids used up, nothing left to read", false, false, {{"XADD", kInbox, "MAXLEN", "0", kEnd + "-" + kEnd, "body", "x"}}, "the inbox was poisoned"},
-    {"one id left", false, false, {{"XADD", kInbox, kEnd + "-" + std::to_string(~0ULL - 1), "body", "x"}}, "the inbox was poisoned"},
-    {"an id far ahead", false, false, {{"XADD", kInbox, kFar + "-0", "body", "x"}}, "the inbox was poisoned"},
-    {"trimmed to nothing", true, false, {{"XADD", kInbox, "MAXLEN", "0", "*", "body", "x"}}, "trimmed away before they were read"},
-    {"trimmed below an id", true, false, {{"XADD", kInbox, "MINID", kFar, "*", "body", "x"}}, "trimmed away before they were read"},
-    {"pushed out by later entries", true, false,
+    {"ids used up", When::ServiceRunning, false, {{"XADD", kInbox, kEnd + "-" + kEnd, "body", "x"}}, "the inbox was poisoned"},
+    {"ids used up, nothing left to read", When::ServiceRunning, false, {{"XADD", kInbox, "MAXLEN", "0", kEnd + "-" + kEnd, "body", "x"}},
+     "the inbox was poisoned"},
+    {"one id left", When::ServiceRunning, false, {{"XADD", kInbox, kEnd + "-" + std::to_string(~0ULL - 1), "body", "x"}}, "the inbox was poisoned"},
+    {"an id far ahead", When::ServiceRunning, false, {{"XADD", kInbox, kFar + "-0", "body", "x"}}, "the inbox was poisoned"},
+    {"trimmed to nothing", When::AfterThePost, false, {{"XADD", kInbox, "MAXLEN", "0", "*", "body", "x"}}, "trimmed away before they were read"},
+    {"trimmed below an id", When::AfterThePost, false, {{"XADD", kInbox, "MINID", kFar, "*", "body", "x"}}, "trimmed away before they were read"},
+    {"pushed out by later entries", When::AfterThePost, false,
      {{"XADD", kInbox, "MAXLEN", "1", "*", "body", "x"}, {"XADD", kInbox, "MAXLEN", "1", "*", "body", "y"}}, "trimmed away before they were read"},
     // The same best score under the same name from someone else does not confirm this game's.
-    {"trimmed and posted again by another", true, false,
+    {"trimmed and posted again by another", When::AfterThePost, false,
      {{"XADD", kInbox, "MAXLEN", "0", "*", "body", "x"},
       {"XADD", kInbox, "*", "channel", "my_channel", "body", kAnnsScore, "receipt", "0123456789abcdef0123456789abcdef"}},
      "trimmed away before they were read", true},
-    {"group deleted", false, true, {{"XGROUP", "DESTROY", kInbox, "vaults-ranking"}}, "the consumer group was gone"},
-    {"group moved past the end", false, true, {{"XGROUP", "SETID", kInbox, "vaults-ranking", kFar + "-0"}}, "the consumer group had been moved"},
+    // Redis takes a command as large as its memory allows: here 70 MB, more than the service
+    // buffers of a reply not yet parsed.
+    {"an entry of 70 MB", When::BeforeTheService, false, {}, "invalid message ignored: not a JSON object", false, 1, 100, 700 * 1024},
+    {"group deleted", When::ServiceRunning, true, {{"XGROUP", "DESTROY", kInbox, "vaults-ranking"}}, "the consumer group was gone"},
+    {"group moved past the end", When::ServiceRunning, true, {{"XGROUP", "SETID", kInbox, "vaults-ranking", kFar + "-0"}},
+     "the consumer group had been moved"},
 };
 
 struct InboxAttackTest : LoadRankingTest, ::testing::WithParamInterface<InboxAttack> {
@@ -525,11 +538,11 @@ struct InboxAttackTest : LoadRankingTest, ::testing::WithParamInterface<InboxAtt
 // menu start and only then marked posted, and the service says what it mended in one line.
 TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
     const InboxAttack& attack = GetParam();
-    if (attack.whileServiceDown) {
+    if (attack.when == When::AfterThePost) {
         StartMenu();
         const std::pair<std::string, std::string> posted{"my_channel", kAnnsScore};
         ASSERT_TRUE(Pump([&] { return !Inbox().empty() && Inbox().back() == posted; }));
-    } else {
+    } else if (attack.when == When::ServiceRunning) {
         ASSERT_TRUE(server.StartService()) << server.why();
     }
     auto link = attack.admin ? server.Admin() : server.Publisher();
@@ -539,9 +552,27 @@ TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
         auto r = link->Command(args, RedisLink::After(test::kLoadedMachineWait));
         ASSERT_TRUE(r && !r->IsError()) << link->error() << (r ? r->str : "");
     }
+    if (attack.bigCount > 0) {
+        const std::string big(static_cast<std::size_t>(attack.bigBytes), 'x');
+        std::vector<std::string> names;
+        for (int f = 0; f < attack.bigFields; ++f) names.push_back("f" + std::to_string(f));
+        std::vector<std::string_view> xadd{"XADD", kInbox, "*"};
+        for (const auto& n : names) {
+            xadd.push_back(n);
+            xadd.push_back(big);
+        }
+        for (int i = 0; i < attack.bigCount; ++i) link->Append(xadd);
+        ASSERT_TRUE(link->Flush(RedisLink::After(test::kLoadedMachineWait))) << link->error();
+        for (int i = 0; i < attack.bigCount; ++i) {
+            auto r = link->Read(RedisLink::After(test::kLoadedMachineWait));
+            ASSERT_TRUE(r && !r->IsError()) << link->error() << (r ? r->str : "");
+        }
+    }
     EXPECT_EQ(P::GetPosted(), 0);
-    if (attack.whileServiceDown) {
+    if (attack.when != When::ServiceRunning) {
         ASSERT_TRUE(server.StartService()) << server.why();
+    }
+    if (attack.when == When::AfterThePost) {
         ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
             << server.serviceLog();
         if (attack.copiesTheScore) {
