@@ -457,7 +457,7 @@ TEST_F(PubSubClientTest, PlainTextGoesOnlyToALoopbackServerThatAllowsIt) {
         if (*c.url) config.url = c.url;
         config.plaintext = c.plaintext;
         auto client = Client(config);
-        auto sent = Send(*client, "my_channel", "{}");
+        auto sent = Send(*client, "my_channel", "{}", true);  // a fire: done once appended
         ASSERT_TRUE(Pump([&] { return sent->done; }, test::kLoadedMachineWait));
         EXPECT_EQ(sent->status.error, c.says != nullptr) << sent->status.errorInformation;
         if (c.says) {
