@@ -1,7 +1,8 @@
 // The real main menu with a 10 MB player name in the record, as a damaged or hand-edited store
-// can hold: the time of its first frame (goal: under 1 s) and of its slowest later frame
-// (goal: under 16.7 ms), headless and on SDL's offscreen driver in software. The argument is
-// the name's size in bytes; 8 gives the same menu with a usual name, for comparison.
+// can hold: the time of its first frame, its scene load included (goal: under 1 s; the time
+// reported), and of its slowest later frame (goal: under 16.7 ms; a counter), headless and on
+// SDL's offscreen driver in software. The argument is the name's size in bytes; 8 gives the same
+// menu with a usual name, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,12 +72,13 @@ void Measure(benchmark::State& state, FrameFn frame) {
             frame();
             worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t).count());
         }
+        state.SetIterationTime(first / 1000);
     }
     state.counters["first_frame_ms"] = first;
     state.counters["worst_later_frame_ms"] = worst;
 }
 
-void BM_MenuWithLongNameHeadless(benchmark::State& state) {
+void BM_MenuFirstFrameWithLongNameHeadless(benchmark::State& state) {
     Console boot;
     PreferencesStore store;
     store.OpenInMemory();
@@ -92,9 +94,9 @@ void BM_MenuWithLongNameHeadless(benchmark::State& state) {
         run.Step(1.0f / 60.0f);
     });
 }
-BENCHMARK(BM_MenuWithLongNameHeadless)->Arg(10 << 20)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFirstFrameWithLongNameHeadless)->Arg(10 << 20)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_MenuWithLongNameSdl(benchmark::State& state) {
+void BM_MenuFirstFrameWithLongNameSdl(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Console boot;
@@ -125,7 +127,7 @@ void BM_MenuWithLongNameSdl(benchmark::State& state) {
         engine.Render();
     });
 }
-BENCHMARK(BM_MenuWithLongNameSdl)->Arg(10 << 20)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFirstFrameWithLongNameSdl)->Arg(10 << 20)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vaults

@@ -1,4 +1,5 @@
-// The match scene headless: one frame mid-match, and one whole fast-forwarded match.
+// The match scene headless: one frame of the dealt table waiting for the player's tap, and one
+// whole fast-forwarded match.
 #include <benchmark/benchmark.h>
 
 #include "platform/backend/headless/HeadlessRunner.h"
@@ -22,7 +23,7 @@ struct Setup {
     }
 };
 
-void BM_MatchFrame(benchmark::State& state) {
+void BM_MatchFrameWaitingForPlayer(benchmark::State& state) {
     Setup setup;
     PlayerPrefs::Install install(setup.store);
     HeadlessRunner run(SceneCatalog::RegisterAll);
@@ -31,10 +32,20 @@ void BM_MatchFrame(benchmark::State& state) {
     run.backend().SetRecording(false);
     run.engine().random().Seed(1);
     run.Start(SceneCatalog::kMatch);
-    run.RunFor(8.0);  // past the deal, cards on the table and in flight
-    for (auto _ : state) run.engine().Step(1.0f / 60.0f);
+    run.RunFor(8.0);  // past the deal and the dealer's opening moves
+    const Game* game = run.scene()->FindObjectOfType<Game>();
+    if (!game || game->g_state != GameStates::PlayerTurn) {
+        state.SkipWithError("the table is not waiting for the player");
+        return;
+    }
+    std::size_t moving = 0;
+    for (auto _ : state) {
+        run.Step();
+        moving += run.engine().tweens().activeCount();
+    }
+    state.counters["cards_moving"] = static_cast<double>(moving) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrameWaitingForPlayer)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeMatch(benchmark::State& state) {
     Setup setup;

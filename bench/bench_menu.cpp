@@ -1,6 +1,7 @@
-// One frame of a main menu: six parked windows with their dim panels, the scoreboard filled from
-// "/global.dat", the fade-in overlay and the shaker, the top bar, profile and daily reward
-// displays that poll the record, among the menu's other pictures and labels.
+// One frame of a model of the main menu, built here of the menu's own components: six parked
+// windows with their dim panels, the scoreboard filled from "/global.dat", the fade-in overlay
+// and the shaker, the top bar, profile and daily reward displays that poll the record, among forty
+// other pictures and labels. The game's own menu scene is measured by bench_start.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -138,14 +139,14 @@ struct Menu {
 };
 
 // The menu at rest: every component present, nothing moving.
-void BM_MenuFrameIdle(benchmark::State& state) {
+void BM_ModelMenuFrameAtRest(benchmark::State& state) {
     Menu menu;
     for (auto _ : state) menu.run.engine().Step(kFrame);
 }
-BENCHMARK(BM_MenuFrameIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelMenuFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 // The menu busy: a window sliding in or out every half second, its panel fading, the menu shaking.
-void BM_MenuFrameWindowsMoving(benchmark::State& state) {
+void BM_ModelMenuFrameWindowsMoving(benchmark::State& state) {
     Menu menu;
     int frame = 0;
     for (auto _ : state) {
@@ -159,7 +160,7 @@ void BM_MenuFrameWindowsMoving(benchmark::State& state) {
         menu.run.engine().Step(kFrame);
     }
 }
-BENCHMARK(BM_MenuFrameWindowsMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelMenuFrameWindowsMoving)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vaults

@@ -84,7 +84,7 @@ struct Table {
     }
 };
 
-// Something moves every frame, so every frame is drawn in full.
+// A card moves every frame: every frame is drawn, where the card left and entered.
 void BM_SdlFrameMovingCard(benchmark::State& state) {
     Table table;
     if (!table.Open()) {
@@ -94,12 +94,15 @@ void BM_SdlFrameMovingCard(benchmark::State& state) {
     Transform& moving = table.engine->activeScene()->Find("card_0")->transform();
     table.Frame();
     float x = 0;
+    double share = 0;
     for (auto _ : state) {
         x = x > 900 ? 0 : x + 3;
         moving.SetPosition({100 + x, 300, 0});
         table.Frame();
+        share += table.backend->lastRepaintedShare();
     }
     state.counters["presented"] = static_cast<double>(table.backend->presentedFrames());
+    state.counters["repainted_share"] = share / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SdlFrameMovingCard)->Unit(benchmark::kMillisecond);
 
@@ -112,10 +115,13 @@ void BM_SdlFrameCountingLabel(benchmark::State& state) {
     }
     Label& score = *table.engine->activeScene()->Find("label_0")->GetComponent<Label>();
     int n = 0;
+    double share = 0;
     for (auto _ : state) {
         score.text = "Score " + std::to_string(++n);
         table.Frame();
+        share += table.backend->lastRepaintedShare();
     }
+    state.counters["repainted_share"] = share / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SdlFrameCountingLabel)->Unit(benchmark::kMillisecond);
 
