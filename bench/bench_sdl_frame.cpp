@@ -138,12 +138,20 @@ void BM_SdlFrameStill(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlFrameStill)->Unit(benchmark::kMicrosecond);
 
+// Ends the loop once its seconds of wall time are over. Not game time: at rest the loop runs a
+// frame every half second, each counting at most a tenth of one.
 class QuitAfter : public ComponentBase<QuitAfter> {
 public:
-    double seconds = 10;
-    void Update() override {
-        if (time().timeSinceLevelLoad() >= seconds) engine().Quit();
+    void Arm(double seconds) {
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
     }
+    void Update() override {
+        if (std::chrono::steady_clock::now() >= deadline_) engine().Quit();
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 double ProcessCpuSeconds() {
@@ -164,9 +172,9 @@ void BM_DesktopLoopIdleTable(benchmark::State& state) {
         }
         QuitAfter& timer = table.engine->activeScene()->CreateObject("timer").AddComponent<QuitAfter>();
         table.ShowAll();  // the art is loaded and shown: what follows is the still table alone
-        timer.seconds = table.engine->time().timeSinceLevelLoad() + 10;
         const std::size_t shown = table.backend->presentedFrames();
         state.ResumeTiming();
+        timer.Arm(10);
         const double cpu0 = ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         DesktopLoop loop;
@@ -179,7 +187,7 @@ void BM_DesktopLoopIdleTable(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopLoopIdleTable)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The real loop with a card pulsing for 5 s: held to 60 frames a second, by vsync or by sleeping.
+// The real loop with a card pulsing for 5 s: a frame at each step of the pulse (20 a second), no more.
 void BM_DesktopLoopPulsingCard(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,8 +198,9 @@ void BM_DesktopLoopPulsingCard(benchmark::State& state) {
         }
         Scene& scene = *table.engine->activeScene();
         scene.Find("card_0")->AddComponent<Animator>();
-        scene.CreateObject("timer").AddComponent<QuitAfter>().seconds = 5;
+        QuitAfter& timer = scene.CreateObject("timer").AddComponent<QuitAfter>();
         state.ResumeTiming();
+        timer.Arm(5);
         const double cpu0 = ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         DesktopLoop loop;
