@@ -154,7 +154,13 @@ std::string FreshSimulationFolder() {
     return dir.string();
 }
 
-int Simulate(const CommandLine& cl, Console& bootLog) {
+// The simulator's folder ends as the game's would, but need not survive a crash mid-run: its
+// events are folded in memory and land as one at the end (VAULTS_SYNC_WRITES=1: one by one).
+DataWriter::Mode SimulationWriteMode() {
+    return WriteMode() == DataWriter::Mode::Synchronous ? DataWriter::Mode::Synchronous : DataWriter::Mode::Deferred;
+}
+
+int Simulate(const CommandLine& cl, Console& bootLog, std::chrono::steady_clock::time_point processStart) {
     const std::string data = cl.dataDir.empty() ? FreshSimulationFolder() : cl.dataDir;
     DataFolderLock lock;
     if (const auto refused = TakeDataFolder(lock, data, bootLog)) return *refused;
@@ -165,7 +171,7 @@ int Simulate(const CommandLine& cl, Console& bootLog) {
         if (verbose || l.level == Console::Level::Error) std::fprintf(stderr, "%s\n", l.Tagged().c_str());
     });
     PreferencesStore store;
-    store.SetWriteMode(WriteMode());
+    store.SetWriteMode(SimulationWriteMode());
     store.Open(data + "/prefs.db", runner.console());
     const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
@@ -178,7 +184,9 @@ int Simulate(const CommandLine& cl, Console& bootLog) {
     options.player = cl.player == "random" ? MatchSimulator::PlayerStrategy::Random : MatchSimulator::PlayerStrategy::Dealer;
     options.transcriptPath = cl.transcript;
     MatchSimulator sim(runner, options);
-    const auto summary = sim.Run();
+    auto summary = sim.Run();
+    store.Close();  // the folded events land here, and the time printed holds it
+    summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
     std::printf("%s", MatchSimulator::Describe(summary).c_str());
     return summary.stuck == 0 ? 0 : 1;
 }
@@ -239,7 +247,7 @@ int main(int argc, char** argv) {
     }
     Console bootLog;
     bootLog.SetEcho(cl.verbose ? Console::Echo::All : Console::Echo::Attention);
-    if (cl.mode == CommandLine::Mode::Simulate) return Simulate(cl, bootLog);
+    if (cl.mode == CommandLine::Mode::Simulate) return Simulate(cl, bootLog, processStart);
 
     const std::string data = DataFolder::Resolve(cl.dataDir);
     DataFolderLock lock;  // held until every save below has landed

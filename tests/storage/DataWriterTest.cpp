@@ -229,6 +229,50 @@ TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile
     EXPECT_EQ(PendingRows(db), 0);
 }
 
+// Deferred: nothing reaches the disk until the end, reads see every write at once, and the
+// folder then holds what the same events saved one by one leave, removals and wipes included.
+TEST_F(DataWriterTest, DeferredEventsLandAsOneAtTheEndAsTheyWouldOneByOne) {
+    const std::string save = dir.File("match.dat");
+    auto play = [&](DataWriter::Mode mode, const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        PreferencesStore store;
+        store.SetWriteMode(mode);
+        EXPECT_TRUE(store.Open(folder + "/prefs.db", console));
+        PlayerPrefs::Install install(store);
+        store.SetInt("money_in_acc", 5);
+        for (int i = 1; i <= 50; ++i) {
+            auto event = store.BeginTransaction();
+            store.SetInt("counter", i);
+            if (i == 20) store.SetString("gone", "soon");
+            if (i == 30) store.DeleteKey("gone");
+            EXPECT_TRUE(TextFile::AtomicWrite(folder + "/match.dat", "move " + std::to_string(i), console));
+            EXPECT_TRUE(TextFile::AppendLine(folder + "/score.dat", std::to_string(i), console));
+            if (i % 10 == 0) {
+                EXPECT_TRUE(TextFile::Remove(folder + "/match.dat", console));
+            }
+        }
+        EXPECT_FALSE(TextFile::Exists(folder + "/match.dat"));
+        EXPECT_EQ(TextFile::ReadAllLines(folder + "/score.dat")->size(), 50u);
+        if (mode == DataWriter::Mode::Deferred) {
+            EXPECT_FALSE(std::filesystem::exists(folder + "/score.dat"));  // still in memory
+            EXPECT_EQ(PendingRows(folder + "/prefs.db"), 0);
+        }
+        store.Close();
+    };
+    play(DataWriter::Mode::Synchronous, dir.File("one-by-one"));
+    play(DataWriter::Mode::Deferred, dir.File("deferred"));
+    for (const char* name : {"/score.dat", "/match.dat"})
+        EXPECT_EQ(TextFile::ReadAll(dir.File("deferred") + name), TextFile::ReadAll(dir.File("one-by-one") + name)) << name;
+    PreferencesStore a, b;
+    ASSERT_TRUE(a.Open(dir.File("one-by-one") + "/prefs.db", console));
+    ASSERT_TRUE(b.Open(dir.File("deferred") + "/prefs.db", console));
+    for (const char* key : {"money_in_acc", "counter"}) EXPECT_EQ(a.GetInt(key), b.GetInt(key)) << key;
+    EXPECT_EQ(b.GetInt("counter"), 50);
+    EXPECT_FALSE(b.HasKey("gone"));
+    EXPECT_EQ(PendingRows(dir.File("deferred") + "/prefs.db"), 0);
+    EXPECT_FALSE(console.HasErrors());
+}
+
 // A change that finds the file locked is kept and lands with the next one, as one.
 TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     PreferencesStore store;

@@ -168,7 +168,7 @@ bool DataWriter::Submit(DurableEvent event) {
     std::unique_lock lock(mutex_);
     const std::uint64_t seq = ++submitted_;
     for (const auto& [name, bytes] : event.files) overlay_.insert_or_assign(name, Overlay{seq, bytes});
-    if (mode_ == Mode::Synchronous || !worker_.joinable()) {
+    if (mode_ == Mode::Synchronous || (mode_ == Mode::Threaded && !worker_.joinable())) {
         lock.unlock();
         return Save(seq, std::move(event));
     }
@@ -185,6 +185,13 @@ bool DataWriter::Submit(DurableEvent event) {
 
 void DataWriter::Flush() {
     std::unique_lock lock(mutex_);
+    if (mode_ == Mode::Deferred && queued_) {
+        Queued held = std::move(*queued_);
+        queued_.reset();
+        lock.unlock();
+        Save(held.seq, std::move(held.event));
+        lock.lock();
+    }
     idle_.wait(lock, [&] { return finished_ >= submitted_; });
 }
 

@@ -41,9 +41,11 @@ struct DurableEvent {
 // Threaded mode keeps the events' order on one worker thread; the caller never waits on a disk.
 // Events that queue up behind the one being saved are folded into one, so a file written again
 // reaches the disk only in its newest bytes and the queue never outgrows one value per key and file.
+// Deferred mode folds every event into one that lands at Flush or Stop: for a folder that need not
+// survive a crash mid-run (the simulator's) yet must end as the same events would leave it.
 class DataWriter {
 public:
-    enum class Mode { Synchronous, Threaded };
+    enum class Mode { Synchronous, Threaded, Deferred };
     // Why the newest change is not yet all on disk; None once it is.
     enum class Trouble { None, DiskFull, CannotWrite };
     // How often the worker tries again what could not be saved.
