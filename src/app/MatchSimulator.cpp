@@ -50,11 +50,11 @@ public:
         if (watcher_) watcher_->OnResumed(closedMoves, next);
     }
     void OnFirstTurn(GameStates first) override {
-        Write({{"event", "deal"}, {"match", match_}, {"deck", deck_}, {"first", SideName(first)}});
+        if (writing()) Write({{"event", "deal"}, {"match", match_}, {"deck", deck_}, {"first", SideName(first)}});
         if (watcher_) watcher_->OnFirstTurn(first);
     }
     void OnDraw(GameStates side, const Card& card) override {
-        Write({{"event", "draw"}, {"match", match_}, {"side", SideName(side)}, {"card", card._index}});
+        if (writing()) Write({{"event", "draw"}, {"match", match_}, {"side", SideName(side)}, {"card", card._index}});
         if (watcher_) watcher_->OnDraw(side, card);
     }
     void OnMoveClosed(const MoveRecord& m) override {
@@ -81,7 +81,7 @@ public:
         playerScore_ = p;
         dealerScore_ = d;
         message_ = message;
-        Write({{"event", "end"}, {"match", match_}, {"playerScore", p}, {"dealerScore", d}, {"message", message}});
+        if (writing()) Write({{"event", "end"}, {"match", match_}, {"playerScore", p}, {"dealerScore", d}, {"message", message}});
         if (watcher_) watcher_->OnMatchEnd(p, d, message);
     }
 
@@ -147,8 +147,9 @@ bool MatchSimulator::PlayOne(int match, Recorder& recorder) {
                 continue;
             }
         }
-        runner_.Step(dt);
-        elapsed += dt;
+        // Frames in which nothing is due are passed, not run: the match plays as frame by frame.
+        const auto framesLeft = static_cast<long>((options_.matchTimeout - elapsed) / dt) + 1;
+        elapsed += runner_.StepToNextDue(dt, framesLeft);
     }
     game->listener = nullptr;
     return true;

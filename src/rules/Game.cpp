@@ -216,7 +216,7 @@ const Pile* Game::VaultOf(int flag) const {
 
 int Game::GetTopCardCount(int flag) const {
     const Pile* v = VaultOf(flag);
-    return v ? static_cast<int>(GetTopCards(*v).size()) : 0;
+    return v ? static_cast<int>(rules::TopRunLength(*v, v->size())) : 0;
 }
 
 int Game::GetSecTopCount(int flag) const {

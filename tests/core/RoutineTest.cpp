@@ -106,6 +106,40 @@ TEST_F(RoutineTest, TheNextDueTimeIsTheShortestWaitLeftAndSteppingThatLongResume
     }
 }
 
+// Passing the frames in which nothing is due changes nothing a routine, a tween or a poll sees:
+// every resume lands in the same frame at the same game time as when each frame is run.
+TEST_F(RoutineTest, SteppingToTheNextDueFrameResumesEverythingInTheFrameFramesWould) {
+    auto play = [&](bool skip) {
+        std::vector<std::string> out;
+        HeadlessRunner r{[&](Engine& e) { e.RegisterScene("S", [](Scene& s) { s.CreateObject("host").AddComponent<Host>(); }); }};
+        r.Start("S");
+        Host& h = *r.Find("host")->GetComponent<Host>();
+        h.journal = &out;
+        SceneObject& card = r.scene()->CreateObject("card");
+        h.StartRoutine(h.Waits("half", 0.5));
+        h.StartRoutine(h.Waits("short", 0.015));
+        h.StartRoutine(h.Parent());
+        h.StartRoutine(h.MoveAndReport(card, {90, 0, 0}, 0.75f));
+        h.StartRoutine(h.Waits("long", 2.35));
+        const float dt = 0.1f;
+        for (int guard = 0; guard < 100 && r.engine().SecondsToNextDue() >= 0; ++guard) {
+            if (skip)
+                r.StepToNextDue(dt, 1000);
+            else
+                r.Step(dt);
+            out.push_back("t " + std::to_string(r.engine().time().time()));
+        }
+        // Only the frames with work are journalled when skipping; keep the resumes and their times.
+        std::vector<std::string> resumes;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].rfind("t ", 0) != 0) resumes.push_back(out[i] + " @ " + (i + 1 < out.size() ? out[i + 1] : ""));
+        return resumes;
+    };
+    const auto frames = play(false);
+    EXPECT_EQ(play(true), frames);
+    EXPECT_EQ(frames.size(), 10u);  // four begin, six resume
+}
+
 TEST_F(RoutineTest, StopAllEndsOnlyThatComponentsRoutinesForGood) {
     Host& a = host("host");
     Host& b = host("other");

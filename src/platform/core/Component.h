@@ -58,6 +58,9 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable was called and OnDisable not since
     bool destroyed_ = false;
+
+protected:
+    bool polls_ = true;  // has an Update of its own; the frame calls no other
 };
 
 // Gives a component its clone operation from its copy constructor. A component that owns
@@ -65,6 +68,9 @@ private:
 template <class Derived>
 class ComponentBase : public Component {
 public:
+    ComponentBase() { polls_ = !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>; }
+    ComponentBase(const ComponentBase&) = default;
+
     std::unique_ptr<Component> Clone() const override {
         if constexpr (std::is_copy_constructible_v<Derived>)
             return std::make_unique<Derived>(static_cast<const Derived&>(*this));

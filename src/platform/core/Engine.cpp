@@ -92,6 +92,27 @@ double Engine::SecondsToNextDue() {
     return routines_.SecondsToNextResume();
 }
 
+long Engine::FramesToNextDue(float dt) {
+    {
+        std::lock_guard lock(postedMutex_);
+        if (!posted_.empty()) return 1;
+    }
+    if (!queuedInput_.empty() || pendingLoad_ || startsPending_) return 1;
+    const long routines = routines_.FramesToNextResume(dt);
+    const long tweens = tweens_.FramesToNextFinish(dt);
+    if (routines < 0) return tweens;
+    return tweens < 0 ? routines : std::min(routines, tweens);
+}
+
+void Engine::PassIdleFrames(long frames, float dt) {
+    for (long i = 0; i < frames; ++i) {
+        time_.BeginFrame(dt);
+        routines_.BeginFrame(time_.frameCount(), dt);
+        routines_.PassIdleFrame();
+        tweens_.PassIdleFrame(dt, time_.frameCount());
+    }
+}
+
 void Engine::RunPosted() {
     {
         std::lock_guard lock(postedMutex_);
@@ -154,6 +175,17 @@ void Engine::RunInput() {
 }
 
 void Engine::StartAndUpdate(Scene& scene, bool update) {
+    if (update) {
+        // Index loop over the components that poll: objects cloned by an Update join this pass.
+        scene.Pollers(true);
+        for (std::size_t i = 0; i < scene.Pollers(false).size(); ++i) {
+            Component& c = *scene.pollers_[i];
+            const SceneObject* o = c.object_;
+            if (!o->activeInHierarchy() || o->destroyRequested()) continue;
+            if (c.enabled_ && !c.destroyed_ && c.awoken_ && c.started_) c.Update();
+        }
+        return;
+    }
     // Index loops: objects and components may be added while callbacks run.
     for (std::size_t i = 0; i < scene.objects_.size(); ++i) {
         SceneObject* o = scene.objects_[i].get();

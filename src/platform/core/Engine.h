@@ -82,6 +82,13 @@ public:
     // posted callback, input, a scene load, a running tween or a routine waiting a frame; the
     // time left of the shortest timed wait; negative when only an event can bring work.
     double SecondsToNextDue();
+    // Frames of dt seconds until the first that does more than poll components and move tweens
+    // on: a posted callback, input, a start or scene load, a routine resuming or a tween landing.
+    // -1 when only an event can bring work.
+    long FramesToNextDue(float dt);
+    // Passes frames of dt in which FramesToNextDue says nothing is due: time, waits and tweens
+    // count them, and no component is polled (polling would find nothing changed).
+    void PassIdleFrames(long frames, float dt);
     // Nothing is drawn while the app is in the background.
     void Render() {
         if (!suspended_) backend_.Present(*this);

@@ -135,6 +135,36 @@ double RoutineScheduler::SecondsToNextResume() const {
     return next;
 }
 
+long RoutineScheduler::FramesToNextResume(double dt) const {
+    long next = -1;
+    for (const Entry& e : entries_) {
+        if (e.done || e.running) continue;
+        const WaitState& w = e.handle.promise().wait;
+        long frames = 1;
+        if (w.kind == WaitState::Kind::Routine) continue;  // the awaited routine has its own wait
+        if (w.kind == WaitState::Kind::Seconds) {
+            // Summed frame by frame, as Ready sums them, so the count is the one frames would take.
+            double waited = w.waited + dt;
+            while (waited + 1e-5 < w.seconds && frames < kMaxFramesAhead) {
+                waited += dt;
+                ++frames;
+            }
+        } else if (w.kind == WaitState::Kind::Tween && tweens_.IsActive(w.target)) {
+            frames = tweens_.FramesToFinish(w.target, static_cast<float>(dt)) + 1;  // it resumes in the frame after the landing
+        }
+        if (next < 0 || frames < next) next = frames;
+    }
+    return next;
+}
+
+void RoutineScheduler::PassIdleFrame() {
+    for (Entry& e : entries_) {
+        if (e.done || e.running) continue;
+        WaitState& w = e.handle.promise().wait;
+        if (w.kind == WaitState::Kind::Seconds && w.sinceFrame < frame_) w.waited += dt_;
+    }
+}
+
 void RoutineScheduler::ResumeReady() {
     ++depth_;
     // Routines started during this pass are appended and looked at too; their waits began

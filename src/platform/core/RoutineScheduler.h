@@ -37,6 +37,12 @@ public:
     // Frame time until the next routine may resume: 0 when one waits for the next frame or a
     // tween, negative when none waits on anything but another routine.
     double SecondsToNextResume() const;
+    // Frames of dt seconds until the first in which a routine resumes; -1 when none waits on
+    // anything but another routine.
+    long FramesToNextResume(double dt) const;
+    // A frame in which nothing resumes: the timed waits count it, as Ready would.
+    void PassIdleFrame();
+    static constexpr long kMaxFramesAhead = 1L << 20;
 
 private:
     struct Entry {

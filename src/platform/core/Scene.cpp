@@ -90,6 +90,7 @@ std::unique_ptr<SceneObject> Scene::Take(SceneObject& object) {
     if (it == objects_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     objects_.erase(it);
+    ForgetPollers();
     return owned;
 }
 
@@ -129,6 +130,19 @@ void Scene::FlushDestroyed() {
         }
     }
     std::erase_if(objects_, [](const auto& o) { return o->destroyRequested_; });
+    ForgetPollers();
+}
+
+const std::vector<Component*>& Scene::Pollers(bool passStarts) {
+    if (passStarts && pollersStale_) {
+        pollersStale_ = false;
+        pollers_.clear();
+        polledObjects_ = 0;
+    }
+    for (; polledObjects_ < objects_.size(); ++polledObjects_)
+        for (const auto& c : objects_[polledObjects_]->components_)
+            if (c->polls_) pollers_.push_back(c.get());
+    return pollers_;
 }
 
 void Scene::DestroyAll() {

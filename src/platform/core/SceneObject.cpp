@@ -68,6 +68,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    scene_->ForgetPollers();  // it may sit on an object already walked
     if (!scene_->loading() && activeInHierarchy_) scene_->engine().Activate(ref);
 }
 

@@ -67,6 +67,40 @@ void TweenSystem::Advance(float dt, std::uint64_t frame) {
     }
 }
 
+namespace {
+
+// Summed as Advance sums them, so the count is the one frames would take.
+long FramesOf(float elapsed, float duration, float dt) {
+    if (duration <= 0 || dt <= 0) return 1;
+    long frames = 1;
+    for (float e = elapsed + dt; e < duration && frames < RoutineScheduler::kMaxFramesAhead; e += dt) ++frames;
+    return frames;
+}
+
+}  // namespace
+
+long TweenSystem::FramesToFinish(std::uint64_t id, float dt) const {
+    if (!IsActive(id)) return 0;
+    const Slot& s = slots_[static_cast<std::uint32_t>(id & 0xFFFFFFFFu)];
+    return FramesOf(s.elapsed, s.duration, dt);
+}
+
+long TweenSystem::FramesToNextFinish(float dt) const {
+    long next = -1;
+    for (const Slot& s : slots_) {
+        if (!s.active) continue;
+        const long frames = FramesOf(s.elapsed, s.duration, dt);
+        if (next < 0 || frames < next) next = frames;
+    }
+    return next;
+}
+
+void TweenSystem::PassIdleFrame(float dt, std::uint64_t frame) {
+    frame_ = frame;
+    for (Slot& s : slots_)
+        if (s.active && s.createdFrame < frame) s.elapsed += dt;
+}
+
 bool TweenSystem::IsActive(std::uint64_t id) const {
     const auto slot = static_cast<std::uint32_t>(id & 0xFFFFFFFFu);
     const auto gen = static_cast<std::uint32_t>(id >> 32);

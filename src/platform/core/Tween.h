@@ -41,6 +41,12 @@ public:
     void Kill(std::uint64_t id);
     void KillTweensOf(const SceneObject* target);
     std::size_t activeCount() const { return active_; }
+    // Frames of dt seconds until the tween lands (it moves from the frame after it was made).
+    long FramesToFinish(std::uint64_t id, float dt) const;
+    // The same for the first of all to land; -1 when none runs.
+    long FramesToNextFinish(float dt) const;
+    // A frame in which no tween lands: only their clocks run (nothing looks at a position between).
+    void PassIdleFrame(float dt, std::uint64_t frame);
     std::size_t capacity() const { return slots_.size(); }
     void SetFrame(std::uint64_t frame) { frame_ = frame; }
 

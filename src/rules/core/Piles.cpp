@@ -32,21 +32,28 @@ Pile GetTopCards(const Pile& cards) {
     return top;
 }
 
+std::size_t TopRunLength(const Pile& cards, std::size_t end) {
+    if (end == 0) return 0;
+    const Rank rank = cards[end - 1]->_rank;
+    std::size_t run = 1;
+    while (run < end && cards[end - run - 1]->_rank == rank) ++run;
+    return run;
+}
+
 Card* GetLastCard(const Pile& cards) { return cards.empty() ? nullptr : cards.back(); }
 
 Card* Get2ndLast(const Pile& cards) { return cards.size() < 2 ? nullptr : cards[cards.size() - 2]; }
 
 Card* Get2ndTop(const Pile& cards) {
     if (cards.size() < 4) return Get2ndLast(cards);
-    const std::size_t run = GetTopCards(cards).size();
+    const std::size_t run = TopRunLength(cards, cards.size());
     return run >= cards.size() ? nullptr : cards[cards.size() - run - 1];
 }
 
 int Get2ndCount(const Pile& cards) {
     if (cards.size() < 4) return 0;
-    const std::size_t run = GetTopCards(cards).size();
-    const Pile below(cards.begin(), cards.end() - static_cast<long>(run));
-    return static_cast<int>(GetTopCards(below).size());
+    const std::size_t run = TopRunLength(cards, cards.size());
+    return static_cast<int>(TopRunLength(cards, cards.size() - run));
 }
 
 }  // namespace vaults::rules

@@ -13,6 +13,8 @@ bool SearchCard(const Pile& cards, const Card* card);
 Pile GetSameCards(const Pile& cards, const Card* card);
 // The longest run at the end that shares the last card's rank, from the last card backwards.
 Pile GetTopCards(const Pile& cards);
+// How many cards the top run of cards[0, end) holds, counted without a list.
+std::size_t TopRunLength(const Pile& cards, std::size_t end);
 Card* GetLastCard(const Pile& cards);
 Card* Get2ndLast(const Pile& cards);
 // With fewer than 4 cards the second-to-last; otherwise the card just below the top run.

@@ -1,5 +1,6 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/Button.h"
@@ -39,6 +40,14 @@ bool HeadlessRunner::RunUntil(const std::function<bool()>& pred, double maxSecon
         elapsed += dt;
     }
     return true;
+}
+
+double HeadlessRunner::StepToNextDue(float dt, long maxFrames) {
+    long frames = engine_.FramesToNextDue(dt);
+    if (frames < 1 || frames > maxFrames) frames = std::max(1L, maxFrames);
+    engine_.PassIdleFrames(frames - 1, dt);
+    Step(dt);
+    return static_cast<double>(dt) * static_cast<double>(frames);
 }
 
 SceneObject* HeadlessRunner::Find(std::string_view name) const {

@@ -32,6 +32,10 @@ public:
     void RunFor(double seconds, float dt = kDefaultFrame);
     // Steps until pred holds or maxSeconds have passed; tells which.
     bool RunUntil(const std::function<bool()>& pred, double maxSeconds, float dt = kDefaultFrame);
+    // Runs frames of dt up to the next one with work due (at most maxFrames, at least one), only
+    // the last of them in full: every wait and tween ends in the frame it would end in frame by
+    // frame, and the frames passed would only have polled. Returns the seconds run.
+    double StepToNextDue(float dt, long maxFrames);
 
     // Taps the named active button as a player would, in the input phase of the next frame,
     // and runs that frame. False when no such tappable button exists.
