@@ -175,23 +175,14 @@ void Engine::RunInput() {
 }
 
 void Engine::StartAndUpdate(Scene& scene, bool update) {
-    if (update) {
-        // Index loop over the components that poll: objects cloned by an Update join this pass.
-        scene.Pollers(true);
-        for (std::size_t i = 0; i < scene.Pollers(false).size(); ++i) {
-            Component& c = *scene.pollers_[i];
-            const SceneObject* o = c.object_;
-            if (!o->activeInHierarchy() || o->destroyRequested()) continue;
-            if (c.enabled_ && !c.destroyed_ && c.awoken_ && c.started_) c.Update();
-        }
-        return;
-    }
     // Index loops: objects and components may be added while callbacks run.
     for (std::size_t i = 0; i < scene.objects_.size(); ++i) {
         SceneObject* o = scene.objects_[i].get();
+        if (update && o->pollers_ == 0) continue;  // no Update here would do anything
         if (!o->activeInHierarchy() || o->destroyRequested()) continue;
         for (std::size_t k = 0; k < o->components_.size(); ++k) {
             Component& c = *o->components_[k];
+            if (update && !c.polls_) continue;
             if (!c.enabled_ || c.destroyed_ || !c.awoken_) continue;
             if (!update) {
                 if (!c.started_) {

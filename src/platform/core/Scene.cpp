@@ -38,6 +38,7 @@ SceneObject& Scene::CloneTree(const SceneObject& original, SceneObject* parent) 
         if (!copy) continue;
         copy->object_ = &o;
         copy->awoken_ = copy->started_ = copy->enabledCalled_ = copy->destroyed_ = false;
+        if (copy->polls_) ++o.pollers_;
         o.components_.push_back(std::move(copy));
     }
     for (const auto* child : original.children_) CloneTree(*child, &o);
@@ -90,7 +91,6 @@ std::unique_ptr<SceneObject> Scene::Take(SceneObject& object) {
     if (it == objects_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     objects_.erase(it);
-    ForgetPollers();
     return owned;
 }
 
@@ -130,19 +130,6 @@ void Scene::FlushDestroyed() {
         }
     }
     std::erase_if(objects_, [](const auto& o) { return o->destroyRequested_; });
-    ForgetPollers();
-}
-
-const std::vector<Component*>& Scene::Pollers(bool passStarts) {
-    if (passStarts && pollersStale_) {
-        pollersStale_ = false;
-        pollers_.clear();
-        polledObjects_ = 0;
-    }
-    for (; polledObjects_ < objects_.size(); ++polledObjects_)
-        for (const auto& c : objects_[polledObjects_]->components_)
-            if (c->polls_) pollers_.push_back(c.get());
-    return pollers_;
 }
 
 void Scene::DestroyAll() {

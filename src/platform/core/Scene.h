@@ -77,11 +77,6 @@ private:
     void DestroyAll();
     void RunDestroy(SceneObject& object);
     SceneObject& CloneTree(const SceneObject& original, SceneObject* parent);
-    // The components with an Update of their own, in the order a walk of the objects meets them.
-    // Objects added since are taken in at every call; the list is made anew only at a pass's start,
-    // so a pass under way keeps its own.
-    const std::vector<Component*>& Pollers(bool passStarts);
-    void ForgetPollers() { pollersStale_ = true; }
 
     Engine* engine_;
     std::string name_;
@@ -89,9 +84,6 @@ private:
     bool loading_ = true;
     bool destroyPending_ = false;
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Component*> pollers_;
-    std::size_t polledObjects_ = 0;  // objects_ before this index are in pollers_
-    bool pollersStale_ = true;
 };
 
 }  // namespace vaults

@@ -67,8 +67,8 @@ SceneObject* SceneObject::FindChild(std::string_view name) const {
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
+    if (ref.polls_) ++pollers_;
     components_.push_back(std::move(c));
-    scene_->ForgetPollers();  // it may sit on an object already walked
     if (!scene_->loading() && activeInHierarchy_) scene_->engine().Activate(ref);
 }
 

@@ -76,6 +76,7 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    int pollers_ = 0;  // components with an Update of their own
 };
 
 }  // namespace vaults

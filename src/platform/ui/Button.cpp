@@ -5,7 +5,10 @@
 
 namespace vaults {
 
-Image* Button::image() const { return GetComponent<Image>(); }
+Image* Button::image() const {
+    if (!cache_.image) cache_.image = GetComponent<Image>();
+    return cache_.image;
+}
 
 bool Button::tappable() const { return interactable && isActiveAndEnabled() && !gameObject().destroyRequested(); }
 

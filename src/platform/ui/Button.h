@@ -25,6 +25,18 @@ public:
     bool Click();
 
 private:
+    // The object's first Image, found once: components are only ever added after it. A copy
+    // (a cloned card) finds its own.
+    struct ImageCache {
+        Image* image = nullptr;
+        ImageCache() = default;
+        ImageCache(const ImageCache&) {}
+        ImageCache& operator=(const ImageCache&) {
+            image = nullptr;
+            return *this;
+        }
+    };
+    mutable ImageCache cache_;
     std::vector<std::function<void()>> onClick_;
 };
 
