@@ -150,7 +150,6 @@ TEST(MyClassTest, MessagesAreCompactObjectsOfFourStringsInOrder) {
 }
 
 TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
-    ASSERT_TRUE(server.StartService()) << server.why();
     auto watcher = Watch();
     ASSERT_TRUE(watcher);
     StartMenu();
@@ -162,7 +161,15 @@ TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
     ASSERT_NE(clicked, lines.end());
     EXPECT_LT(text, clicked);
 
-    ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }));
+    // The best score and the announcement go to the service through the inbox, where they wait
+    // for it; the channel carries only what the service sends.
+    const std::string announcement = R"({"username":"","score":"","avatar":"","test":"new user"})";
+    const std::vector<std::pair<std::string, std::string>> sent{{"my_channel:fire", announcement}, {"my_channel", kAnnsScore}};
+    ASSERT_TRUE(Pump([&] { return Inbox().size() == 2; }));
+    EXPECT_EQ(Inbox(), sent);
+    EXPECT_EQ(P::GetPosted(), 0);  // not read yet
+    ASSERT_TRUE(server.StartService()) << server.why();
+    ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }, test::kLoadedMachineWait));
     EXPECT_EQ(test::Mentions(run.console(), "Publish Timetoken: "), 1u);
     EXPECT_EQ(test::Mentions(run.console(), "Fire Timetoken: "), 1u);
     for (const auto& l : run.console().Lines()) {
@@ -174,10 +181,6 @@ TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
     EXPECT_EQ(test::Mentions(run.console(), "Publish result: timetoken "), 1u);
     EXPECT_EQ(test::Mentions(run.console(), ", taken by the ranking"), 1u);
 
-    // The best score and the announcement go to the service through the inbox; the channel
-    // carries only what the service sends.
-    const std::string announcement = R"({"username":"","score":"","avatar":"","test":"new user"})";
-    EXPECT_EQ(Inbox(), (std::vector<std::pair<std::string, std::string>>{{"my_channel:fire", announcement}, {"my_channel", kAnnsScore}}));
     const auto first = test::Drain(*watcher, 200ms);
     for (const auto& body : On(first, "my_channel")) EXPECT_EQ(body.rfind(R"({"username":[)", 0), 0u) << body;
     ASSERT_EQ(On(first, "my_channel:presence").size(), 1u);
@@ -188,7 +191,6 @@ TEST_F(LoadRankingTest, BestScoreIsPublishedOnceAndMarkedOnlyWhenConfirmed) {
     StartMenu();
     ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "Fire Timetoken: ") == 2; }));
     const auto second = test::Drain(*watcher, 200ms);
-    EXPECT_EQ(Inbox().size(), 3u);  // one more announcement
     ASSERT_EQ(On(second, "my_channel:presence").size(), 1u);
     const auto uuid = [](const std::string& body) { return MessagePayload::Decode(body).Find("uuid")->text(); };
     EXPECT_NE(uuid(On(first, "my_channel:presence")[0]), uuid(On(second, "my_channel:presence")[0]));
@@ -241,40 +243,57 @@ TEST_F(LoadRankingTest, EveryStartGetsTheRankingItsAnnouncementAsksFor) {
     }
 }
 
-// Not accepted durably, not posted: the server is down, or refuses the write (out of memory).
-TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedAndTheNextStartPublishes) {
+// Not accepted durably, not posted: the server is down, and the next start publishes; or it
+// refuses the write (out of memory), and the game tries again until it is taken.
+TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedUntilSentAgain) {
     ASSERT_TRUE(server.StartService()) << server.why();
+    const auto refusedAppends = [&] {
+        auto r = server.AdminCommand({"INFO", "commandstats"});
+        const auto at = r ? r->str.find("cmdstat_xadd:") : std::string::npos;
+        const auto n = at == std::string::npos ? at : r->str.find("rejected_calls=", at);
+        return n == std::string::npos ? 0 : std::stoi(r->str.substr(n + 15));
+    };
     const struct {
         const char* what;
         const char* says;
+        bool triedAgain;  // in the same session
         std::function<bool(RedisTestServer&)> fail, mend;
     } cases[] = {
-        {"server down", "Connection refused", [](RedisTestServer& s) { return s.Stop(), true; },
+        {"server down", "Connection refused", false, [](RedisTestServer& s) { return s.Stop(), true; },
          [](RedisTestServer& s) { return s.Start(); }},
-        {"write refused", "OOM", [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "1"}).has_value(); },
+        {"write refused", "OOM", true, [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "1"}).has_value(); },
          [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "256mb"}).has_value(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         P::SetPosted(0);
         run.console().Clear();
+        if (auto* writer = RankingClientKeeper::Of(run.engine()).writer()) writer->Flush();  // the last case's ranking
         const std::string before = Global();
+        const int refusedBefore = refusedAppends();
         ASSERT_TRUE(c.fail(server));
         if (run.scene()) {
             run.engine().LoadScene("Elsewhere");
             run.Step();
         }
         StartMenu();
-        ASSERT_TRUE(Pump([&] { return run.console().Count("True") == 2; }));  // the announcement and the best score
-        EXPECT_GE(test::Mentions(run.console(), c.says), 2u);
+        if (c.triedAgain) {
+            ASSERT_TRUE(Pump([&] { return refusedAppends() >= refusedBefore + 3; }, test::kLoadedMachineWait));  // refused, and tried again
+            EXPECT_EQ(run.console().Count("True"), 0u);
+        } else {
+            ASSERT_TRUE(Pump([&] { return run.console().Count("True") == 2; }));  // the announcement and the best score
+            EXPECT_GE(test::Mentions(run.console(), c.says), 2u);
+        }
         run.Frames(3);
         EXPECT_EQ(P::GetPosted(), 0);
         EXPECT_EQ(Global(), before);
 
         ASSERT_TRUE(c.mend(server)) << server.why();
-        run.engine().LoadScene("Elsewhere");
-        run.Step();
-        StartMenu();
+        if (!c.triedAgain) {
+            run.engine().LoadScene("Elsewhere");
+            run.Step();
+            StartMenu();
+        }
         ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }, test::kLoadedMachineWait)) << server.serviceLog();
         EXPECT_EQ(Inbox().back(), (std::pair<std::string, std::string>{"my_channel", kAnnsScore}));
     }
@@ -493,6 +512,9 @@ struct InboxAttack {
     bool copiesTheScore = false;  // posts this game's best score itself, under its own receipt token
     // Entries of `bigFields` fields of `bigBytes` each, `bigCount` of them, after the commands.
     int bigCount = 0, bigFields = 0, bigBytes = 0;
+    // Entries, larger ones first, until Redis refuses a game's best score for want of memory.
+    bool fillsMemory = false;
+    bool saysOnce = true;
 };
 void PrintTo(const InboxAttack& a, std::ostream* os) { *os << a.what; }
 using When = InboxAttack::When;
@@ -517,6 +539,8 @@ const InboxAttack kInboxAttacks[] = {
     // Redis takes a command as large as its memory allows: here 70 MB, more than the service
     // buffers of a reply not yet parsed.
     {"an entry of 70 MB", When::BeforeTheService, false, {}, "invalid message ignored: not a JSON object", false, 1, 100, 700 * 1024},
+    // Out of memory, Redis refuses every append, and nothing would trim the inbox again.
+    {"memory filled", When::BeforeTheService, false, {}, "invalid message ignored: message larger than 64 KiB", false, 0, 0, 0, true, false},
     {"group deleted", When::ServiceRunning, true, {{"XGROUP", "DESTROY", kInbox, "vaults-ranking"}}, "the consumer group was gone"},
     {"group moved past the end", When::ServiceRunning, true, {{"XGROUP", "SETID", kInbox, "vaults-ranking", kFar + "-0"}},
      "the consumer group had been moved"},
@@ -545,8 +569,27 @@ TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
     } else if (attack.when == When::ServiceRunning) {
         ASSERT_TRUE(server.StartService()) << server.why();
     }
+    if (attack.when == When::BeforeTheService) {
+        // The group stands, as it does once any service has run.
+        ASSERT_TRUE(server.StartService()) << server.why();
+        server.StopService();
+    }
     auto link = attack.admin ? server.Admin() : server.Publisher();
     ASSERT_TRUE(link);
+    if (attack.fillsMemory) {
+        ASSERT_TRUE(server.AdminCommand({"CONFIG", "SET", "maxmemory", "24mb"}));  // the shipped 256 MB, scaled down
+        for (const std::size_t size : {std::size_t{1000000}, std::size_t{50000}, std::size_t{2000}, std::size_t{100}}) {
+            const std::string filler(size, 'x');
+            for (int i = 0; i < 1000; ++i) {
+                auto r = link->Command({"XADD", kInbox, "*", "body", filler}, RedisLink::After(test::kLoadedMachineWait));
+                ASSERT_TRUE(r) << link->error();
+                if (r->IsError()) break;
+            }
+        }
+        auto refused = link->Command({"XADD", kInbox, "*", "channel", "my_channel", "body", kAnnsScore}, RedisLink::After(test::kLoadedMachineWait));
+        ASSERT_TRUE(refused && refused->IsError()) << "memory is not full";
+        EXPECT_EQ(refused->str.rfind("OOM", 0), 0u) << refused->str;
+    }
     for (const auto& command : attack.commands) {
         const std::vector<std::string_view> args(command.begin(), command.end());
         auto r = link->Command(args, RedisLink::After(test::kLoadedMachineWait));
@@ -606,7 +649,9 @@ TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
     const std::string log = server.serviceLog();
     std::size_t lines = 0;
     for (auto at = log.find(attack.says); at != std::string::npos; at = log.find(attack.says, at + 1)) ++lines;
-    EXPECT_EQ(lines, 1u) << log;
+    if (attack.saysOnce) {
+        EXPECT_EQ(lines, 1u) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, InboxAttackTest, ::testing::ValuesIn(kInboxAttacks), [](const auto& info) {

@@ -347,9 +347,9 @@ TEST_F(RankingServiceTest, EntriesReadButNotAcknowledgedAreReadAgain) {
         Send(HighScore(name, "300", "1"));
         auto svc = server.ServiceUser();
         ASSERT_TRUE(svc);
-        svc->Command({"XGROUP", "CREATE", "vaults:inbox:my_channel", "vaults-ranking", "0", "MKSTREAM"}, RedisLink::After(1000ms));
+        svc->Command({"XGROUP", "CREATE", "vaults:inbox:my_channel", "vaults-ranking", "0", "MKSTREAM"}, RedisLink::After(test::kLoadedMachineWait));
         auto read = svc->Command({"XREADGROUP", "GROUP", "vaults-ranking", c.consumer, "COUNT", "100", "STREAMS", "vaults:inbox:my_channel", ">"},
-                                 RedisLink::After(1000ms));
+                                 RedisLink::After(test::kLoadedMachineWait));
         ASSERT_TRUE(read && read->IsArray()) << (read ? read->str : svc->error());
         test::ChildProcess p;
         ASSERT_TRUE(server.StartServiceAs(p, "reread.log", c.args)) << server.why();

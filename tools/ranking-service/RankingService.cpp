@@ -271,7 +271,9 @@ bool RankingService::Connect(RedisLink& link, const Waker& stop) {
     // From the stream's start: entries the games added before any service ran are read too.
     // The group counts what it reads from the first entry, so entries trimmed away unread show.
     auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM", "ENTRIESREAD", "0"}, RedisLink::After(kTimeout));
-    if (!reply || (reply->IsError() && reply->str.rfind("BUSYGROUP", 0) != 0)) {
+    // Out of memory, Redis refuses even a group that stands; the check makes one that does not.
+    const bool refused = reply && reply->IsError() && reply->str.rfind("OOM", 0) == 0;
+    if (!reply || (reply->IsError() && reply->str.rfind("BUSYGROUP", 0) != 0 && !refused)) {
         LogOnce("cannot join the consumer group: " + (reply ? reply->str : link.error()));
         link.Close();
         return false;
@@ -614,7 +616,8 @@ namespace {
 //   moved     the group had been set past the last entry (to the detail): set back to the first
 //   trimmed   the group has read all there is, yet misses entries (as many as the detail) that
 //             were added after it started: trimmed away unread. KEYS[4] keeps how many were said.
-//   ok        nothing to do
+//   ok        nothing to mend
+// Unless it mends, it also trims off the entries the group has settled.
 // Stream ids are compared as text: their parts may be larger than a Lua number holds exactly.
 // KEYS: inbox, a new name for it, the set of inboxes set aside, the count of entries known lost.
 // ARGV: group, tolerance in ms.
@@ -676,6 +679,13 @@ if cmp(read, last) > 0 then
   redis.call('SET', KEYS[4], gone)
   return {'moved', read, asides}
 end
+-- What the group has settled goes, whatever its size: only what it has yet to read or
+-- acknowledge holds memory (its last entry read stays, a mark for the eye). Trimming is allowed
+-- when Redis is out of memory, so entries that filled it are gone once read.
+local pending = redis.call('XPENDING', KEYS[1], group)
+local floor = read
+if pending[1] > 0 and cmp(pending[2], read) < 0 then floor = pending[2] end
+if floor ~= '0-0' then redis.call('XTRIM', KEYS[1], 'MINID', floor) end
 local lastEntry = info['last-entry']
 local caughtUp = info['length'] == 0 or (lastEntry and cmp(lastEntry[1], read) <= 0)
 if caughtUp and ours['entries-read'] and ours['lag'] then

@@ -315,7 +315,8 @@ std::string Open(const std::shared_ptr<Shared>& s, RedisLink& link, std::shared_
 }
 
 // Runs one job on an open link. False when the link failed (status says why). `poisoned`: the
-// inbox refused the append because its ids are used up, which the service side mends.
+// inbox refused the append because its ids are used up, or Redis because its memory is full,
+// which the service side mends (it sets the inbox aside, or trims off what it has read).
 bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, PublishResult& result, PubSubStatus& status,
             bool& poisoned) {
     const auto deadline = RedisLink::After(kCommandTimeout);
@@ -347,7 +348,7 @@ bool RunJob(const std::shared_ptr<Shared>& s, RedisLink& link, const Job& job, P
     if (!added) return linkFailed();
     if (added->IsError()) {
         status = {true, added->str};
-        poisoned = added->str.find("exhausted") != std::string::npos;
+        poisoned = added->str.find("exhausted") != std::string::npos || added->str.rfind("OOM", 0) == 0;
         return true;
     }
     const auto token = Timetoken(*added);

@@ -55,8 +55,9 @@ public:
     static constexpr long long kReceiptOutcomes = 4;
     static constexpr std::size_t kReceiptTokenChars = 32;  // 128 random bits in lowercase hex
     static bool IsReceiptToken(std::string_view text);
-    // An append refused because the inbox was poisoned is tried again for this long (the
-    // service side sets such an inbox aside within seconds), so often.
+    // An append refused because the inbox was poisoned or Redis's memory is full is tried again
+    // so often, until the send's confirmWithin is up (the service side mends either within
+    // seconds).
     static constexpr std::chrono::milliseconds kPoisonRetryEvery{500};
 
     static std::string FireChannel(std::string_view channel);
