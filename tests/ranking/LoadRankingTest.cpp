@@ -296,6 +296,8 @@ TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedUntilSentAgain) {
         }
         ASSERT_TRUE(Pump([] { return P::GetPosted() == 1; }, test::kLoadedMachineWait)) << server.serviceLog();
         EXPECT_EQ(Inbox().back(), (std::pair<std::string, std::string>{"my_channel", kAnnsScore}));
+        // The ranking it brings, before the next case looks at the file.
+        ASSERT_TRUE(Pump([&] { return Global().rfind("3-ann-120\n", 0) == 0; }, test::kLoadedMachineWait)) << Global();
     }
 }
 
