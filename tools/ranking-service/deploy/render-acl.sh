@@ -14,7 +14,7 @@
 #                     my_channel:presence; PUBSUB NUMSUB. No PUBLISH on my_channel: only the
 #                     service sends what a game takes as a ranking
 #   vaults-ranking    the ranking service: reads the stream as a consumer group, checks and mends
-#                     it (a Lua script: XINFO, TIME, RENAME into vaults:ranking:*, XGROUP), the
+#                     it (a Lua script: XINFO, TIME, XTRIM, RENAME into vaults:ranking:*, XGROUP), the
 #                     keys vaults:ranking:* (ranking, receipts, inboxes set aside; its scripts,
 #                     run with EVAL), PUBLISH to my_channel
 #   vaults-admin      everything; stays off unless VAULTS_ADMIN_PASSWORD is given
