@@ -138,12 +138,14 @@ private:
     // Undo: the button with its draining circle and the price in gold.
     void UndoControl() {
         SceneObject* c = canvas_;
+        undoGlow_ = &kit_.ImageAt("UndoGlow", c, {kSideLeftX, 1230, 0}, 230, 230, kit_.Art("Sprites/UI/glow"), Color::FromBytes(255, 214, 92, 220));
+        undoGlow_->gameObject().SetActive(false);
         undoButton_ = &kit_.ButtonAt("UndoButton", c, {kSideLeftX, 1230, 0}, 150, 150, kit_.Art("Sprites/UI/button_round"));
         circle_ = &kit_.ImageAt("LoadingCircle", &undoButton_->gameObject(), {kSideLeftX, 1230, 0}, 132, 132,
                                 kit_.Art("Sprites/UI/circle"), Color::FromBytes(255, 214, 92, 150));
         circle_->fillMethod = Image::FillMethod::Radial360;
         circle_->fillAmount = 0;
-        kit_.ImageAt("UndoIcon", &undoButton_->gameObject(), {kSideLeftX, 1230, 0}, 80, 80, kit_.Art("Sprites/UI/icon_undo"));
+        undoIcon_ = &kit_.ImageAt("UndoIcon", &undoButton_->gameObject(), {kSideLeftX, 1230, 0}, 80, 80, kit_.Art("Sprites/UI/icon_undo"));
         kit_.ImageAt("UndoGoldIcon", c, {kSideLeftX - 36, 1340, 0}, 44, 44, kit_.Art("Sprites/Icons/gold"));
         price_ = &kit_.LabelAt("gemsNeeded", c, {kSideLeftX + 20, 1340, 0}, 100, 50, "2", Count(40));
     }
@@ -209,6 +211,9 @@ private:
         undo_->loadingCircleImg = circle_;
         undo_->gemsNeeded = price_;
         undo_->cardBack = back_;
+        undo_->face = undoButton_->image();
+        undo_->icon = undoIcon_;
+        undo_->glow = undoGlow_;
 
         SceneObject& counters = kit_.Object("Counters", nullptr, {0, 0, 0});
         auto& last = counters.AddComponent<LastCardCounter>();
@@ -295,6 +300,7 @@ private:
     Button *undoButton_ = nullptr, *prefab_ = nullptr;
     Label *summary_ = nullptr, *turn_ = nullptr, *deckLeft_ = nullptr, *price_ = nullptr;
     Label *secTopDC_ = nullptr, *dtcCount_ = nullptr, *ptcCount_ = nullptr, *secTopPC_ = nullptr;
+    Image *undoGlow_ = nullptr, *undoIcon_ = nullptr;
     Image *circle_ = nullptr, *alpha_ = nullptr, *pausePanel_ = nullptr, *window_ = nullptr;
     Manager* manager_ = nullptr;
     Undo* undo_ = nullptr;

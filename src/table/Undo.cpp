@@ -23,6 +23,23 @@ void Undo::Awake() { manager = scene().FindObjectOfType<Manager>(); }
 
 void Undo::Update() {
     if (gemsNeeded && manager) gemsNeeded->text = std::to_string(manager->goldNeeded);
+    ShowLook();
+}
+
+Undo::Look Undo::look() const {
+    // The same tests UndoDraw makes, in its order.
+    if (!undoAvailable || !manager || !manager->Hand) return Look::Refused;
+    if (PlayerPrefsManager::GetGold() < manager->goldNeeded) return Look::Refused;
+    if (manager->Hand->g_playerCards.size() < 5) return Look::Refused;
+    return windowAt_ >= 0 ? Look::Lit : Look::Ready;
+}
+
+void Undo::ShowLook() {
+    const Look now = look();
+    const Color tint = now == Look::Refused ? Color{kDimmed, kDimmed, kDimmed, kDimmed} : Color::White();
+    if (face) face->color = tint;
+    if (icon) icon->color = tint;
+    if (glow) glow->gameObject().SetActive(now == Look::Lit);
 }
 
 void Undo::SetFill(float fill) {

@@ -17,8 +17,16 @@ public:
     Label* gemsNeeded = nullptr;
     const Sprite* cardBack = nullptr;
 
+    Image* face = nullptr;  // the button's picture and icon, dimmed while a press would be refused
+    Image* icon = nullptr;
+    Image* glow = nullptr;  // shown while the window runs
+
     Manager* manager = nullptr;
     bool undoAvailable = false;
+
+    // What a press would do now: be refused, buy an undo, or buy one while the window runs.
+    enum class Look { Refused, Ready, Lit };
+    Look look() const;
 
     void Awake() override;
     void Update() override;
@@ -35,10 +43,12 @@ public:
 
     static constexpr float kStep = 0.015f;
     static constexpr int kPriceGrowth = 2;  // each undo bought multiplies the next one's price
+    static constexpr float kDimmed = 0.4f;  // brightness and opacity of a control that would refuse
 
 private:
     Routine UndoTimer(float from = 0);
     void SetFill(float fill);
+    void ShowLook();
 
     float windowAt_ = -1;  // the window's counter while its routine runs; -1 when none does
     WallClock::TimePoint pausedAt_{};

@@ -64,6 +64,44 @@ TEST_F(UndoTest, RefusedWithoutEnoughGoldAndOnceTheWindowHasClosed) {
     EXPECT_EQ(P::GetGold(), 1);
 }
 
+// The button is dimmed exactly when a press would be refused, and lit while the window runs.
+TEST_F(UndoTest, TheButtonShowsWhetherAPressWouldBuyAnUndo) {
+    const Image& face = *run.ImageOf("UndoButton");
+    const Image& icon = *run.ImageOf("UndoIcon");
+    SceneObject& glow = undo->glow->gameObject();
+    struct Case {
+        const char* name;
+        int gold;
+        bool windowOpen, fifthCard;
+        bool dimmed, lit;
+    } cases[] = {
+        {"open window, gold enough", 2, true, true, false, true},
+        {"open window, gold short", 1, true, true, true, false},
+        {"window closed", 100, false, true, true, false},
+        {"drawn card already played", 100, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SetGold(c.gold);
+        if (!c.windowOpen) undo->Cancel();
+        Card* fifth = hands->g_playerCards.size() == 5 ? hands->g_playerCards[4] : nullptr;
+        if (!c.fifthCard && fifth) hands->g_playerCards.pop_back();
+        run.Step();
+        EXPECT_EQ(face.color.r < 1, c.dimmed);
+        EXPECT_EQ(icon.color.a < 1, c.dimmed);
+        EXPECT_EQ(glow.activeSelf(), c.lit);
+        if (!c.fifthCard && fifth) hands->g_playerCards.push_back(fifth);
+        if (!c.windowOpen) run.engine().routines().Start(animations, undo->StartTimer());
+        run.Step();
+    }
+    // A press the player can pay for, once the window has stopped, looks ready but not lit.
+    P::SetGold(100);
+    ASSERT_TRUE(run.Tap("UndoButton"));
+    run.Step();
+    EXPECT_EQ(face.color, Color::White());
+    EXPECT_FALSE(glow.activeSelf());
+}
+
 TEST_F(UndoTest, TheWindowFillsInHundredAndOneStepsThenCloses) {
     undo->StopAllRoutines();
     std::vector<float> fills;

@@ -93,6 +93,12 @@ void drawPanelsAndButtons(Out& out) {
     out.png(cv, "Sprites/UI/circle.png");
   }
   {
+    // A soft halo that fades to nothing at its edge, for lit controls and hinted cards.
+    Canvas cv(200, 200);
+    cv.fill(sdf::circle({100, 100}, 62), hex(0xffffff), 70);
+    out.png(cv, "Sprites/UI/glow.png");
+  }
+  {
     Canvas cv(8, 8);
     cv.fill(sdf::roundRect({-4, -4, 12, 12}, 0), hex(0));
     out.png(cv, "Sprites/UI/dim.png");
