@@ -39,6 +39,7 @@ const Color kCaption = Color::FromBytes(236, 226, 196);
 const Color kCount = Color::FromBytes(255, 214, 92);
 constexpr Label::Align kLeft = Label::Align::Left;
 constexpr Label::Align kRight = Label::Align::Right;
+constexpr float kVaultCaptionX = kSideRightX - 8;
 
 // The table's text looks: cream captions, bold white values and bold gold counts.
 TextStyle Caption(float size, Label::Align align = Label::Align::Center) { return {.size = size, .color = kCaption, .align = align}; }
@@ -123,7 +124,8 @@ private:
         SceneObject* c = canvas_;
         kit_.LabelAt("DeckCaption", c, {kSideLeftX, 690, 0}, 200, 40, "DECK", BoldCaption(28));
         deckLeft_ = &kit_.LabelAt("deckLeftCount", c, {kSideLeftX, 975, 0}, 200, 56, "40", Count(44));
-        kit_.LabelAt("DealerVaultCaption", c, {kSideRightX, 412, 0}, 230, 36, "DEALER'S VAULT", BoldCaption(24));
+        // The vault captions sit a little in from the table's edge, where the longer one fits.
+        kit_.LabelAt("DealerVaultCaption", c, {kVaultCaptionX, 412, 0}, 230, 36, "DEALER'S VAULT", BoldCaption(22));
         kit_.LabelAt("DealerBelowCaption", c, {kSideRightX, 446, 0}, 230, 30, "below", Caption(22));
         secTopDC_ = &kit_.LabelAt("secTopDC", c, {kSideRightX, 478, 0}, 230, 40, "None", Value(30));
         kit_.LabelAt("DealerTopCaption", c, {kSideRightX, 828, 0}, 230, 30, "top run", Caption(22));
@@ -132,7 +134,7 @@ private:
         ptcCount_ = &kit_.LabelAt("ptc_count", c, {kSideRightX, 1050, 0}, 230, 50, "None", Count(40));
         kit_.LabelAt("PlayerBelowCaption", c, {kSideRightX, 1368, 0}, 230, 30, "below", Caption(22));
         secTopPC_ = &kit_.LabelAt("secTopPC", c, {kSideRightX, 1400, 0}, 230, 40, "None", Value(30));
-        kit_.LabelAt("PlayerVaultCaption", c, {kSideRightX, 1436, 0}, 230, 36, "YOUR VAULT", BoldCaption(24));
+        kit_.LabelAt("PlayerVaultCaption", c, {kVaultCaptionX, 1436, 0}, 230, 36, "YOUR VAULT", BoldCaption(22));
     }
 
     // Undo: the button with its draining circle and the price in gold.
