@@ -154,7 +154,8 @@ private:
     // Avatar, cash, gold, the daily chest with its countdown.
     void Header() {
         SceneObject* m = menu_;
-        kit_.ImageAt("HeaderBar", m, {540, 95, 0}, 1080, 190, nullptr, Color{0, 0, 0, 0.45f});
+        // Reaches far past the table's top and sides, so no tilt of the shake shows the bar's ends.
+        kit_.ImageAt("HeaderBar", m, {540, -105, 0}, 1800, 590, nullptr, Color{0, 0, 0, 0.45f});
         auto& header = kit_.Object("Header", m, {540, 95, 0}).AddComponent<AssetsHandler>();
         header.avatars = avatars_;
         header.avatar = &kit_.ImageAt("HeaderAvatar", m, {100, 95, 0}, 140, 140, FirstAvatar());
