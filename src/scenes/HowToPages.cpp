@@ -125,7 +125,15 @@ HowToPage Count() {
 
 HowToPage CostsPage() {
     const MatchCosts m = HowToPages::Costs();
-    const auto cash = [](int n) { return BetWindowHandler::ConvertToReadable(n); };
+    // The whole amount, grouped in thousands: the bet window's short labels round the top stake.
+    const auto cash = [](int n) {
+        std::string digits = std::to_string(n), out;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+            out += digits[i];
+        }
+        return out;
+    };
     HowToPage page;
     page.title = "WHAT IT COSTS";
     page.claim.kind = PageClaim::Kind::Costs;

@@ -408,7 +408,7 @@ private:
             shop.mask[k] = &sw.Img(Numbered("Mask", i), dx, dy, 160, 160, kit_.Art("Sprites/Icons/lock_mask")).gameObject();
             shop.halfCircle[k] = &sw.Img(Numbered("HalfCircle", i), dx, dy + 105, 170, 56, nullptr);
             shop.halfCircle[k]->color = Color{0, 0, 0, 0.6f};
-            shop.coin[k] = &sw.Img(Numbered("Coin", i), dx - 50, dy + 105, 40, 40, kit_.Art("Sprites/Icons/coin"));
+            shop.coin[k] = &sw.Img(Numbered("Coin", i), dx - 50, dy + 105, 40, 40, kit_.Art("Sprites/Icons/cash"));  // avatars cost cash
             shop.amountText[k] = &sw.Text(Numbered("AmountText", i), dx + 15, dy + 105, 110, 44, prices[i], Gold(32));
             shop.unlockText[k] = &sw.Text(Numbered("UnlockText", i), dx, dy - 105, 170, 40, "UNLOCK", Cream(26));
         }

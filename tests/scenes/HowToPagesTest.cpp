@@ -2,11 +2,17 @@
 // the table can hold, the move it describes is allowed there and does what the page says.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
 #include <set>
 
 #include "platform/storage/TextFile.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "profile/BetWindowHandler.h"
+#include "rules/core/Scoring.h"
 #include "scenes/HowToPages.h"
+#include "table/Manager.h"
+#include "table/Undo.h"
 #include "scores/ScoreData.h"
 #include "support/MatchFixture.h"
 
@@ -165,6 +171,44 @@ TEST_F(HowToPagesTest, UndoCostsTheFirstPriceThenGrowsByItsFactor) {
     run.RunFor(0.55);
     ASSERT_TRUE(run.Tap("UndoButton"));
     EXPECT_EQ(P::GetGold(), gold - costs.firstUndoPrice - costs.firstUndoPrice * costs.undoPriceGrowth);
+}
+
+// The numbers a page prints, in order: digits (grouped by commas, with a K, M or B after them)
+// and the multipliers said in words.
+std::vector<long long> NumbersIn(const std::string& text) {
+    std::vector<long long> out;
+    const std::regex number(R"((\d[\d,]*(?:\.\d+)?)([KMB]?)|\btwice\b|\bthree times\b)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m.str() == "twice") { out.push_back(2); continue; }
+        if (m.str() == "three times") { out.push_back(3); continue; }
+        std::string digits = m[1].str();
+        std::erase(digits, ',');
+        const double scale = m[2] == "K" ? 1e3 : m[2] == "M" ? 1e6 : m[2] == "B" ? 1e9 : 1;
+        out.push_back(std::llround(std::stod(digits) * scale));
+    }
+    return out;
+}
+
+TEST(HowToPagesNumbers, EveryNumberAPagePrintsIsTheGamesOwn) {
+    using R = Rank;
+    for (const HowToPage& page : HowToPages::All()) {
+        SCOPED_TRACE(page.title);
+        std::vector<long long> expected;
+        switch (page.claim.kind) {
+            case PageClaim::Kind::Move: break;  // the moves are told in words and checked by playing them
+            case PageClaim::Kind::Count:
+                expected = {rules::CardPoints(R::Two), rules::CardPoints(R::Jack), rules::CardPoints(R::Ace), page.claim.playerScore,
+                            page.claim.dealerScore};
+                break;
+            case PageClaim::Kind::Costs:
+                expected = {BetWindowHandler::kLowestBet, BetWindowHandler::kHighestBet, rules::kWinPays, Manager::kFirstUndoPrice,
+                            Undo::kPriceGrowth};
+                break;
+        }
+        EXPECT_EQ(NumbersIn(page.text), expected) << page.text;
+    }
+    EXPECT_EQ(NumbersIn("2K to 1,250,000, 1M, twice 12.5K"), (std::vector<long long>{2000, 1250000, 1000000, 2, 12500}));
 }
 
 struct HowToCostsMatchTest : testing::MatchFixture {
