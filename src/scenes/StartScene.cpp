@@ -345,7 +345,9 @@ private:
         input.fontSize = 52;
         input.bold = true;
         field.gameObject().AddComponent<Button>();
-        field.gameObject().AddComponent<TextField>().label = &input;
+        auto& typing = field.gameObject().AddComponent<TextField>();
+        typing.label = &input;
+        typing.holdsTyping = true;  // the editor's one field: typing goes to it from the moment it opens
         auto& editor = namePanel.gameObject().AddComponent<NameChange>();
         Popup* namePopup = &namePanel.gameObject().AddComponent<Popup>();
         editor.text = &input;
@@ -354,7 +356,7 @@ private:
         editor.btnBorder->color = Color{0, 0, 0, 0};
         NameChange* ne = &editor;
         Button& save = nw.Btn("NameSaveButton", -160, 180, 290, 110, "Sprites/UI/button", "SAVE", 40);
-        Confirms(save);
+        keys_->Bind({Key::Enter}, save);  // a space is typed into the name
         OnTap(save, [ne] { ne->OnSave(); });
         Button& cancel = nw.Btn("NameCancelButton", 160, 180, 290, 110, "Sprites/UI/button_red", "CANCEL", 40);
         Closes(cancel);

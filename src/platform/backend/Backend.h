@@ -11,10 +11,11 @@ struct AudioClip;
 // The keys the game answers to; the backend maps the device's keys onto them.
 enum class Key { Escape, Back, Enter, Space, Digit1, Digit2, Digit3, Digit4, Digit5, U };
 
-// A pointer or touch pressed and released at a point of the logical table, typed text, a
-// backspace, a key, the app going to the background or coming back, or a request to quit.
+// A pointer or touch pressed and released at a point of the logical table, typed text, what the
+// input method is composing (empty when it stops), a backspace, a key, the app going to the
+// background or coming back, or a request to quit.
 struct InputEvent {
-    enum class Kind { Tap, Quit, Text, Backspace, Key, Background, Foreground };
+    enum class Kind { Tap, Quit, Text, Composition, Backspace, Key, Background, Foreground };
     Kind kind = Kind::Tap;
     float x = 0, y = 0;
     std::string text;  // UTF-8, for Text
@@ -42,6 +43,9 @@ public:
     virtual void PauseAudio(bool /*paused*/) {}
     // The system's own back action, for a back key the game does not use (Android leaves the app).
     virtual void LeaveApp() {}
+    // A text field takes typing (true) or none does: the system's input method and on-screen
+    // keyboard come and go with it.
+    virtual void SetTextInput(bool /*on*/) {}
     // From any thread: a loop asleep on events wakes for the work just posted.
     virtual void Wake() {}
 };

@@ -34,6 +34,8 @@ struct DrawItem {
     bool bold = false;
     Label::Align align = Label::Align::Center;
     bool shadow = false;
+    std::string_view composing;  // drawn after the text, underlined
+    bool caret = false;          // a bar after all of it
 };
 
 }  // namespace vaults

@@ -153,7 +153,7 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
             if (item.radial && item.fill <= 0) continue;
         } else if (type == typeid(Label)) {
             const auto* label = static_cast<const Label*>(component.get());
-            if (label->text.empty()) continue;
+            if (label->text.empty() && label->composing.empty() && !label->caret) continue;
             item.kind = DrawItem::Kind::Text;
             item.color = label->color;
             item.text = Label::ShownPart(label->text);
@@ -161,6 +161,11 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
             item.bold = label->bold;
             item.align = label->align;
             item.shadow = label->shadow;
+            item.composing = Label::ShownPart(label->composing);
+            if (label->caret) {
+                animated_ = true;
+                item.caret = std::fmod(time, 2 * Label::kCaretBlink) < Label::kCaretBlink;
+            }
         } else {
             continue;
         }
@@ -198,6 +203,8 @@ void DrawList::Add(const DrawItem& item) {
     Mix(h, item.bold);
     Mix(h, item.align);
     Mix(h, item.shadow);
+    Mix(h, item.composing.data(), item.composing.size());
+    Mix(h, item.caret);
     itemHashes_.push_back(h);
     Mix(hash_, h);
 }

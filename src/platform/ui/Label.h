@@ -19,6 +19,11 @@ public:
     bool bold = false;
     Align align = Align::Center;
     bool shadow = true;
+    // A field being typed into: what the input method is composing, drawn after the text, and
+    // a blinking caret at the end.
+    std::string composing;
+    bool caret = false;
+    static constexpr double kCaretBlink = 0.5;  // seconds shown, then as long hidden
 
     // No screen shows more of one label than this: longer texts are drawn cut here, and a
     // display that polls a text of megabytes (a damaged record) need copy no more.

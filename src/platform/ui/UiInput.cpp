@@ -69,21 +69,20 @@ std::shared_ptr<bool> UiInput::PostClick(Engine& engine, Button& button) {
 
 void UiInput::Install(Engine& engine) {
     engine.SetInputHandler([&engine](const InputEvent& e) {
-        if (e.kind == InputEvent::Kind::Text || e.kind == InputEvent::Kind::Backspace) {
-            SceneObject* selected = engine.selectedObject();
-            auto* field = selected ? selected->GetComponent<TextField>() : nullptr;
-            if (!field || !field->isActiveAndEnabled()) return;
+        if (e.kind == InputEvent::Kind::Text || e.kind == InputEvent::Kind::Composition || e.kind == InputEvent::Kind::Backspace) {
+            TextField* field = TextField::Typing(engine);
+            if (!field) return;
             if (e.kind == InputEvent::Kind::Text)
                 field->Insert(e.text);
+            else if (e.kind == InputEvent::Kind::Composition)
+                field->Compose(e.text);
             else
                 field->Backspace();
             return;
         }
         if (e.kind == InputEvent::Kind::Key) {
-            SceneObject* selected = engine.selectedObject();
-            auto* field = selected ? selected->GetComponent<TextField>() : nullptr;
             // A space or a digit typed into a name is text, not a press.
-            if (field && field->isActiveAndEnabled() && KeyBindings::Types(e.key)) return;
+            if (TextField::Typing(engine) && KeyBindings::Types(e.key)) return;
             if (!KeyBindings::Press(engine, e.key) && e.key == Key::Back) engine.backend().LeaveApp();
             return;
         }

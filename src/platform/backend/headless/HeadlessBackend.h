@@ -29,6 +29,8 @@ public:
     bool IsPlaying(SourceKey source) const override;
     void PauseAudio(bool paused) override { audioPaused_ = paused; }
     void LeaveApp() override { ++leaveRequests_; }
+    void SetTextInput(bool on) override { textInput_ = on; }
+    bool textInput() const { return textInput_; }
 
     const std::vector<Play>& plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
@@ -50,6 +52,7 @@ private:
     std::size_t presented_ = 0;
     bool audioPaused_ = false;
     int leaveRequests_ = 0;
+    bool textInput_ = false;
     std::vector<Play> plays_;
     std::map<SourceKey, Playing> playing_;
 };

@@ -74,6 +74,16 @@ void HeadlessRunner::Press(Key key, float dt) {
     Step(dt);
 }
 
+void HeadlessRunner::Type(std::string_view utf8, float dt) {
+    engine_.QueueInput(InputEvent{InputEvent::Kind::Text, 0, 0, std::string(utf8), {}});
+    Step(dt);
+}
+
+void HeadlessRunner::Compose(std::string_view utf8, float dt) {
+    engine_.QueueInput(InputEvent{InputEvent::Kind::Composition, 0, 0, std::string(utf8), {}});
+    Step(dt);
+}
+
 std::string HeadlessRunner::LabelText(std::string_view name) const {
     const Label* l = LabelOf(name);
     return l ? l->text : std::string();

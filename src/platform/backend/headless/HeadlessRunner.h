@@ -43,6 +43,9 @@ public:
     bool TapButton(Button& button, float dt = kDefaultFrame);
     // Presses a key in the input phase of the next frame, and runs that frame.
     void Press(Key key, float dt = kDefaultFrame);
+    // Types text as the system's input method hands it over, or shows what it is composing.
+    void Type(std::string_view utf8, float dt = kDefaultFrame);
+    void Compose(std::string_view utf8, float dt = kDefaultFrame);
 
     SceneObject* Find(std::string_view name) const;
     std::string LabelText(std::string_view name) const;

@@ -54,6 +54,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Consol
     // The video drivers that can sleep until an event comes.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     b->nativeWait_ = driver == "x11" || driver == "wayland" || driver == "windows" || driver == "cocoa";
+    SDL_StopTextInput();  // until a field takes typing: no input method, no on-screen keyboard
     return b;
 }
 
@@ -152,6 +153,9 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 break;
             case SDL_TEXTINPUT:
                 out.push_back(InputEvent{InputEvent::Kind::Text, 0, 0, e.text.text, {}});
+                break;
+            case SDL_TEXTEDITING:
+                out.push_back(InputEvent{InputEvent::Kind::Composition, 0, 0, e.edit.text, {}});
                 break;
             case SDL_WINDOWEVENT:
                 HandleWindowEvent(e.window.event, out);
@@ -672,6 +676,14 @@ void SdlBackend::Wake() {
     SDL_Event e{};
     e.type = wakeEvent_;
     if (SDL_PushEvent(&e) <= 0) wakeQueued_ = false;
+}
+
+void SdlBackend::SetTextInput(bool on) {
+    if (on == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 void SdlBackend::LeaveApp() {

@@ -49,6 +49,7 @@ public:
     bool IsPlaying(SourceKey source) const override;
     void PauseAudio(bool paused) override;
     void LeaveApp() override;
+    void SetTextInput(bool on) override;
     void Wake() override;
 
     // Logs go to the engine's console from now on and input is hit-tested against its scenes.

@@ -229,24 +229,20 @@ SDL_FPoint SdlPainter::PictureSize(const DrawItem& item) {
 DamageRect SdlPainter::Bounds(const DrawItem& item) {
     DamageRect box;
     if (item.kind == DrawItem::Kind::Text) {
-        const int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * outputScale_)), 1, 1024);
-        const int align = item.align == Label::Align::Left ? 0 : item.align == Label::Align::Center ? 1 : 2;
-        const SdlText::Texture t = text_.Get(item.text, pixels, item.bold, align);
+        const TextLayout t = LayOut(item);
         if (t.deferred) {
             // Not rendered yet: a box the text cannot outgrow, about its object.
-            const float w = std::max(item.w, item.fontSize * 0.75f * static_cast<float>(item.text.size()));
+            const std::size_t chars = item.text.size() + item.composing.size() + 1;
+            const float w = std::max(item.w, item.fontSize * 0.75f * static_cast<float>(chars));
             const float h = std::max(item.h, item.fontSize * 1.5f * static_cast<float>(1 + std::count(item.text.begin(), item.text.end(), '\n')));
             box = TurnedBox(item.x - w, item.y - h / 2, 2 * w, h, TurnOf(item));
             const float margin = 3 / outputScale_;
             return {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
         }
-        if (!t.texture) return {};
-        const float w = Exact(t.w), h = Exact(t.h);
-        float x = item.x - w / 2;
-        if (item.align == Label::Align::Left) x = item.x - item.w / 2;
-        if (item.align == Label::Align::Right) x = item.x + item.w / 2 - w;
+        const float w = t.w + t.cw + (item.caret ? 2 * t.caretW : 0), h = std::max(t.h, t.caretH);
+        if (w <= 0) return {};
         const float shadow = item.shadow ? 2 / outputScale_ : 0;
-        box = TurnedBox(x, item.y - h / 2, w + shadow, h + shadow, TurnOf(item));
+        box = TurnedBox(t.x, item.y - h / 2, w + shadow, h + shadow, TurnOf(item));
     } else {
         const SDL_FPoint size = PictureSize(item);
         if (size.x <= 0 || size.y <= 0) return {};
@@ -361,28 +357,60 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
     return true;
 }
 
-bool SdlPainter::DrawText(const DrawItem& item) {
+SdlPainter::TextLayout SdlPainter::LayOut(const DrawItem& item) {
     // Rendered at the window's pixel size, so text stays sharp at any window size.
     const int pixels = std::clamp(static_cast<int>(std::lround(item.fontSize * outputScale_)), 1, 1024);
     const int align = item.align == Label::Align::Left ? 0 : item.align == Label::Align::Center ? 1 : 2;
-    const SdlText::Texture t = text_.Get(item.text, pixels, item.bold, align);
-    if (!t.texture) return !t.deferred;
-    const float w = Exact(t.w), h = Exact(t.h);
-    float x = item.x - w / 2;
-    if (item.align == Label::Align::Left) x = item.x - item.w / 2;
-    if (item.align == Label::Align::Right) x = item.x + item.w / 2 - w;
-    const SDL_FRect dst{x, item.y - h / 2, w, h};
+    TextLayout t;
+    if (!item.text.empty()) {
+        t.text = text_.Get(item.text, pixels, item.bold, align);
+        t.deferred = t.text.deferred;
+        if (t.text.texture) t.w = Exact(t.text.w), t.h = Exact(t.text.h);
+    }
+    if (!item.composing.empty()) {
+        t.composing = text_.Get(item.composing, pixels, item.bold, 0);
+        t.deferred = t.deferred || t.composing.deferred;
+        if (t.composing.texture) t.cw = Exact(t.composing.w), t.h = std::max(t.h, Exact(t.composing.h));
+    }
+    if (item.caret) {
+        t.caretW = std::max(2 / outputScale_, item.fontSize * 0.07f);
+        t.caretH = item.fontSize * 1.1f;
+    }
+    // The caret's room counts, so a centred name does not jump as the caret blinks.
+    const float all = t.w + t.cw + (item.caret || !item.composing.empty() ? 2 * t.caretW : 0);
+    t.x = item.x - all / 2;
+    if (item.align == Label::Align::Left) t.x = item.x - item.w / 2;
+    if (item.align == Label::Align::Right) t.x = item.x + item.w / 2 - all;
+    return t;
+}
+
+bool SdlPainter::DrawText(const DrawItem& item) {
+    const TextLayout t = LayOut(item);
+    if (t.deferred) return false;
     // The turn is about the object's centre, not the text's own.
     const Turn turn = TurnOf(item);
     const SDL_Color color = ToSdl(item.color);
-    if (item.shadow) {
-        const float offset = 2 / outputScale_;
-        const SDL_FRect under{dst.x + offset, dst.y + offset, w, h};
-        Turn shadowTurn = turn;  // the shadow falls the same way on the table, however the text turns
-        shadowTurn.c = {turn.c.x + offset, turn.c.y + offset};
-        Blit(renderer_, t.texture, under, shadowTurn, SDL_FLIP_NONE, SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.6f)});
+    auto draw = [&](SDL_Texture* texture, const SDL_FRect& dst) {
+        if (item.shadow) {
+            const float offset = 2 / outputScale_;
+            const SDL_FRect under{dst.x + offset, dst.y + offset, dst.w, dst.h};
+            Turn shadowTurn = turn;  // the shadow falls the same way on the table, however the text turns
+            shadowTurn.c = {turn.c.x + offset, turn.c.y + offset};
+            Blit(renderer_, texture, under, shadowTurn, SDL_FLIP_NONE, SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.6f)});
+        }
+        Blit(renderer_, texture, dst, turn, SDL_FLIP_NONE, color);
+    };
+    if (t.text.texture) draw(t.text.texture, SDL_FRect{t.x, item.y - t.h / 2, t.w, t.h});
+    if (t.composing.texture) {
+        // What the input method is still composing, underlined until it is committed.
+        const float x = t.x + t.w;
+        draw(t.composing.texture, SDL_FRect{x, item.y - t.h / 2, t.cw, t.h});
+        const float line = std::max(1 / outputScale_, item.fontSize * 0.04f);
+        Quad(renderer_, nullptr, SDL_FRect{x, item.y + t.h * 0.42f, t.cw, line}, turn, SDL_FLIP_NONE, color);
     }
-    Blit(renderer_, t.texture, dst, turn, SDL_FLIP_NONE, color);
+    if (item.caret)
+        Quad(renderer_, nullptr, SDL_FRect{t.x + t.w + t.cw + t.caretW / 2, item.y - t.caretH / 2, t.caretW, t.caretH}, turn, SDL_FLIP_NONE,
+             color);
     return true;
 }
 

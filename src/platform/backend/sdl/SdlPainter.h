@@ -6,6 +6,7 @@
 
 #include "platform/backend/sdl/DamageTracker.h"
 #include "platform/backend/sdl/SdlDeleter.h"
+#include "platform/backend/sdl/SdlText.h"
 #include "platform/ui/DrawItem.h"
 
 namespace vaults {
@@ -65,6 +66,14 @@ private:
     void Prefetch(const DrawItem& item);
     // False when the text waits to be rendered in a later frame.
     bool DrawText(const DrawItem& item);
+    // Where a text, the input method's composition after it and the caret go, in table units.
+    struct TextLayout {
+        SdlText::Texture text, composing;
+        bool deferred = false;
+        float x = 0, w = 0, cw = 0, h = 0;  // left edge, the text's and the composition's widths
+        float caretW = 0, caretH = 0;
+    };
+    TextLayout LayOut(const DrawItem& item);
     // A logical length that the renderer turns into exactly `pixels` pixels.
     float Exact(int pixels) const;
     // The drawn size of a picture in table units; zero when it has none.
