@@ -14,7 +14,7 @@ turn=$(grep -n '^wait-label TurnLabel 60 YOUR TURN$' "$work/full.script" | sed -
 [ -n "$turn" ] || fail "the simulated match has fewer than $((kill_after + 1)) player turns"
 { head -n "$((turn - 1))" "$work/full.script"
   echo "wait-label TurnLabel 60 YOUR TURN"
-  echo "wait 1.5"
+  echo "wait 2"  # past the undo window (1.515 s at least): both shots show it closed
   echo "screenshot $work/before.png"
   # Held at the table on the wall clock: a fast-forwarded wait could end, and the game quit, before the kill.
   echo "wait-real 600"; } > "$work/killed.script"
@@ -22,7 +22,7 @@ turn=$(grep -n '^wait-label TurnLabel 60 YOUR TURN$' "$work/full.script" | sed -
 { echo "wait 0.5"
   echo "screenshot $work/splash.png"
   echo "wait-label TurnLabel 20 YOUR TURN"
-  echo "wait 1.5"
+  echo "wait 2"  # past the undo window (1.515 s at least): both shots show it closed
   echo "screenshot $work/after.png"
   tail -n "+$turn" "$work/full.script" | sed '/^tap ReplayButton$/,$d; /^tap HomeButton$/,$d'
   echo "log $work/log.txt"
