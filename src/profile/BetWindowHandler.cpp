@@ -64,14 +64,28 @@ void BetWindowHandler::LaunchGame() {
         return;
     }
     launched_ = true;
-    {
-        auto paid = P::BeginTransaction();  // the stake and its record land together
-        P::SetCurrentBet(betAmm);
-        P::SubMoney(betAmm);
-        if (onStaked) onStaked();
-    }
+    PayStake(betAmm, onStaked);
     console().Log("CURRENT CASH IN VAULT : " + std::to_string(P::GetMoney()));
     console().Log("GAME STARTED WITH BET : " + std::to_string(betAmm));
+}
+
+void BetWindowHandler::PayStake(int amount, const std::function<void()>& onStaked) {
+    auto paid = P::BeginTransaction();  // the stake and its record land together
+    P::SetCurrentBet(amount);
+    P::SubMoney(amount);
+    if (onStaked) onStaked();
+}
+
+std::vector<int> BetWindowHandler::Ladder() {
+    std::vector<int> out;
+    for (int n = kLowestBet; n <= kHighestBet; n *= 5) out.push_back(n);
+    return out;
+}
+
+bool BetWindowHandler::OnLadder(int amount) {
+    for (int n : Ladder())
+        if (n == amount) return true;
+    return false;
 }
 
 void BetWindowHandler::PlayClick() { MusicManager::PlayClick(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Color.h"
@@ -36,6 +37,11 @@ public:
     void BetFail(const std::string& msg);
     void SetTextColor(Color color);
     static std::string ConvertToReadable(int number);
+    // The stakes the plus and minus buttons step through, lowest first.
+    static std::vector<int> Ladder();
+    static bool OnLadder(int amount);
+    // The stake's one event: the bet recorded, the cash taken, and what keeps the match.
+    static void PayStake(int amount, const std::function<void()>& onStaked);
 
 private:
     void ShowStake(int n);
