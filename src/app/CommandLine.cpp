@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/core/Culture.h"
+#include "profile/BetWindowHandler.h"
 
 namespace vaults {
 
@@ -22,6 +23,7 @@ const char* CommandLine::Usage() {
            "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--realtime] [--seed S] [--clock TIME] [--window WxH] [--verbose]\n"
            "         [--frame-stats FILE]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR] [--verbose]\n"
+           "                  [--jobs N] [--stake AMOUNT] [--report FILE.html] [--one-stream]\n"
            "  vaults --help\n"
            "\n"
            "Options:\n"
@@ -41,7 +43,11 @@ const char* CommandLine::Usage() {
            "  --matches N        number of matches (default 1)\n"
            "  --seed S           make every shuffle, first turn and random choice reproducible\n"
            "  --player P         the player's side: dealer (the dealer's rule, mirrored) or random\n"
-           "  --transcript FILE  write every deal, draw, move and end as JSON Lines\n";
+           "  --transcript FILE  write every deal, draw, move and end as JSON Lines\n"
+           "  --jobs N           play on N cores; the transcript and the record are the same for every N\n"
+           "  --stake AMOUNT     stake this much of the record's cash on every match (2000, 10000, 50000, 250000 or 1250000)\n"
+           "  --one-stream       draw every match from one stream, as a game launched with --seed S plays its matches\n"
+           "  --report FILE      write a page of charts: each player's results, margins, cash at every stake, undo spending\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -108,10 +114,24 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             }
         } else if (cl.mode == Mode::Simulate && a == "--transcript") {
             if (auto v = value(a)) cl.transcript = *v;
+        } else if (cl.mode == Mode::Simulate && a == "--jobs") {
+            if (auto v = value(a); v && (!ParseNumber(*v, cl.jobs) || cl.jobs < 1 || cl.jobs > 256))
+                cl.error = "--jobs needs a whole number from 1 to 256, not \"" + *v + "\"";
+        } else if (cl.mode == Mode::Simulate && a == "--stake") {
+            if (auto v = value(a); v && (!ParseNumber(*v, cl.stake) || !BetWindowHandler::OnLadder(cl.stake))) {
+                std::string ladder;
+                for (int n : BetWindowHandler::Ladder()) ladder += (ladder.empty() ? "" : ", ") + std::to_string(n);
+                cl.error = "--stake needs one of the bet ladder's stakes (" + ladder + "), not \"" + *v + "\"";
+            }
+        } else if (cl.mode == Mode::Simulate && a == "--one-stream") {
+            cl.oneStream = true;
+        } else if (cl.mode == Mode::Simulate && a == "--report") {
+            if (auto v = value(a)) cl.report = *v;
         } else {
             cl.error = "unknown argument \"" + a + "\"";
         }
     }
+    if (cl.error.empty() && cl.oneStream && cl.jobs > 1) cl.error = "--one-stream plays the matches one after another, so it takes one job, not " + std::to_string(cl.jobs);
     return cl;
 }
 

@@ -25,6 +25,10 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::string player = "dealer";
     std::string transcript;
+    int jobs = 1;
+    bool oneStream = false;  // --one-stream
+    int stake = 0;       // 0: nothing staked
+    std::string report;  // --report FILE.html
 
     std::string error;  // set when parsing failed
 

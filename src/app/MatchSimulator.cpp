@@ -1,16 +1,22 @@
 #include "app/MatchSimulator.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <utility>
 
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "profile/BetWindowHandler.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
+#include "rules/core/Scoring.h"
 #include "scenes/SceneCatalog.h"
+#include "table/MatchKeeper.h"
 
 namespace vaults {
 
@@ -23,23 +29,21 @@ const char* SideName(GameStates s) { return s == GameStates::PlayerTurn ? "playe
 // Turns the match's events into transcript lines and running totals, and passes them on.
 class MatchSimulator::Recorder : public MatchListener {
 public:
-    Recorder(const std::string& path, MatchListener* watcher) : watcher_(watcher) {
-        if (!path.empty()) out_.open(path, std::ios::trunc);
-    }
-    bool ok() const { return !out_.is_open() || out_.good(); }
-    bool writing() const { return out_.is_open(); }
+    Recorder(bool capture, MatchListener* watcher) : capture_(capture), watcher_(watcher) {}
+    bool writing() const { return capture_; }
 
     void BeginMatch(int match) {
         match_ = match;
         moves_ = 0;
         ended_ = false;
         deck_.clear();
+        lines_.clear();
     }
     bool ended() const { return ended_; }
     int moves() const { return moves_; }
     int playerScore() const { return playerScore_; }
     int dealerScore() const { return dealerScore_; }
-    const std::string& message() const { return message_; }
+    std::string TakeLines() { return std::exchange(lines_, {}); }
 
     void OnShuffled(const std::vector<int>& order) override {
         deck_ = order;
@@ -80,24 +84,66 @@ public:
         ended_ = true;
         playerScore_ = p;
         dealerScore_ = d;
-        message_ = message;
         if (writing()) Write({{"event", "end"}, {"match", match_}, {"playerScore", p}, {"dealerScore", d}, {"message", message}});
         if (watcher_) watcher_->OnMatchEnd(p, d, message);
     }
 
 private:
     void Write(const nlohmann::ordered_json& j) {
-        if (out_.is_open()) out_ << j.dump() << '\n';
+        lines_ += j.dump();
+        lines_ += '\n';
     }
-    std::ofstream out_;
+    bool capture_;
     MatchListener* watcher_;
     int match_ = 0;
     int moves_ = 0;
     bool ended_ = false;
     int playerScore_ = 0, dealerScore_ = 0;
-    std::string message_;
+    std::string lines_;
     std::vector<int> deck_;
 };
+
+void MatchSimulator::Summary::Add(const MatchResult& r) {
+    if (!r.finished) {
+        ++stuck;
+        totalSeconds_ += r.gameSeconds;
+        return;
+    }
+    ++matches;
+    totalP_ += r.playerScore;
+    totalD_ += r.dealerScore;
+    totalMoves_ += r.moves;
+    totalSeconds_ += r.gameSeconds;
+    switch (rules::Decide(r.playerScore, r.dealerScore)) {
+        case rules::Outcome::Win: ++playerWins; break;
+        case rules::Outcome::Lose: ++dealerWins; break;
+        case rules::Outcome::Tie: ++ties; break;
+    }
+}
+
+void MatchSimulator::Summary::Finish() {
+    if (matches > 0) {
+        meanPlayerScore = totalP_ / matches;
+        meanDealerScore = totalD_ / matches;
+        movesPerMatch = totalMoves_ / matches;
+    }
+    if (matches + stuck > 0) gameSecondsPerMatch = totalSeconds_ / (matches + stuck);
+}
+
+std::uint64_t MatchSimulator::MatchSeed(std::uint64_t seed, int match) {
+    // SplitMix64 of the pair: neighbouring matches get unrelated streams.
+    std::uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<std::uint64_t>(match) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::string MatchSimulator::CashShortBefore(int match, int stake) {
+    const int cash = PlayerPrefsManager::GetMoney();
+    if (cash >= stake) return {};
+    return "Match " + std::to_string(match) + " cannot be staked: the cash of " + std::to_string(cash) +
+           " is less than the stake of " + std::to_string(stake) + "; the run stops after match " + std::to_string(match - 1);
+}
 
 MatchSimulator::MatchSimulator(HeadlessRunner& runner, Options options) : runner_(runner), options_(std::move(options)) {}
 
@@ -149,43 +195,50 @@ bool MatchSimulator::PlayOne(int match, Recorder& recorder) {
         }
         // Frames in which nothing is due are passed, not run: the match plays as frame by frame.
         const auto framesLeft = static_cast<long>((options_.matchTimeout - elapsed) / dt) + 1;
-        elapsed += runner_.StepToNextDue(dt, framesLeft);
+        elapsed += runner_.StepToNextDue(dt, options_.everyFrame ? 1 : framesLeft);
     }
     game->listener = nullptr;
     return true;
 }
 
-MatchSimulator::Summary MatchSimulator::Run(MatchListener* watcher) {
+MatchSimulator::Summary MatchSimulator::Run(MatchListener* watcher, const ResultSink& sink) {
     Summary s;
     Engine& engine = runner_.engine();
-    if (options_.seed) engine.random().Seed(*options_.seed);
+    const std::uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
     runner_.backend().SetRecording(false);
-    Recorder recorder(options_.transcriptPath, watcher);
-    const auto start = std::chrono::steady_clock::now();
-    double totalP = 0, totalD = 0, totalMoves = 0;
-    const double gameStart = engine.time().time();
-    for (int m = 1; m <= options_.matches; ++m) {
-        if (!PlayOne(m, recorder)) {
-            ++s.stuck;
-            engine.console().Error("Simulated match " + std::to_string(m) + " did not finish");
-            continue;
+    const bool toFile = !options_.transcriptPath.empty() && !options_.transcriptInResults;
+    Recorder recorder(toFile || options_.transcriptInResults, watcher);
+    std::ofstream out;
+    if (toFile) out.open(options_.transcriptPath, std::ios::trunc);
+    if (options_.oneStream) engine.random().Seed(seed);
+    for (int m = options_.first; m <= options_.matches; m += std::max(1, options_.every)) {
+        if (!options_.oneStream) engine.random().Seed(MatchSeed(seed, m));
+        if (options_.stake > 0) {
+            if (std::string why = CashShortBefore(m, options_.stake); !why.empty()) {
+                engine.console().Error(why);
+                s.stopped = why;
+                break;
+            }
+            BetWindowHandler::PayStake(options_.stake, [&engine] { MatchKeeper::SaveStaked(engine); });
         }
-        ++s.matches;
-        totalP += recorder.playerScore();
-        totalD += recorder.dealerScore();
-        totalMoves += recorder.moves();
-        if (recorder.message() == Game::kWin) ++s.playerWins;
-        else if (recorder.message() == Game::kLose) ++s.dealerWins;
-        else ++s.ties;
+        const int gold = PlayerPrefsManager::GetGold();
+        const double started = engine.time().time();
+        MatchResult r;
+        r.match = m;
+        r.finished = PlayOne(m, recorder);
+        if (!r.finished) engine.console().Error("Simulated match " + std::to_string(m) + " did not finish");
+        r.playerScore = recorder.playerScore();
+        r.dealerScore = recorder.dealerScore();
+        r.moves = recorder.moves();
+        r.undoGold = std::max(0, gold - PlayerPrefsManager::GetGold());
+        r.gameSeconds = engine.time().time() - started;
+        r.transcript = recorder.TakeLines();
+        if (toFile) out << r.transcript;
+        s.Add(r);
+        if (sink) sink(r);
     }
-    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (s.matches > 0) {
-        s.meanPlayerScore = totalP / s.matches;
-        s.meanDealerScore = totalD / s.matches;
-        s.movesPerMatch = totalMoves / s.matches;
-        s.gameSecondsPerMatch = (engine.time().time() - gameStart) / (s.matches + s.stuck);
-    }
-    if (!recorder.ok()) engine.console().Error("The transcript could not be written completely");
+    s.Finish();
+    if (toFile && !out.good()) engine.console().Error("The transcript could not be written completely");
     return s;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,10 @@
 #include "ranking/RankingClientKeeper.h"
 #include "app/CommandLine.h"
 #include "app/MatchSimulator.h"
+#include "app/SimulationJobs.h"
+#include "app/SimulationReport.h"
+#include "profile/BetWindowHandler.h"
+#include "profile/record/PlayerPrefsManager.h"
 #include "scenes/SceneCatalog.h"
 #include "scores/ScoreData.h"
 #ifdef VAULTS_HAVE_SDL
@@ -161,11 +167,44 @@ DataWriter::Mode SimulationWriteMode() {
 }
 
 int Simulate(const CommandLine& cl, Console& bootLog, std::chrono::steady_clock::time_point processStart) {
+    using Strategy = MatchSimulator::PlayerStrategy;
+    MatchSimulator::Options options;
+    options.matches = cl.matches;
+    // Every job, and every policy of the report, plays the same matches.
+    options.seed = cl.seed ? *cl.seed : std::random_device{}();
+    options.player = cl.player == "random" ? Strategy::Random : Strategy::Dealer;
+    options.transcriptPath = cl.transcript;
+    options.stake = cl.stake;
+    options.oneStream = cl.oneStream;
+    // The workers are forked first, before this process has threads or an engine.
+    std::string error;
+    std::unique_ptr<SimulationJobs> jobs;
+    if (cl.jobs > 1 && !(jobs = SimulationJobs::Start(options, cl.jobs, error))) {
+        std::fprintf(stderr, "vaults: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::pair<Strategy, std::unique_ptr<SimulationJobs>>> others;
+    if (!cl.report.empty()) {
+        for (Strategy other : {Strategy::Dealer, Strategy::Random}) {
+            if (other == options.player) continue;
+            MatchSimulator::Options theirs = options;
+            theirs.player = other;
+            theirs.transcriptPath.clear();
+            theirs.stake = 0;
+            auto started = SimulationJobs::Start(theirs, cl.jobs, error);
+            if (!started) {
+                std::fprintf(stderr, "vaults: %s\n", error.c_str());
+                return 1;
+            }
+            others.emplace_back(other, std::move(started));
+        }
+    }
     const std::string data = cl.dataDir.empty() ? FreshSimulationFolder() : cl.dataDir;
     DataFolderLock lock;
     if (const auto refused = TakeDataFolder(lock, data, bootLog)) return *refused;
     HeadlessRunner runner(SceneCatalog::RegisterAll);
-    runner.engine().SetPersistentDataPath(data);
+    Engine& engine = runner.engine();
+    engine.SetPersistentDataPath(data);
     runner.console().SetCapacity(0);  // a long run keeps no log in memory
     runner.console().SetListener([verbose = cl.verbose](const Console::Line& l) {
         if (verbose || l.level == Console::Level::Error) std::fprintf(stderr, "%s\n", l.Tagged().c_str());
@@ -175,20 +214,48 @@ int Simulate(const CommandLine& cl, Console& bootLog, std::chrono::steady_clock:
     store.Open(data + "/prefs.db", runner.console());
     const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
-    // A fresh folder gets the first-run score history, as a first launch would write it.
-    const std::string history = data + "/score.dat";
-    if (!TextFile::Exists(history)) TextFile::AtomicWrite(history, ScoreData::FirstRun().Serialize(), runner.console());
-    MatchSimulator::Options options;
-    options.matches = cl.matches;
-    options.seed = cl.seed;
-    options.player = cl.player == "random" ? MatchSimulator::PlayerStrategy::Random : MatchSimulator::PlayerStrategy::Dealer;
-    options.transcriptPath = cl.transcript;
-    MatchSimulator sim(runner, options);
-    auto summary = sim.Run();
+    // The folder as a launch finds it: a fresh one gets the splash's first run, an old one its checks.
+    engine.random().Seed(*options.seed);  // a first run's names too
+    engine.LoadSceneNow(SceneCatalog::kSplash);
+    SimulationReport report(BetWindowHandler::Ladder(), cl.matches, PlayerPrefsManager::GetMoney());
+    MatchSimulator::Summary summary;
+    bool failed = false;
+    if (!jobs) {
+        summary = MatchSimulator(runner, options).Run(nullptr, [&](const MatchSimulator::MatchResult& r) { report.Add(options.player, r); });
+    } else {
+        // Each match lands in this record in match order, through the match scene's own end.
+        engine.LoadSceneNow(SceneCatalog::kMatch);
+        std::ofstream transcript;
+        if (!cl.transcript.empty()) transcript.open(cl.transcript, std::ios::trunc);
+        while (auto r = jobs->Next(error)) {
+            if (!SimulationJobs::Land(engine, *r, options.stake, summary.stopped)) {
+                engine.console().Error(summary.stopped);
+                break;
+            }
+            if (transcript.is_open()) transcript << r->transcript;
+            summary.Add(*r);
+            report.Add(options.player, *r);
+        }
+        summary.Finish();
+        if (transcript.is_open() && !transcript.good()) engine.console().Error("The transcript could not be written completely");
+        jobs.reset();
+    }
+    if (!error.empty()) {
+        engine.console().Error("The simulation failed: " + error);
+        failed = true;
+    }
+    for (auto& [policy, playing] : others) {
+        while (auto r = playing->Next(error)) report.Add(policy, *r);
+        playing.reset();
+    }
     store.Close();  // the folded events land here, and the time printed holds it
+    if (!cl.report.empty()) {
+        const std::string title = "Vaults: " + std::to_string(cl.matches) + " simulated matches, seed " + std::to_string(*options.seed);
+        if (!report.Write(cl.report, title, runner.console())) failed = true;
+    }
     summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
     std::printf("%s", MatchSimulator::Describe(summary).c_str());
-    return summary.stuck == 0 ? 0 : 1;
+    return summary.stuck == 0 && summary.stopped.empty() && !failed ? 0 : 1;
 }
 
 // A script can start the day at a chosen moment; the clock then runs on from there.

@@ -230,6 +230,28 @@ int Inks(const char* classicPath, const char* fourPath) {
     return failures ? 1 : 0;
 }
 
+// Whether the shot holds at least `least` pixels of each colour (hex RRGGBB, comma-separated).
+int Colours(const char* path, const std::string& list, long least) {
+    int w = 0, h = 0;
+    const std::vector<Uint32> px = Pixels(path, w, h);
+    if (px.empty()) return 1;
+    int failures = 0;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const unsigned long rgb = std::strtoul(list.substr(at, comma - at).c_str(), nullptr, 16);
+        at = comma + 1;
+        long n = 0;
+        for (Uint32 p : px) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d += std::abs(static_cast<int>((p >> (24 - 8 * k)) & 255) - static_cast<int>((rgb >> (16 - 8 * k)) & 255));
+            if (d < 24) ++n;
+        }
+        std::printf("%06lx: %ld pixels\n", rgb, n);
+        if (n < least) ++failures;
+    }
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +261,7 @@ int main(int argc, char** argv) {
     if (cmd == "same" && argc == 5) return Same(argv[2], argv[3], std::atof(argv[4]));
     if (cmd == "bars" && argc == 5) return Bars(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (cmd == "inks" && argc == 4) return Inks(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT\n");
+    if (cmd == "colours" && argc == 5) return Colours(argv[2], argv[3], std::atol(argv[4]));
+    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT | colours SHOT.png RRGGBB,... LEAST\n");
     return 2;
 }

@@ -7,7 +7,7 @@ vaults=$1 tool=$2 work=$3
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "resume: $*"; exit 1; }
 seed=5 kill_after=6
-"$vaults" simulate --matches 1 --seed "$seed" --data "$work/sim" --transcript "$work/transcript.jsonl" > "$work/sim.txt"
+"$vaults" simulate --matches 1 --seed "$seed" --one-stream --data "$work/sim" --transcript "$work/transcript.jsonl" > "$work/sim.txt"
 "$tool" script "$work/transcript.jsonl" "$work/full.script" "$work"
 # Up to the player's seventh turn, shown and waiting for the tap: the kill comes there.
 turn=$(grep -n '^wait-label TurnLabel 60 YOUR TURN$' "$work/full.script" | sed -n "$((kill_after + 1))p" | cut -d: -f1)

@@ -6,7 +6,7 @@ set -euo pipefail
 vaults=$1 tool=$2 work=$3
 rm -rf "$work" && mkdir -p "$work"
 seed=5
-"$vaults" simulate --matches 2 --seed "$seed" --data "$work/sim" --transcript "$work/transcript.jsonl" > "$work/sim.txt"
+"$vaults" simulate --matches 2 --seed "$seed" --one-stream --data "$work/sim" --transcript "$work/transcript.jsonl" > "$work/sim.txt"
 "$tool" script "$work/transcript.jsonl" "$work/match.script" "$work"
 # A player who has launched the game before: the score history exists.
 mkdir -p "$work/data" && cp "$work/sim/score.dat" "$work/data/score.dat"
