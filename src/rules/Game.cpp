@@ -82,6 +82,10 @@ void Game::GameLoop() {
         acceptingTaps_ = true;
 }
 
+bool Game::TapWouldMove() const {
+    return g_state == GameStates::PlayerTurn && acceptingTaps_ && c_state == CardStates::NoState && Hand && !Hand->g_playerCards.empty();
+}
+
 void Game::ResetMatchFlow() {
     playing_ = false;
     closedMoves_ = 0;

@@ -72,6 +72,8 @@ public:
 
     // True while the player may play: it is his turn, no move is pending and no draw is in flight.
     bool AwaitingPlayer() const { return acceptingTaps_; }
+    // A tap on a card of the player's hand would start a move now.
+    bool TapWouldMove() const;
     // Names the move in progress; a card transfer closes only the move it belongs to.
     int moveSerial() const { return moveSerial_; }
     // From the first mover's draw until the match ends or is abandoned.

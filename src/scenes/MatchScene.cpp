@@ -24,6 +24,7 @@
 #include "table/DeckLeftCount.h"
 #include "table/GameSounds.h"
 #include "table/GameWindowManager.h"
+#include "table/Hint.h"
 #include "table/LastCardCounter.h"
 #include "table/Manager.h"
 #include "table/TurnIndicator.h"
@@ -71,6 +72,7 @@ public:
         Anchors();
         PileCounters();
         UndoControl();
+        HintControl();
         CardTemplate();
         PauseOverlay();
         Controller();
@@ -152,6 +154,15 @@ private:
         price_ = &kit_.LabelAt("gemsNeeded", c, {kSideLeftX + 20, 1340, 0}, 100, 50, "2", Count(40));
     }
 
+    // Hint: the button under the undo price, and the glow a hinted card rises on (under every card).
+    void HintControl() {
+        SceneObject* c = canvas_;
+        hintGlow_ = &kit_.ImageAt("HintGlow", c, kDeckPos, kCardW * 2.0f, kCardH * 1.7f, kit_.Art("Sprites/UI/glow"),
+                                  Color::FromBytes(255, 226, 120, 255));
+        hintGlow_->gameObject().SetActive(false);
+        hintButton_ = &kit_.ButtonAt("HintButton", c, {kSideLeftX, 1440, 0}, 150, 80, kit_.Art("Sprites/UI/button_blue"), "HINT", 34);
+    }
+
     // The card button every card is cloned from, and the object whose scale they copy.
     void CardTemplate() {
         prefab_ = &kit_.ButtonAt("CardButtonTemplate", canvas_, kDeckPos, kCardW, kCardH, back_);
@@ -225,6 +236,10 @@ private:
         last.secTopDC = secTopDC_;
         counters.AddComponent<DeckLeftCount>().deckLeftCount = deckLeft_;
         counters.AddComponent<TurnIndicator>().label = turn_;
+
+        hint_ = &hintButton_->gameObject().AddComponent<Hint>();
+        hint_->glow = hintGlow_;
+        hint_->face = hintButton_->image();
     }
 
     // The pause controller and the controls' handlers.
@@ -257,14 +272,20 @@ private:
             m->OnExit();
         });
         undoButton_->AddListener([u] { u->UndoDraw(); });
+        Hint* h = hint_;
+        hintButton_->AddListener([m, h] {
+            m->PlayClick();
+            h->ShowHint();
+        });
     }
 
-    // Escape pauses and resumes, Enter resumes, 1 to 5 play the hand from the left, U undoes.
+    // Escape pauses and resumes, Enter resumes, 1 to 5 play the hand from the left, U undoes, H hints.
     void Keys() {
         auto& keys = controller_->AddComponent<KeyBindings>();
         keys.Bind({Key::Escape, Key::Back}, *pauseButton_);
         keys.Bind({Key::Escape, Key::Back, Key::Enter, Key::Space}, *resume_);
         keys.Bind({Key::U}, *undoButton_);
+        keys.Bind({Key::H}, *hintButton_);
         Hands* hands = controller_->GetComponent<Hands>();
         Game* game = controller_->GetComponent<Game>();
         const Key slots[] = {Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::Digit5};
@@ -302,7 +323,9 @@ private:
     Button *undoButton_ = nullptr, *prefab_ = nullptr;
     Label *summary_ = nullptr, *turn_ = nullptr, *deckLeft_ = nullptr, *price_ = nullptr;
     Label *secTopDC_ = nullptr, *dtcCount_ = nullptr, *ptcCount_ = nullptr, *secTopPC_ = nullptr;
-    Image *undoGlow_ = nullptr, *undoIcon_ = nullptr;
+    Image *undoGlow_ = nullptr, *undoIcon_ = nullptr, *hintGlow_ = nullptr;
+    Button* hintButton_ = nullptr;
+    Hint* hint_ = nullptr;
     Image *circle_ = nullptr, *alpha_ = nullptr, *pausePanel_ = nullptr, *window_ = nullptr;
     Manager* manager_ = nullptr;
     Undo* undo_ = nullptr;

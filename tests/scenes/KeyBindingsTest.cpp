@@ -42,9 +42,11 @@ const KeyCase kCases[] = {
     {"02 Match", {}, Key::Escape, "PauseButton"},
     {"02 Match", {}, Key::Enter, ""},
     {"02 Match", {}, Key::U, "UndoButton"},
+    {"02 Match", {}, Key::H, "HintButton"},
     {"02 Match", {"PauseButton"}, Key::Escape, "ResumeButton"},
     {"02 Match", {"PauseButton"}, Key::Space, "ResumeButton"},
     {"02 Match", {"PauseButton"}, Key::U, ""},
+    {"02 Match", {"PauseButton"}, Key::H, ""},
     {"03 End", {}, Key::Escape, "HomeButton"},
     {"03 End", {}, Key::Back, "HomeButton"},
     {"03 End", {}, Key::Enter, "ReplayButton"},
@@ -164,7 +166,7 @@ TEST_F(KeysInPlay, SpacesAndDigitsTypedIntoTheNameAreText) {
 }
 
 TEST(KeyNames, ScriptNamesReadInAnyCaseAndRoundTrip) {
-    for (int k = 0; k <= static_cast<int>(Key::U); ++k) {
+    for (int k = 0; k <= static_cast<int>(Key::H); ++k) {
         const Key key = static_cast<Key>(k);
         EXPECT_EQ(KeyBindings::FromName(KeyBindings::NameOf(key)), key);
     }

@@ -9,7 +9,7 @@ class Engine;
 struct AudioClip;
 
 // The keys the game answers to; the backend maps the device's keys onto them.
-enum class Key { Escape, Back, Enter, Space, Digit1, Digit2, Digit3, Digit4, Digit5, U };
+enum class Key { Escape, Back, Enter, Space, Digit1, Digit2, Digit3, Digit4, Digit5, U, H };
 
 // A pointer or touch pressed and released at a point of the logical table, typed text, what the
 // input method is composing (empty when it stops), a backspace, a key, the app going to the

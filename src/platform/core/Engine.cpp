@@ -170,6 +170,7 @@ void Engine::RunInput() {
             continue;
         }
         if (e.kind == InputEvent::Kind::Background || e.kind == InputEvent::Kind::Foreground) continue;
+        if (e.kind == InputEvent::Kind::Tap) ++taps_;
         if (inputHandler_) inputHandler_(e);
     }
 }

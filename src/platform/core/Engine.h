@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,8 @@ public:
     void Post(std::function<void()> fn);
     void SetInputHandler(std::function<void(const InputEvent&)> handler) { inputHandler_ = std::move(handler); }
     void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
+    // Taps handled since the engine started: what tells a component that the player tapped anywhere.
+    std::uint64_t tapCount() const { return taps_; }
 
     void Step(float dt);
     // Frame time until the next step has work of its own beyond polling components: 0 for a
@@ -143,6 +146,7 @@ private:
     std::vector<std::function<void()>> posted_;
     std::vector<std::function<void()>> running_;
     std::vector<InputEvent> queuedInput_;
+    std::uint64_t taps_ = 0;
     std::vector<InputEvent> input_;
     std::function<void(const InputEvent&)> inputHandler_;
 };

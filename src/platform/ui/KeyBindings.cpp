@@ -19,7 +19,7 @@ struct Named {
 };
 constexpr Named kNames[] = {{Key::Escape, "Escape"}, {Key::Back, "Back"},   {Key::Enter, "Enter"},   {Key::Space, "Space"},
                             {Key::Digit1, "1"},      {Key::Digit2, "2"},    {Key::Digit3, "3"},      {Key::Digit4, "4"},
-                            {Key::Digit5, "5"},      {Key::U, "U"}};
+                            {Key::Digit5, "5"},      {Key::U, "U"},         {Key::H, "H"}};
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

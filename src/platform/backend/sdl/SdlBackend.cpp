@@ -127,6 +127,7 @@ void SdlBackend::HandleKey(int sym, bool repeat, std::vector<InputEvent>& out) {
         case SDLK_4: case SDLK_KP_4: key = Key::Digit4; break;
         case SDLK_5: case SDLK_KP_5: key = Key::Digit5; break;
         case SDLK_u: key = Key::U; break;
+        case SDLK_h: key = Key::H; break;
         default: return;
     }
     out.push_back(InputEvent{InputEvent::Kind::Key, 0, 0, {}, key});
@@ -438,8 +439,8 @@ double SdlBackend::SecondsToNextDecoration(double now) const {
 
 void SdlBackend::PushKey(Key key) {
     static constexpr SDL_Keycode kCodes[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_RETURN, SDLK_SPACE, SDLK_1,
-                                             SDLK_2,      SDLK_3,       SDLK_4,      SDLK_5,     SDLK_u};
-    static_assert(std::size(kCodes) == static_cast<std::size_t>(Key::U) + 1, "a code for every key, in its order");
+                                             SDLK_2,      SDLK_3,       SDLK_4,      SDLK_5,     SDLK_u,      SDLK_h};
+    static_assert(std::size(kCodes) == static_cast<std::size_t>(Key::H) + 1, "a code for every key, in its order");
     for (const bool down : {true, false}) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
