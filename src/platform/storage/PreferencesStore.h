@@ -95,7 +95,9 @@ public:
     DataWriter::Trouble saveTrouble() const;
     // A ticket for every change made so far; IsSaved tells once the record holds all of them.
     std::uint64_t lastChange() const { return writer_ ? writer_->lastSubmitted() : 0; }
-    bool IsSaved(std::uint64_t change) const { return !writer_ || writer_->savedThrough() >= change; }
+    bool IsSaved(std::uint64_t change) const {
+        return writer_ ? writer_->savedThrough() >= change : openTrouble_ == DataWriter::Trouble::None;
+    }
     // onChange runs on the writer's thread each time saveTrouble() changes, until the watch ends
     // (one watcher at a time: a newer watch replaces it).
     SaveWatch WatchSaves(std::function<void()> onChange);
