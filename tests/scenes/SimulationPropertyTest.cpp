@@ -103,5 +103,27 @@ TEST_F(TranscriptTest, ASeedReproducesTheWholeTranscript) {
     EXPECT_NE(a.find("\"event\":\"end\""), std::string::npos);
 }
 
+// Passing the frames in which nothing is due plays every match as running each frame does: the
+// same events, and each match ends at the same game time.
+TEST_F(TranscriptTest, PassingIdleFramesPlaysAsEveryFrame) {
+    auto play = [&](bool everyFrame, const std::string& name) {
+        const std::string path = (dataDir / name).string();
+        MatchSimulator::Options options;
+        options.matches = 4;
+        options.seed = 31;
+        options.player = MatchSimulator::PlayerStrategy::Random;
+        options.transcriptPath = path;
+        options.everyFrame = everyFrame;
+        std::vector<double> seconds;
+        MatchSimulator(run, options).Run(nullptr, [&](const MatchSimulator::MatchResult& r) { seconds.push_back(r.gameSeconds); });
+        return std::make_pair(TextFile::ReadAll(path).value_or(""), seconds);
+    };
+    const auto frames = play(true, "frames.jsonl");
+    const auto passed = play(false, "passed.jsonl");
+    EXPECT_EQ(passed.first, frames.first);
+    ASSERT_EQ(passed.second.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(passed.second[i], frames.second[i], 1e-6) << "match " << i + 1;
+}
+
 }  // namespace
 }  // namespace vaults
