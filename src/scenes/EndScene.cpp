@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/SceneKit.h"
 #include "platform/ui/SceneTransition.h"
 #include "services/AdPlayer.h"
@@ -61,6 +62,7 @@ void Choices(SceneKit& kit, SceneObject& canvas, SceneObject& controller, EndGam
     auto& keys = controller.AddComponent<KeyBindings>();
     keys.Bind({Key::Enter, Key::Space}, replay);
     keys.Bind({Key::Escape, Key::Back}, home);
+    controller.AddComponent<KeyFocus>().StartOn(replay);
 }
 
 }  // namespace

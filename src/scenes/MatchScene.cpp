@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/SceneKit.h"
 #include "platform/ui/SceneTransition.h"
 #include "profile/CardFaces.h"
@@ -279,7 +280,8 @@ private:
         });
     }
 
-    // Escape pauses and resumes, Enter resumes, 1 to 5 play the hand from the left, U undoes, H hints.
+    // Escape pauses and resumes, Enter resumes, 1 to 5 play the hand from the left, U undoes, H hints;
+    // Tab and the arrows move the focus.
     void Keys() {
         auto& keys = controller_->AddComponent<KeyBindings>();
         keys.Bind({Key::Escape, Key::Back}, *pauseButton_);
@@ -291,14 +293,33 @@ private:
         const Key slots[] = {Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::Digit5};
         for (std::size_t slot = 0; slot < 5; ++slot) {
             keys.Bind({slots[slot]}, KeyBindings::Target([hands, slot]() -> Button* {
-                std::vector<Button*> hand;
-                for (Card* c : hands->g_playerCards) hand.push_back(c->_button);
-                std::sort(hand.begin(), hand.end(), [](Button* a, Button* b) {
-                    return a->gameObject().transform().position().x < b->gameObject().transform().position().x;
-                });
+                const std::vector<Button*> hand = HandFromLeft(*hands);
                 return slot < hand.size() ? hand[slot] : nullptr;
             }), [game] { return game->g_state == GameStates::PlayerTurn; });
         }
+
+        // The focus starts on the pause window's RESUME, else on the hand's first card, else on pause;
+        // of the cards only the player's hand takes it.
+        auto& focus = controller_->AddComponent<KeyFocus>();
+        focus.StartOn(*resume_);
+        focus.StartOn([hands]() -> Button* {
+            const std::vector<Button*> hand = HandFromLeft(*hands);
+            return hand.empty() ? nullptr : hand.front();
+        });
+        focus.StartOn(*pauseButton_);
+        focus.skips = [hands](const Button& b) {
+            if (std::find(Deck::PrefabGarbage.begin(), Deck::PrefabGarbage.end(), &b) == Deck::PrefabGarbage.end()) return false;
+            return std::none_of(hands->g_playerCards.begin(), hands->g_playerCards.end(), [&](const Card* c) { return c->_button == &b; });
+        };
+    }
+
+    static std::vector<Button*> HandFromLeft(const Hands& hands) {
+        std::vector<Button*> hand;
+        for (Card* c : hands.g_playerCards) hand.push_back(c->_button);
+        std::sort(hand.begin(), hand.end(), [](Button* a, Button* b) {
+            return a->gameObject().transform().position().x < b->gameObject().transform().position().x;
+        });
+        return hand;
     }
 
     void DeckOfCards() {

@@ -17,6 +17,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/SceneKit.h"
 #include "platform/ui/SceneTransition.h"
@@ -127,6 +128,7 @@ public:
         RewardMessage();
         RewardPopup();
         FadeOverlay();
+        FocusStarts();
     }
 
 private:
@@ -148,6 +150,7 @@ private:
         wm_ = &kit_.Object("WindowManager", nullptr, {0, 0, 0}).AddComponent<WindowManager>();
         wm_->gameObject().AddComponent<ObjectShaker>();
         keys_ = &kit_.Object("Keys", nullptr, {0, 0, 0}).AddComponent<KeyBindings>();
+        focus_ = &keys_->gameObject().AddComponent<KeyFocus>();
         lm_ = &kit_.Object("LevelManager", nullptr, {0, 0, 0}).AddComponent<LevelManager>();
     }
 
@@ -188,6 +191,7 @@ private:
         SceneObject* m = menu_;
         WindowManager* wm = wm_;
         Button& play = kit_.ButtonAt("PlayButton", m, {540, 1380, 0}, 560, 170, kit_.Art("Sprites/UI/button"), "PLAY", 72);
+        starts_.menu = &play;
         OnTap(play, [wm] { wm->LoadBetWindow(); });
         struct Nav {
             const char* name;
@@ -262,6 +266,7 @@ private:
         wm_->settingsWindow = &w.image;
         auto& options = w.obj()->AddComponent<OptionsController>();
         options.volSlider = &VolumeSlider(w, "MusicSlider", "MUSIC", -250);
+        starts_.settings = options.volSlider->GetComponent<Button>();
         options.sfxSlider = &VolumeSlider(w, "SfxSlider", "EFFECTS", -20);
         options.fourColour = &FourColourRow(w, 200);
         OptionsController* oc = &options;
@@ -327,6 +332,7 @@ private:
             *stats[i].field = &w.Text(stats[i].name, 230, dy, 300, 70, "", White(46, kRight));
         }
         nameButton_ = &w.Btn("EditNameButton", -210, 500, 380, 120, "Sprites/UI/button_blue", "NAME", 40);
+        starts_.profile = nameButton_;
         shopButton_ = &w.Btn("AvatarShopButton", 210, 500, 380, 120, "Sprites/UI/button", "AVATARS", 40);
         Button& close = w.Btn("ProfileCloseButton", 400, -670, 100, 100, "Sprites/UI/button_round", "X");
         Closes(close);
@@ -348,6 +354,7 @@ private:
         auto& typing = field.gameObject().AddComponent<TextField>();
         typing.label = &input;
         typing.holdsTyping = true;  // the editor's one field: typing goes to it from the moment it opens
+        starts_.name = field.gameObject().GetComponent<Button>();
         auto& editor = namePanel.gameObject().AddComponent<NameChange>();
         Popup* namePopup = &namePanel.gameObject().AddComponent<Popup>();
         editor.text = &input;
@@ -386,6 +393,7 @@ private:
         handler.name1 = &sw.Text("ShopPlayerName1", -50, 550, 300, 40, "", {.size = 28, .color = kCream, .align = kLeft});
         auto& shop = shopPanel.gameObject().AddComponent<AvatarSelector>();
         AvatarChoices(sw, shop);
+        starts_.shop = &shop;
         AvatarSelector* s = &shop;
         OnTap(sw.Btn("AvatarSaveButton", 260, 520, 300, 110, "Sprites/UI/button", "SAVE", 40), [s] { s->OnSave(); });
         Popup* shopPopup = &shopPanel.gameObject().AddComponent<Popup>();
@@ -403,6 +411,7 @@ private:
             const auto k = static_cast<std::size_t>(i);
             const float dx = -360.0f + (i % 5) * 180, dy = -300.0f + (i / 5) * 300;
             Button& b = sw.Btn(Numbered("AvatarButton", i), dx, dy, 160, 160, "Sprites/UI/button_round");
+            starts_.avatars.push_back(&b);
             b.image()->sprite = k < avatars_.size() ? avatars_[k] : nullptr;
             AvatarSelector* s = &shop;
             b.AddListener([s, i] { s->OnSelect(i); });  // the choice answers with its own tone
@@ -432,6 +441,7 @@ private:
         }
         board.lastUpdateText = &w.Text("ScoreboardLastUpdate", 0, 630, 860, 50, "", {.size = 32, .color = kCream});
         Button& close = w.Btn("ScoreboardCloseButton", 0, 730, 300, 100, "Sprites/UI/button_red", "CLOSE", 38);
+        starts_.scoreboard = &close;
         Closes(close);
         WindowManager* wm = wm_;
         OnTap(close, [wm] { wm->OnExitScoreboard(); });
@@ -456,6 +466,7 @@ private:
         OnTap(*bet.subBtn, [b] { b->DecreaseBet(); });
         OnTap(*bet.plusBtn, [b] { b->IncreaseBet(); });
         Button& play = w.Btn("BetPlayButton", 0, 300, 460, 150, "Sprites/UI/button", "PLAY", 64);
+        starts_.bet = &play;
         Confirms(play);
         OnTap(play, [b] { b->LaunchGame(); });
         Button& close = w.Btn("BetCloseButton", 380, -430, 100, 100, "Sprites/UI/button_round", "X");
@@ -480,6 +491,8 @@ private:
         Confirms(*reward.chest);
         OnTap(*reward.chest, [r] { r->CollectChest(); });
         Button& close = w.Btn("DailyRewardCloseButton", 0, 460, 300, 100, "Sprites/UI/button_red", "CLOSE", 38);
+        starts_.chest = reward.chest;
+        starts_.chestClose = &close;
         Closes(close);
         WindowManager* wm = wm_;
         OnTap(close, [r, wm] {
@@ -492,6 +505,8 @@ private:
     void HowTo() {
         HowToPlayWindow::Parts howTo = HowToPlayWindow::Build(kit_, *canvas_, *wm_);
         Closes(howTo.close);
+        starts_.howToNext = howTo.pages.nextBtn;
+        starts_.howToClose = &howTo.close;
         WindowManager* wm = wm_;
         HowToPlay* pages = &howTo.pages;
         OnTap(*howToButton_, [wm, pages] {
@@ -510,6 +525,7 @@ private:
         wm_->rewardWindow = &w.image;
         wm_->rewardMsg = &w.Text("RewardMessage", 0, -60, 700, 200, "", White(48));
         Button& ok = w.Btn("RewardMessageOkButton", 0, 180, 300, 110, "Sprites/UI/button", "OK", 44);
+        starts_.rewardMessage = &ok;
         Closes(ok);
         WindowManager* wm = wm_;
         OnTap(ok, [wm] { wm->ExitRewardWindow(); });
@@ -527,6 +543,7 @@ private:
         for (const auto& [name, icon] : icons) message.images.push_back(&w.Img(name, 0, -30, 130, 130, kit_.Art(icon)));
         message.ammText = &w.Text("RewardAmountText", 0, 100, 600, 90, "", White(72));
         Button& ok = w.Btn("RewardCloseButton", 0, 250, 300, 110, "Sprites/UI/button", "OK", 44);
+        starts_.rewardPopup = &ok;
         Closes(ok);
         OnTap(ok, [popup] { popup->Close(); });
         opener_->popup = w.obj();
@@ -541,8 +558,33 @@ private:
         fadeIn.fadeInTime = 1.0f;
     }
 
+    // Where the focus starts in each window: only the topmost window can be reached, so the
+    // windows that open over others come first and the menu's PLAY last.
+    void FocusStarts() {
+        const Starts& s = starts_;
+        for (Button* b : {s.rewardPopup, s.rewardMessage, s.name}) focus_->StartOn(*b);
+        AvatarSelector* shop = s.shop;
+        std::vector<Button*> avatars = s.avatars;
+        focus_->StartOn([shop, avatars]() -> Button* {  // the avatar chosen so far
+            const auto i = static_cast<std::size_t>(shop->index);
+            return i < avatars.size() ? avatars[i] : nullptr;
+        });
+        for (Button* b : {s.howToNext, s.howToClose, s.bet, s.settings, s.profile, s.scoreboard, s.chest, s.chestClose, s.menu})
+            focus_->StartOn(*b);
+    }
+
+    struct Starts {
+        Button *menu = nullptr, *settings = nullptr, *profile = nullptr, *name = nullptr, *scoreboard = nullptr, *bet = nullptr;
+        Button *chest = nullptr, *chestClose = nullptr, *howToNext = nullptr, *howToClose = nullptr;
+        Button *rewardMessage = nullptr, *rewardPopup = nullptr;
+        AvatarSelector* shop = nullptr;
+        std::vector<Button*> avatars;
+    };
+
     SceneKit kit_;
     const std::vector<const Sprite*>& avatars_;
+    KeyFocus* focus_ = nullptr;
+    Starts starts_;
     SceneObject* canvas_ = nullptr;
     SceneObject* menu_ = nullptr;
     WindowManager* wm_ = nullptr;

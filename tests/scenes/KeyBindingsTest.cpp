@@ -166,7 +166,7 @@ TEST_F(KeysInPlay, SpacesAndDigitsTypedIntoTheNameAreText) {
 }
 
 TEST(KeyNames, ScriptNamesReadInAnyCaseAndRoundTrip) {
-    for (int k = 0; k <= static_cast<int>(Key::H); ++k) {
+    for (int k = 0; k <= static_cast<int>(Key::Right); ++k) {
         const Key key = static_cast<Key>(k);
         EXPECT_EQ(KeyBindings::FromName(KeyBindings::NameOf(key)), key);
     }

@@ -8,8 +8,9 @@ namespace vaults {
 class Engine;
 struct AudioClip;
 
-// The keys the game answers to; the backend maps the device's keys onto them.
-enum class Key { Escape, Back, Enter, Space, Digit1, Digit2, Digit3, Digit4, Digit5, U, H };
+// The keys the game answers to; the backend maps the device's keys onto them. BackTab is Tab
+// with Shift held.
+enum class Key { Escape, Back, Enter, Space, Digit1, Digit2, Digit3, Digit4, Digit5, U, H, Tab, BackTab, Up, Down, Left, Right };
 
 // A pointer or touch pressed and released at a point of the logical table, typed text, what the
 // input method is composing (empty when it stops), a backspace, a key, the app going to the

@@ -242,6 +242,7 @@ void Engine::ApplyPendingLoad() {
         active_.reset();
     }
     selected_ = nullptr;
+    focused_ = nullptr;
     active_ = std::make_unique<Scene>(*this, catalog_[static_cast<std::size_t>(index)].name, index);
     catalog_[static_cast<std::size_t>(index)].builder(*active_);
     time_.MarkLevelLoaded();
@@ -276,6 +277,7 @@ void Engine::Retire(Component& c) {
     c.destroyed_ = true;
     routines_.StopAll(&c);
     if (selected_ == c.object_) selected_ = nullptr;
+    if (focused_ == c.object_) focused_ = nullptr;
 }
 
 }  // namespace vaults

@@ -72,6 +72,11 @@ public:
     // The UI object whose click handlers are running, or that was clicked last.
     SceneObject* selectedObject() const { return selected_; }
     void SetSelectedObject(SceneObject* object) { selected_ = object; }
+    // The control the keyboard is on, and whether its ring shows: keys show it, the pointer hides it.
+    SceneObject* focusedObject() const { return focused_; }
+    void SetFocusedObject(SceneObject* object) { focused_ = object; }
+    bool focusShown() const { return focusShown_; }
+    void ShowFocus(bool shown) { focusShown_ = shown; }
 
     // From any thread: runs fn on the main loop at the start of the next frame, waking it.
     void Post(std::function<void()> fn);
@@ -138,6 +143,8 @@ private:
     int nextListenerId_ = 1;
     std::vector<SceneObject*> keepOnLoad_;
     SceneObject* selected_ = nullptr;
+    SceneObject* focused_ = nullptr;
+    bool focusShown_ = false;
     bool quit_ = false;
     // A component may be waiting for its Start: set by every activation, cleared by the pass that starts them.
     bool startsPending_ = true;

@@ -56,9 +56,12 @@ std::uint64_t DrawList::Build(Engine& engine) {
     const double step = std::floor(engine.time().time() * kDecorationHz);
     const double time = step / kDecorationHz;
     nextTick_ = (step + 1) / kDecorationHz;
+    focus_ = engine.focusShown() ? engine.focusedObject() : nullptr;
+    ringFound_ = false;
     if (Scene* scene = engine.activeScene())
         for (SceneObject* root : scene->Roots()) Walk(*root, Look{}, time);
     for (SceneObject* root : engine.persistentScene().Roots()) Walk(*root, Look{}, time);
+    if (ringFound_) AddRing(ring_);
     return hash_;
 }
 
@@ -124,6 +127,20 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
         v = world.rotation.Rotate(v);
     }
 
+    if (&object == focus_) {
+        ringFound_ = true;
+        ring_ = DrawItem{};
+        ring_.x = cx;
+        ring_.y = cy;
+        ring_.w = w;
+        ring_.h = h;
+        ring_.rotation = degrees;
+        ring_.tilted = tilted;
+        ring_.ux = u.x;
+        ring_.uy = u.y;
+        ring_.vx = v.x;
+        ring_.vy = v.y;
+    }
     for (const auto& component : object.components()) {
         if (!component->enabled()) continue;
         DrawItem item;
@@ -176,6 +193,44 @@ void DrawList::Walk(const SceneObject& object, Look look, double time) {
         Add(item);
     }
     for (const SceneObject* child : object.children()) Walk(*child, look, time);
+}
+
+void DrawList::AddRing(const DrawItem& control) {
+    // The control's own axes on the table: turned in its plane, or projected when tilted out of it.
+    float ux = control.ux, uy = control.uy, vx = control.vx, vy = control.vy;
+    if (!control.tilted) {
+        const float r = control.rotation * std::numbers::pi_v<float> / 180;
+        ux = std::cos(r);
+        uy = std::sin(r);
+        vx = -uy;
+        vy = ux;
+    }
+    const Color gold = Color::FromBytes(255, 214, 92);
+    const Color edge = Color{0.1f, 0.07f, 0.02f, 0.75f};
+    auto frame = [&](float gap, float width, Color color) {
+        const float hw = control.w / 2 + gap, hh = control.h / 2 + gap;
+        struct Bar {
+            float dx, dy, w, h;
+        };
+        // Top and bottom run the whole width; the sides fit between them.
+        const Bar bars[] = {{0, -hh - width / 2, 2 * hw + 2 * width, width},
+                            {0, hh + width / 2, 2 * hw + 2 * width, width},
+                            {-hw - width / 2, 0, width, 2 * hh},
+                            {hw + width / 2, 0, width, 2 * hh}};
+        for (const Bar& b : bars) {
+            DrawItem item = control;
+            item.kind = DrawItem::Kind::Picture;
+            item.sprite = nullptr;
+            item.x = control.x + b.dx * ux + b.dy * vx;
+            item.y = control.y + b.dx * uy + b.dy * vy;
+            item.w = b.w;
+            item.h = b.h;
+            item.color = color;
+            Add(item);
+        }
+    };
+    frame(kRingGap - kRingEdge, kRingWidth + 2 * kRingEdge, edge);
+    frame(kRingGap, kRingWidth, gold);
 }
 
 void DrawList::Add(const DrawItem& item) {

@@ -29,6 +29,8 @@ public:
 
     static constexpr float kPressedScale = 0.96f;
     static constexpr float kPressedShade = 0.8f;
+    // The focus ring: a gold frame on a dark edge, this far outside the control and this thick.
+    static constexpr float kRingGap = 10, kRingWidth = 7, kRingEdge = 3;
 
 private:
     // Drawing of a subtree is scaled about a point (pressed buttons, pulses) and shaded.
@@ -39,6 +41,12 @@ private:
 
     void Walk(const SceneObject& object, Look look, double time);
     void Add(const DrawItem& item);
+    // Around the focused control, over everything: the frame of the control's own rectangle, turned as it is.
+    void AddRing(const DrawItem& control);
+
+    const SceneObject* focus_ = nullptr;
+    bool ringFound_ = false;
+    DrawItem ring_;
 
     std::vector<DrawItem> items_;
     std::vector<std::uint64_t> itemHashes_;

@@ -19,7 +19,9 @@ struct Named {
 };
 constexpr Named kNames[] = {{Key::Escape, "Escape"}, {Key::Back, "Back"},   {Key::Enter, "Enter"},   {Key::Space, "Space"},
                             {Key::Digit1, "1"},      {Key::Digit2, "2"},    {Key::Digit3, "3"},      {Key::Digit4, "4"},
-                            {Key::Digit5, "5"},      {Key::U, "U"},         {Key::H, "H"}};
+                            {Key::Digit5, "5"},      {Key::U, "U"},         {Key::H, "H"},           {Key::Tab, "Tab"},
+                            {Key::BackTab, "Shift+Tab"}, {Key::Up, "Up"},   {Key::Down, "Down"},     {Key::Left, "Left"},
+                            {Key::Right, "Right"}};
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -90,6 +92,6 @@ const char* KeyBindings::NameOf(Key key) {
     return "?";
 }
 
-bool KeyBindings::Types(Key key) { return key != Key::Escape && key != Key::Back && key != Key::Enter; }
+bool KeyBindings::Types(Key key) { return key == Key::Space || (key >= Key::Digit1 && key <= Key::H); }
 
 }  // namespace vaults

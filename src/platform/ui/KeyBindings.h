@@ -28,7 +28,8 @@ public:
     // Whether a tap at the button's centre would land on it.
     static bool Reachable(Engine& engine, const Button& button);
 
-    // "Escape", "Back", "Enter", "Space", "1" to "5", "U", "H"; any letter case.
+    // "Escape", "Back", "Enter", "Space", "1" to "5", "U", "H", "Tab", "Shift+Tab", "Up", "Down",
+    // "Left", "Right"; any letter case.
     static std::optional<Key> FromName(std::string_view name);
     static const char* NameOf(Key key);
     // Keys that type into a focused text field rather than press buttons.

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
 
@@ -83,11 +84,13 @@ void UiInput::Install(Engine& engine) {
         if (e.kind == InputEvent::Kind::Key) {
             // A space or a digit typed into a name is text, not a press.
             if (TextField::Typing(engine) && KeyBindings::Types(e.key)) return;
+            if (KeyFocus::HandleKey(engine, e.key)) return;
             if (!KeyBindings::Press(engine, e.key) && e.key == Key::Back) engine.backend().LeaveApp();
             return;
         }
         if (e.kind != InputEvent::Kind::Tap) return;
         Button* b = HitTest(engine, e.x, e.y);
+        KeyFocus::PointerUsed(engine, b);
         if (!b) return;
         if (auto* slider = b->GetComponent<Slider>()) slider->SetValue(slider->ValueAt(e.x));
         b->Click();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/UiInput.h"
 
 namespace vaults {
@@ -29,6 +30,7 @@ void PointerTracker::Down(Engine& engine, float x, float y) {
 }
 
 void PointerTracker::Move(Engine& engine, float x, float y) {
+    KeyFocus::PointerUsed(engine);  // the mouse is in use: the focus ring gives way to it
     if (!down_) return;
     if (Button* b = Held(engine)) b->pressed = Still(x, y) || UiInput::HitTest(engine, x, y) == b;
 }

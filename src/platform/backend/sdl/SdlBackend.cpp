@@ -105,12 +105,14 @@ void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
     }
 }
 
-void SdlBackend::HandleKey(int sym, bool repeat, std::vector<InputEvent>& out) {
+void SdlBackend::HandleKey(int sym, int mod, bool repeat, std::vector<InputEvent>& out) {
     if (sym == SDLK_BACKSPACE) {
         out.push_back(InputEvent{InputEvent::Kind::Backspace, 0, 0, {}, {}});
         return;
     }
-    if (repeat) return;  // a key held down is one press, as a finger held down is one tap
+    // Held down, Tab and the arrows go on moving the focus; any other key is one press, as a finger held down is one tap.
+    const bool moves = sym == SDLK_TAB || sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT;
+    if (repeat && !moves) return;
     if (sym == SDLK_F11) {
         ToggleFullscreen();
         return;
@@ -128,6 +130,11 @@ void SdlBackend::HandleKey(int sym, bool repeat, std::vector<InputEvent>& out) {
         case SDLK_5: case SDLK_KP_5: key = Key::Digit5; break;
         case SDLK_u: key = Key::U; break;
         case SDLK_h: key = Key::H; break;
+        case SDLK_TAB: key = (mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab; break;
+        case SDLK_UP: key = Key::Up; break;
+        case SDLK_DOWN: key = Key::Down; break;
+        case SDLK_LEFT: key = Key::Left; break;
+        case SDLK_RIGHT: key = Key::Right; break;
         default: return;
     }
     out.push_back(InputEvent{InputEvent::Kind::Key, 0, 0, {}, key});
@@ -142,7 +149,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}, {}});
                 break;
             case SDL_KEYDOWN:
-                HandleKey(e.key.keysym.sym, e.key.repeat != 0, out);
+                HandleKey(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0, out);
                 break;
             // Android's pause and resume.
             case SDL_APP_WILLENTERBACKGROUND:
@@ -438,9 +445,10 @@ double SdlBackend::SecondsToNextDecoration(double now) const {
 }
 
 void SdlBackend::PushKey(Key key) {
-    static constexpr SDL_Keycode kCodes[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_RETURN, SDLK_SPACE, SDLK_1,
-                                             SDLK_2,      SDLK_3,       SDLK_4,      SDLK_5,     SDLK_u,      SDLK_h};
-    static_assert(std::size(kCodes) == static_cast<std::size_t>(Key::H) + 1, "a code for every key, in its order");
+    static constexpr SDL_Keycode kCodes[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_RETURN, SDLK_SPACE, SDLK_1,    SDLK_2,
+                                             SDLK_3,      SDLK_4,       SDLK_5,      SDLK_u,     SDLK_h,    SDLK_TAB,
+                                             SDLK_TAB,    SDLK_UP,      SDLK_DOWN,   SDLK_LEFT,  SDLK_RIGHT};
+    static_assert(std::size(kCodes) == static_cast<std::size_t>(Key::Right) + 1, "a code for every key, in its order");
     for (const bool down : {true, false}) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -448,6 +456,7 @@ void SdlBackend::PushKey(Key key) {
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = kCodes[static_cast<int>(key)];
         e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        if (key == Key::BackTab) e.key.keysym.mod = KMOD_LSHIFT;
         SDL_PushEvent(&e);
     }
 }

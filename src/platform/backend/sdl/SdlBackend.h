@@ -129,7 +129,7 @@ private:
     // The window is of another shape than the table: bars beside it.
     bool HasBars() const;
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
-    void HandleKey(int sym, bool repeat, std::vector<InputEvent>& out);
+    void HandleKey(int sym, int mod, bool repeat, std::vector<InputEvent>& out);
 
     Console* console_;  // the creator's until an engine is attached
     // Declared in the order they are made; destroyed the other way round.
