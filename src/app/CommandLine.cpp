@@ -21,7 +21,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* CommandLine::Usage() {
     return "Usage:\n"
            "  vaults [--scene NAME] [--data DIR] [--headless] [--script FILE] [--realtime] [--seed S] [--clock TIME] [--window WxH] [--verbose]\n"
-           "         [--frame-stats FILE]\n"
+           "         [--window-pos X,Y] [--frame-stats FILE]\n"
            "  vaults simulate --matches N [--seed S] [--player dealer|random] [--transcript FILE] [--data DIR] [--verbose]\n"
            "                  [--jobs N] [--stake AMOUNT] [--report FILE.html] [--one-stream]\n"
            "  vaults --help\n"
@@ -36,6 +36,7 @@ const char* CommandLine::Usage() {
            "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
            "  --verbose          print every console line here too (it always goes to vaults.log in the data folder)\n"
            "  --window WxH       open the window W by H pixels, e.g. 1280x720 (the table keeps its shape)\n"
+           "  --window-pos X,Y   open the window with its top left corner at X,Y on the desktop, e.g. 0,0\n"
            "  --frame-stats FILE write each scene's frame times (p50, p99, max), frames drawn and skipped, at exit\n"
            "  --help             show this text\n"
            "\n"
@@ -91,6 +92,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 if (x == std::string::npos || !ParseNumber(v->substr(0, x), cl.windowWidth) ||
                     !ParseNumber(v->substr(x + 1), cl.windowHeight) || cl.windowWidth < 1 || cl.windowHeight < 1)
                     cl.error = "--window needs a size like 1280x720, not \"" + *v + "\"";
+            }
+        } else if (cl.mode == Mode::Play && a == "--window-pos") {
+            if (auto v = value(a)) {
+                const auto comma = v->find(',');
+                int x = 0, y = 0;
+                if (comma == std::string::npos || !ParseNumber(v->substr(0, comma), x) || !ParseNumber(v->substr(comma + 1), y))
+                    cl.error = "--window-pos needs a place like 0,0, not \"" + *v + "\"";
+                else
+                    cl.windowPos = std::make_pair(x, y);
             }
         } else if (cl.mode == Mode::Play && a == "--frame-stats") {
             if (auto v = value(a)) cl.frameStats = *v;

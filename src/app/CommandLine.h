@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vaults {
@@ -19,6 +20,7 @@ struct CommandLine {
     bool verbose = false;    // --verbose: every console line on the terminal, not only the log file
     std::string clock;       // --clock: the wall clock starts at this en-US date and time
     int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default size
+    std::optional<std::pair<int, int>> windowPos;  // --window-pos X,Y; none: where the last launch left it
     std::string frameStats;  // --frame-stats: per-scene frame times are written there at exit
     // simulate
     int matches = 1;

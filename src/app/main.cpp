@@ -29,6 +29,7 @@
 #include "app/MatchSimulator.h"
 #include "app/SimulationJobs.h"
 #include "app/SimulationReport.h"
+#include "app/WindowPlacement.h"
 #include "profile/BetWindowHandler.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "scenes/SceneCatalog.h"
@@ -52,6 +53,16 @@ std::string AssetsDir(const char* argv0, Console& console) {
     console.Alert("No game assets found (looked in " + list + "); set VAULTS_ASSETS to the folder that holds them");
     return tried.front();
 }
+
+#ifdef VAULTS_HAVE_SDL
+// The window's icon: drawn with the assets, installed among the desktop's icons beside them.
+std::string WindowIcon(const std::string& assets) {
+    const std::string name = std::string("/hicolor/128x128/apps/") + VAULTS_APP_ID + ".png";
+    for (const std::string& path : {assets + "/AppIcons" + name, assets + "/../icons" + name})
+        if (TextFile::Exists(path)) return path;
+    return assets + "/AppIcons" + name;  // missing: the window says so and opens without one
+}
+#endif
 
 // Every console line goes to the log file; the terminal gets what the echo setting lets through.
 // Lines written before this call are handed over too (to the terminal only if it had not seen them).
@@ -332,11 +343,30 @@ int main(int argc, char** argv) {
     if (!cl.headless) {
         SdlOptions options;
         options.assetsDir = assets;
+        options.appId = VAULTS_APP_ID;
+        options.iconPath = WindowIcon(assets);
         if (cl.windowWidth > 0) {
+            // The size asked for, whatever the last launch left: tests and benchmarks rely on it.
             options.width = cl.windowWidth;
             options.height = cl.windowHeight;
         } else {
+            const WindowPlacement last = WindowPlacement::Read(data, bootLog);
+            if (last.size) {
+                options.width = last.size->width;
+                options.height = last.size->height;
+            }
+            if (last.position) {
+                options.positioned = true;
+                options.x = last.position->x;
+                options.y = last.position->y;
+            }
+            options.fullscreen = last.fullscreen.value_or(false);
             options.fitToDisplay = true;  // a desktop shorter than the window would cut the table off
+        }
+        if (cl.windowPos) {
+            options.positioned = true;
+            options.x = cl.windowPos->first;
+            options.y = cl.windowPos->second;
         }
         auto backend = SdlBackend::Create(options, bootLog);
         if (!backend) {
@@ -379,6 +409,15 @@ int main(int argc, char** argv) {
             loop.SetFrameStats(recording);
             code = loop.Run(engine, *backend);
         }
+        // Off the frame loop now: the window's place for the next launch.
+        const SdlPlacement placed = backend->Placement();
+        WindowPlacement next;
+        if (placed.width > 0 && placed.height > 0) {
+            next.size = WindowPlacement::Size{placed.width, placed.height};
+            next.position = WindowPlacement::Point{placed.x, placed.y};
+        }
+        next.fullscreen = placed.fullscreen;
+        next.Write(data, engine.console());
         // Figures asked for and not written fail the run, which otherwise says nothing of them.
         if (recording && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
         return code;

@@ -5,6 +5,10 @@
 //   vaults-e2e inks CLASSIC.png FOUR.png          the same moment with both decks: only the club and diamond
 //                                                 ink differs, black turned green and red turned blue
 //   vaults-e2e same A.png B.png PERCENT           the two shots differ in at most PERCENT of their pixels
+//   vaults-e2e table A.png B.png PERCENT [W H]    the tables letterboxed in two windows of any size look alike:
+//                                                 at most PERCENT of their cells differ (B of a W × H window
+//                                                 the screen's edge cuts off)
+//   vaults-e2e xwd GRAB.xwd OUT.png               an X window dump (xwd) as a PNG
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -178,6 +182,87 @@ int Same(const char* a, const char* b, double percent) {
     return share <= percent ? 0 : 1;
 }
 
+// The table letterboxed in a shot, averaged down to kCellsX × kCellsY cells of 0xRRGGBB.
+constexpr int kCellsX = 108, kCellsY = 192;
+// A grab clipped by the screen's edge is of a window of windowW × windowH; cells past the grab are -1.
+std::vector<int> TableCells(const char* path, int windowW = 0, int windowH = 0) {
+    int w = 0, h = 0;
+    const auto px = Pixels(path, w, h);
+    if (px.empty()) return {};
+    const int fw = windowW > 0 ? windowW : w, fh = windowH > 0 ? windowH : h;
+    const double k = std::min(fw / 1080.0, fh / 1920.0);
+    const double x0 = (fw - 1080 * k) / 2, y0 = (fh - 1920 * k) / 2, cell = 10 * k;
+    std::vector<int> cells;
+    for (int cy = 0; cy < kCellsY; ++cy)
+        for (int cx = 0; cx < kCellsX; ++cx) {
+            long sum[3] = {0, 0, 0}, n = 0;
+            for (int y = static_cast<int>(y0 + cy * cell); y < static_cast<int>(y0 + (cy + 1) * cell) && y < h; ++y)
+                for (int x = static_cast<int>(x0 + cx * cell); x < static_cast<int>(x0 + (cx + 1) * cell) && x < w; ++x) {
+                    const Uint32 p = px[static_cast<std::size_t>(y) * w + x];
+                    for (int c = 0; c < 3; ++c) sum[c] += (p >> (24 - 8 * c)) & 255;
+                    ++n;
+                }
+            if (n == 0) {
+                cells.push_back(-1);
+                continue;
+            }
+            cells.push_back(static_cast<int>(sum[0] / n) << 16 | static_cast<int>(sum[1] / n) << 8 | static_cast<int>(sum[2] / n));
+        }
+    return cells;
+}
+
+int Table(const char* a, const char* b, double percent, int windowW, int windowH) {
+    const auto ca = TableCells(a), cb = TableCells(b, windowW, windowH);
+    if (ca.empty() || cb.empty()) return 1;
+    std::size_t differ = 0, seen = 0;
+    for (std::size_t i = 0; i < ca.size(); ++i) {
+        if (ca[i] < 0 || cb[i] < 0) continue;
+        ++seen;
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8) d = std::max(d, std::abs(((ca[i] >> shift) & 255) - ((cb[i] >> shift) & 255)));
+        differ += d > 40;  // more than the smoothing of another scale
+    }
+    if (seen < ca.size() * 3 / 4) {
+        std::fprintf(stderr, "less than three quarters of the tables of %s and %s show\n", a, b);
+        return 1;
+    }
+    const double share = 100.0 * static_cast<double>(differ) / static_cast<double>(seen);
+    std::printf("the tables of %s and %s differ in %.2f%% of their cells\n", a, b, share);
+    return share <= percent ? 0 : 1;
+}
+
+// An X window dump of a TrueColor window (what xwd writes of Xvfb's 24-bit screens) as a PNG.
+int Xwd(const char* in, const char* out) {
+    std::ifstream f(in, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto card = [&](std::size_t i) -> Uint32 {
+        const std::size_t o = i * 4;
+        if (o + 4 > bytes.size()) return 0;
+        return Uint32(bytes[o]) << 24 | Uint32(bytes[o + 1]) << 16 | Uint32(bytes[o + 2]) << 8 | bytes[o + 3];
+    };
+    const Uint32 header = card(0), format = card(2), width = card(4), height = card(5), byteOrder = card(7), bpp = card(11),
+                 stride = card(12), redMask = card(14), greenMask = card(15), blueMask = card(16), colours = card(19);
+    const std::size_t start = header + std::size_t(colours) * 12;
+    if (bytes.size() < 100 || format != 2 || bpp != 32 || width == 0 || height == 0 || start + std::size_t(stride) * height > bytes.size()) {
+        std::fprintf(stderr, "%s: not a 32-bit ZPixmap window dump\n", in);
+        return 1;
+    }
+    auto shiftOf = [](Uint32 mask) { int s = 0; while (mask && !(mask & 1)) mask >>= 1, ++s; return s; };
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
+    for (Uint32 y = 0; y < height; ++y)
+        for (Uint32 x = 0; x < width; ++x) {
+            const unsigned char* q = &bytes[start + std::size_t(y) * stride + std::size_t(x) * 4];
+            const Uint32 p = byteOrder == 0 ? Uint32(q[0]) | Uint32(q[1]) << 8 | Uint32(q[2]) << 16 | Uint32(q[3]) << 24
+                                            : Uint32(q[3]) | Uint32(q[2]) << 8 | Uint32(q[1]) << 16 | Uint32(q[0]) << 24;
+            const Uint32 r = (p & redMask) >> shiftOf(redMask), g = (p & greenMask) >> shiftOf(greenMask), b = (p & blueMask) >> shiftOf(blueMask);
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    const int rc = IMG_SavePNG(s, out);
+    SDL_FreeSurface(s);
+    if (rc != 0) std::fprintf(stderr, "%s: cannot be written (%s)\n", out, IMG_GetError());
+    return rc == 0 ? 0 : 1;
+}
+
 enum class Ink { Black, Red, Green, Blue, Other };
 
 // Ink as printed on a white face; smoothed edges lean towards white but keep their hue.
@@ -262,6 +347,9 @@ int main(int argc, char** argv) {
     if (cmd == "bars" && argc == 5) return Bars(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (cmd == "inks" && argc == 4) return Inks(argv[2], argv[3]);
     if (cmd == "colours" && argc == 5) return Colours(argv[2], argv[3], std::atol(argv[4]));
-    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT | colours SHOT.png RRGGBB,... LEAST\n");
+    if (cmd == "table" && (argc == 5 || argc == 7))
+        return Table(argv[2], argv[3], std::atof(argv[4]), argc == 7 ? std::atoi(argv[5]) : 0, argc == 7 ? std::atoi(argv[6]) : 0);
+    if (cmd == "xwd" && argc == 4) return Xwd(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT | colours SHOT.png RRGGBB,... LEAST | table A.png B.png PERCENT [W H] | xwd GRAB.xwd OUT.png\n");
     return 2;
 }

@@ -36,6 +36,10 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
         {{"--window", "1280x720"}, ""},
         {{"--window", "1280"}, "--window needs a size like 1280x720, not \"1280\""},
         {{"--window", "0x720"}, "--window needs a size like 1280x720, not \"0x720\""},
+        {{"--window-pos", "-540,0"}, ""},
+        {{"--window-pos", "100"}, "--window-pos needs a place like 0,0, not \"100\""},
+        {{"--window-pos", "1,2,3"}, "--window-pos needs a place like 0,0, not \"1,2,3\""},
+        {{"simulate", "--window-pos", "0,0"}, "unknown argument \"--window-pos\""},
         {{"--frame-stats", "stats.tsv"}, ""},
         {{"--frame-stats"}, "--frame-stats needs a value"},
     };
@@ -54,6 +58,7 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
     const CommandLine window = CommandLine::Parse({"--window", "1080x2400"});
     EXPECT_EQ(window.windowWidth, 1080);
     EXPECT_EQ(window.windowHeight, 2400);
+    EXPECT_EQ(CommandLine::Parse({"--window-pos", "-540,20"}).windowPos, std::make_pair(-540, 20));
 }
 
 // The game itself, headless, in a folder of its own: what it prints and how it ends.

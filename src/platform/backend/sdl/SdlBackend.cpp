@@ -27,7 +27,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Consol
     std::unique_ptr<SdlBackend> b(new SdlBackend(console));
     // The game answers Android's back key itself, and hands it back where it has no use for it.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    b->context_ = SdlContext::Create(console);
+    b->context_ = SdlContext::Create(console, options.appId);
     if (!b->context_) return nullptr;
     b->window_ = SdlWindow::Create(options, console);
     if (!b->window_) return nullptr;
@@ -63,6 +63,12 @@ const std::string& SdlBackend::rendererName() const { return window_->rendererNa
 bool SdlBackend::vsync() const { return window_->vsync(); }
 bool SdlBackend::audioOpen() const { return mixer_->open(); }
 void SdlBackend::ToggleFullscreen() { window_->ToggleFullscreen(); }
+SdlPlacement SdlBackend::Placement() {
+    // A move or resize the window system has told but no frame has read yet counts too.
+    SDL_PumpEvents();
+    window_->NoteMoved();
+    return window_->Placement();
+}
 
 void SdlBackend::Attach(Engine& engine) {
     if (engine_ == &engine) return;
@@ -89,6 +95,9 @@ void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (engine_) pointer_.Cancel(*engine_);
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            window_->NoteMoved();
+            break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -97,6 +106,7 @@ void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
         case SDL_WINDOWEVENT_RESTORED:
             // What the window shows is no longer what was last drawn.
             stale_ = true;
+            window_->NoteMoved();
             if (event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_MAXIMIZED)
                 out.push_back(InputEvent{InputEvent::Kind::Foreground, 0, 0, {}, {}});
             break;

@@ -70,6 +70,8 @@ public:
     // Sleeps until an event arrives or the time is up; the loop calls it while nothing changes.
     void WaitForEvent(int timeoutMs);
     void ToggleFullscreen();
+    // Where the window stands, to open there at the next launch.
+    SdlPlacement Placement();
 
     // The last Present found nothing changed and did not draw.
     bool lastPresentSkipped() const { return skipped_; }

@@ -41,12 +41,18 @@ void UseComposeCache() {
 
 }  // namespace
 
-std::unique_ptr<SdlContext> SdlContext::Create(Console& console) {
+std::unique_ptr<SdlContext> SdlContext::Create(Console& console, const std::string& appId) {
     // The desktop loop handles SIGINT and SIGTERM itself, to close the player's data first.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click is a click: the mouse does not also act as a finger.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     UseComposeCache();
+    if (!appId.empty()) {
+        // Docks group the window under the desktop entry whose StartupWMClass (X11) or name (Wayland)
+        // this is. SDL reads both when video starts; a class set in the environment still wins.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         console.Error(std::string("SDL video could not start: ") + SDL_GetError());
         return nullptr;

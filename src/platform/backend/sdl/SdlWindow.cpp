@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend/sdl/ImageDecoder.h"
 #include "platform/backend/sdl/RendererChoice.h"
+#include "platform/backend/sdl/X11Desktop.h"
 #include "platform/core/Console.h"
 
 namespace vaults {
@@ -22,21 +24,52 @@ std::string GlRendererName(SDL_Renderer& renderer, const SDL_RendererInfo& info)
     return name ? reinterpret_cast<const char*>(name) : std::string();
 }
 
+std::vector<SDL_Rect> DisplayBounds() {
+    std::vector<SDL_Rect> all;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect b{};
+        if (SDL_GetDisplayBounds(i, &b) == 0) all.push_back(b);
+    }
+    return all;
+}
+
+// The icon docks and task bars show for the window.
+void SetIcon(SDL_Window& window, const std::string& path, Console& console) {
+    if (path.empty()) return;
+    std::string error;
+    SdlSurfacePtr icon = ImageDecoder::Read(path, error);
+    if (!icon) {
+        console.Warning("The window's icon '" + path + "' could not be read: " + error);
+        return;
+    }
+    SDL_SetWindowIcon(&window, icon.get());
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console& console) {
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     int width = options.width, height = options.height;
     if (options.fitToDisplay) FitToDisplay(width, height);
-    w->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      width, height, flags));
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.positioned) {
+        if (OnSomeDisplay({options.x, options.y, width, height}, DisplayBounds())) {
+            x = options.x;
+            y = options.y;
+        } else {
+            console.Log("The window's place " + std::to_string(options.x) + "," + std::to_string(options.y) +
+                        " is off every display; it opens centred");
+        }
+    }
+    w->window_.reset(SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags));
     if (!w->window_) {
         console.Error(std::string("The window could not be opened: ") + SDL_GetError());
         return nullptr;
     }
+    SetIcon(*w->window_, options.iconPath, console);
+    w->NoteMoved();
     // Smooth scaling: the table is drawn at 1080 × 1920 and almost always shown smaller.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -78,14 +111,64 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console&
         console.Error(std::string("The table could not be fitted to the window: ") + SDL_GetError());
         return nullptr;
     }
+    // Full screen once the window stands, so it goes the way F11 takes it, with or without a window manager.
+    if (options.fullscreen) w->SetFullscreen(true);
     console.Log("Renderer: " + w->rendererName_ + (w->software_ ? " (software" : " (accelerated") + (w->vsync_ ? ", vsync)" : ")") +
                 ": " + choice.why);
     return w;
 }
 
-void SdlWindow::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlWindow::ToggleFullscreen() { SetFullscreen(!fullscreen()); }
+
+bool SdlWindow::fullscreen() const {
+    return coverFullscreen_ || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlWindow::SetFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    SDL_Window* w = window_.get();
+    if (coverFullscreen_) {
+        // Back from covering the display: the frame and the place it had.
+        coverFullscreen_ = false;
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+        return;
+    }
+    if (!on || X11Desktop::TakesFullscreen(*w)) {
+        SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager would act on SDL's request, so the window covers its display itself.
+    NoteMoved();
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display) != 0) return;
+    coverFullscreen_ = true;
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, display.x, display.y);
+    SDL_SetWindowSize(w, display.w, display.h);
+    SDL_RaiseWindow(w);
+}
+
+void SdlWindow::NoteMoved() {
+    if (fullscreen()) return;
+    const Uint32 flags = SDL_GetWindowFlags(window_.get());
+    if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
+}
+
+SdlPlacement SdlWindow::Placement() const {
+    return {windowed_.x, windowed_.y, windowed_.w, windowed_.h, fullscreen()};
+}
+
+bool SdlWindow::OnSomeDisplay(const SDL_Rect& window, const std::vector<SDL_Rect>& displays) {
+    for (const SDL_Rect& d : displays) {
+        SDL_Rect on{};
+        if (!SDL_IntersectRect(&window, &d, &on)) continue;
+        if (on.w >= std::min(kMinOnDisplay, window.w) && on.h >= std::min(kMinOnDisplay, window.h)) return true;
+    }
+    return false;
 }
 
 SDL_FPoint SdlWindow::FingerToTable(float nx, float ny) const {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/backend/sdl/SdlOptions.h"
@@ -27,6 +28,12 @@ public:
     bool vsync() const { return vsync_; }
 
     void ToggleFullscreen();
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
+    // Where the window stands now, with its size out of full screen.
+    SdlPlacement Placement() const;
+    // The window was moved or resized: out of full screen, that is the place to come back to.
+    void NoteMoved();
     // A finger's position on the table. With a logical size set, SDL already gives fingers
     // from 0 to 1 across the table itself, past the letterbox bars.
     SDL_FPoint FingerToTable(float nx, float ny) const;
@@ -36,6 +43,9 @@ public:
     SDL_Rect TableInOutput() const;
     // The largest size of the same shape as wanted that fits the usable area of the display.
     static void FitToDisplay(int& width, int& height);
+    // Whether enough of a window at this place shows on one of the displays to be taken hold of.
+    static bool OnSomeDisplay(const SDL_Rect& window, const std::vector<SDL_Rect>& displays);
+    static constexpr int kMinOnDisplay = 64;  // pixels of the window, each way, on one display
 
 private:
     SdlWindow() = default;
@@ -45,6 +55,9 @@ private:
     std::string rendererName_;
     bool software_ = false;
     bool vsync_ = false;
+    // Full screen by covering the display ourselves, where no window manager would do it.
+    bool coverFullscreen_ = false;
+    SDL_Rect windowed_{};  // the place out of full screen
 };
 
 }  // namespace vaults
