@@ -9,9 +9,11 @@ vaults=$1 tool=$2 root=$3 work=$4
 if [ "${1:-}" != --inside ]; then
   rm -rf "$work" && mkdir -p "$work"
   status=0
-  xvfb-run -a -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/bare" || status=1
+  # Displays from a number of our own: xvfb-run -a alone hands two runs that start together the same one.
+  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/bare" || status=1
   if command -v twm > /dev/null; then
-    xvfb-run -a -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/twm" twm || status=1
+    xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/twm" twm ||
+      status=1
   fi
   [ "$status" -eq 0 ] && echo "the desktop window passed"
   exit "$status"
@@ -21,8 +23,13 @@ mkdir -p "$work"
 fail() { echo "${wm:-bare X}: $*"; exit 1; }
 if [ -n "$wm" ]; then
   "$wm" > "$work/wm.txt" 2>&1 &
+  manager=$!
   # The manager is up once it has made its own windows: the game's must come after.
-  until [ "$(xwininfo -root -children | grep -c '^ *0x')" -gt 0 ]; do sleep 0.1; done
+  started=$SECONDS
+  until [ "$(xwininfo -root -children | grep -c '^ *0x')" -gt 0 ]; do
+    kill -0 "$manager" 2> /dev/null && [ $((SECONDS - started)) -lt 60 ] || { grep -v lacking "$work/wm.txt"; fail "$wm did not start"; }
+    sleep 0.1
+  done
 fi
 screen_w=900 screen_h=1400
 class=$(sed -n 's/^StartupWMClass=//p' "$root/packaging/org.vaults.Vaults.desktop")

@@ -5,7 +5,8 @@ set -euo pipefail
 root=$1 build=$2
 if [ "${3:-}" != --inside ]; then
   mkdir -p "$3" && work=$(mktemp -d "$3/run.XXXXXX")
-  xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$root" "$build" --inside "$work"
+  # A display from a number of our own: xvfb-run -a alone hands two runs that start together the same one.
+  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1600x1000x24" bash "$0" "$root" "$build" --inside "$work"
   status=$?
   [ "$status" -ne 0 ] || rm -rf "$work"  # kept for a look when the run fails
   exit "$status"
