@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The game's window on a bare X server (no window manager), then under twm when it is there: its
+# The game's window on a bare X server (no window manager), then under twm and openbox where they are: its
 # class is the desktop entry's and it carries the icon; F11 goes full screen and back with the
 # whole table drawn each way and clicks landing; its size, place and full screen come back at the
 # next launch, unless --window asks for a size; a place off the screen or a damaged file is not used.
@@ -11,10 +11,12 @@ if [ "${1:-}" != --inside ]; then
   status=0
   # Displays from a number of our own: xvfb-run -a alone hands two runs that start together the same one.
   xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/bare" || status=1
-  if command -v twm > /dev/null; then
-    xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/twm" twm ||
+  # A manager that ignores full-screen requests (twm) and one that takes them (openbox), where installed.
+  for wm in twm openbox; do
+    command -v "$wm" > /dev/null || continue
+    xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/$wm" "$wm" ||
       status=1
-  fi
+  done
   [ "$status" -eq 0 ] && echo "the desktop window passed"
   exit "$status"
 fi
