@@ -42,6 +42,14 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
         {{"simulate", "--window-pos", "0,0"}, "unknown argument \"--window-pos\""},
         {{"--frame-stats", "stats.tsv"}, ""},
         {{"--frame-stats"}, "--frame-stats needs a value"},
+        {{"simulate", "--jobs", "8", "--stake", "1250000", "--report", "r.html"}, ""},
+        {{"simulate", "--jobs", "0"}, "--jobs needs a whole number from 1 to 256, not \"0\""},
+        {{"simulate", "--stake", "3000"},
+         "--stake needs one of the bet ladder's stakes (2000, 10000, 50000, 250000, 1250000), not \"3000\""},
+        {{"simulate", "--stake", "0"},
+         "--stake needs one of the bet ladder's stakes (2000, 10000, 50000, 250000, 1250000), not \"0\""},
+        {{"simulate", "--one-stream", "--jobs", "2"}, "--one-stream plays the matches one after another, so it takes one job, not 2"},
+        {{"--stake", "2000"}, "unknown argument \"--stake\""},
     };
     for (const auto& c : cases) {
         const CommandLine cl = CommandLine::Parse(c.args);
