@@ -17,7 +17,33 @@ namespace {
 
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+// ALSA's own error handler prints every step of a failed device search to stderr; the outcome
+// reaches the log through SDL's error instead.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Loads the ALSA library SDL will load (the same copy, so the handler holds for it) and silences it.
+void* QuietAlsa() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const std::string before = SDL_GetError();
+    void* alsa = SDL_LoadObject("libasound.so.2");
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = alsa ? reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler")) : nullptr) {
+        set(&IgnoreAlsaError);
+    } else if (alsa) {
+        SDL_UnloadObject(alsa);
+        alsa = nullptr;
+    }
+    SDL_SetError("%s", before.c_str());  // a missing ALSA is no error of the mixer's
+    return alsa;
+#else
+    return nullptr;
+#endif
+}
+
 }  // namespace
+
+void SdlMixer::ObjectUnload::operator()(void* object) const { SDL_UnloadObject(object); }
 
 SdlMixer::SdlMixer(Console& console, bool enabled) : console_(&console) {
     if (!enabled) {
@@ -59,6 +85,7 @@ void SdlMixer::Open() {
     if (!lib) {
         log.emplace_back(true, "Sound could not be opened (" + why + "): playing nothing");
     } else {
+        alsa_.reset(QuietAlsa());
         auto attempt = [&] {
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
             if (lib->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kBufferFrames) == 0) return true;

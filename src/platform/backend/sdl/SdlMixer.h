@@ -66,6 +66,9 @@ private:
         }
     };
     using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+    struct ObjectUnload {
+        void operator()(void* object) const;
+    };
     enum class Device { Opening, Open, Closed };
 
     // On the worker: the library loaded and the device opened; what to tell goes to opening_.
@@ -102,6 +105,7 @@ private:
     std::unordered_map<SourceKey, Early> early_;
     bool pausedEarly_ = false;
     std::unique_ptr<MixerLibrary> mix_;  // set by the worker before it says the device is open
+    std::unique_ptr<void, ObjectUnload> alsa_;  // held so that its quiet error handler stays set
     double now_ = 0;
     std::unordered_map<SourceKey, int> channelOf_;
     std::vector<SourceKey> ownerOf_;  // by channel; 0 for a free channel
