@@ -58,7 +58,7 @@ std::string AssetsDir(const char* argv0, Console& console) {
 // The window's icon: drawn with the assets, installed among the desktop's icons beside them.
 std::string WindowIcon(const std::string& assets) {
     const std::string name = std::string("/hicolor/128x128/apps/") + VAULTS_APP_ID + ".png";
-    for (const std::string& path : {assets + "/AppIcons" + name, assets + "/../icons" + name})
+    for (const std::string& path : {assets + "/AppIcons" + name, assets + "/../../icons" + name})
         if (TextFile::Exists(path)) return path;
     return assets + "/AppIcons" + name;  // missing: the window says so and opens without one
 }

@@ -34,7 +34,7 @@ if [ -n "$wm" ]; then
   done
 fi
 screen_w=900 screen_h=1400
-class=$(sed -n 's/^StartupWMClass=//p' "$root/packaging/org.vaults.Vaults.desktop")
+class=$(sed -n 's/^StartupWMClass=//p' "$root/packaging/org.vaults.vaults.desktop")
 [ -n "$class" ] || fail "the desktop entry names no StartupWMClass"
 game="" wid=""
 shot=0

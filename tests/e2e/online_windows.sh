@@ -18,13 +18,13 @@ SDL_AUDIODRIVER=dummy VAULTS_SOFTWARE_RENDER=1 VAULTS_BUILD="$build" bash "$root
 online=$!
 trap 'kill -TERM "$online" 2> /dev/null || true; wait "$online" 2> /dev/null || true' EXIT
 started=$SECONDS
-until [ "$(xdotool search --classname org.vaults.Vaults 2> /dev/null | wc -l)" -ge 3 ]; do
+until [ "$(xdotool search --classname org.vaults.vaults 2> /dev/null | wc -l)" -ge 3 ]; do
   kill -0 "$online" 2> /dev/null || { cat "$work/terminal.txt"; fail "scripts/online ended before its windows opened"; }
   [ $((SECONDS - started)) -lt 240 ] || { cat "$work/terminal.txt"; fail "three windows did not open"; }
   sleep 0.2
 done
 # Each window as x0 y0 x1 y1; every pair apart, each on the screen.
-boxes=$(for wid in $(xdotool search --classname org.vaults.Vaults); do
+boxes=$(for wid in $(xdotool search --classname org.vaults.vaults); do
   xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
                               END {print x, y, x + w, y + h}'
 done)

@@ -1,4 +1,4 @@
-# Fails the build when a file the game loads is missing or empty: cmake -DDIR=<assets> -P check_outputs.cmake
+# Fails the build when a file the game loads is missing or empty: cmake -DDIR=<assets> -DAPP_ID=<id> -P check_outputs.cmake
 cmake_minimum_required(VERSION 3.25)
 set(expected
   Sprites/card_back.png Sprites/trans.png Sprites/table_felt.png
@@ -20,7 +20,7 @@ foreach(name panel panel_small button button_red button_blue button_round circle
   list(APPEND expected Sprites/UI/${name}.png)
 endforeach()
 foreach(size 16 22 24 32 48 64 128 256 512)
-  list(APPEND expected AppIcons/hicolor/${size}x${size}/apps/org.vaults.Vaults.png)
+  list(APPEND expected AppIcons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
 foreach(name dealing pop reposition click error success music_0 music_1 music_2 music_3 music_4 music_5)
   list(APPEND expected Audio/${name}.wav)

@@ -13,7 +13,8 @@ std::vector<std::string> AssetsFolder::Candidates(const std::string& executableD
     if (const char* env = std::getenv("VAULTS_ASSETS"); env && *env) out.emplace_back(env);
     const fs::path exe = executableDir.empty() ? fs::path(".") : fs::path(executableDir);
     out.push_back((exe / "assets").lexically_normal().string());
-    out.push_back((exe / ".." / "share" / "vaults").lexically_normal().string());
+    // Debian's games layout: games/vaults beside share/games/vaults.
+    out.push_back((exe / ".." / "share" / "games" / "vaults").lexically_normal().string());
     return out;
 }
 

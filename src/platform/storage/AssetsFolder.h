@@ -5,7 +5,7 @@
 namespace vaults {
 
 // Where the generated art and sound are: found from the running executable, so the build
-// tree (build/vaults beside build/assets) and an install (bin/vaults, share/vaults) both work
+// tree (build/vaults beside build/assets) and an install (games/vaults, share/games/vaults) both work
 // wherever they are put. A folder counts when it holds the generator's "manifest.txt".
 class AssetsFolder {
 public:

@@ -34,7 +34,7 @@ void drawUiIcons(Out& out);
 void drawPanelsAndButtons(Out& out);
 void drawTable(Out& out);
 // The desktop's application icon, one file per hicolor size, named after the application id.
-inline constexpr const char* kAppId = "org.vaults.Vaults";
+inline constexpr const char* kAppId = VAULTS_APP_ID;  // set by the build, one name for all
 void drawAppIcons(Out& out);
 void synthEffects(Out& out);
 void synthMusic(Out& out, int first, int last);
