@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,14 +65,15 @@ struct LogWatch : MatchListener {
     long long peak = 0;
 };
 
-// Calls `at` once, when the match closes its n-th move.
+// Calls `at` once, when the match closes its n-th move, and `later` at every move after it.
 struct AtMove : MatchListener {
-    AtMove(int n, std::function<void()> at) : n(n), at(std::move(at)) {}
+    AtMove(int n, std::function<void()> at, std::function<void()> later) : n(n), at(std::move(at)), later(std::move(later)) {}
     void OnMoveClosed(const MoveRecord&) override {
         if (++moves == n) at();
+        if (moves > n && later) later();
     }
     int n, moves = 0;
-    std::function<void()> at;
+    std::function<void()> at, later;
 };
 
 // Steps frames until the writer reports `want`, on the wall clock: the writer works in real time.
@@ -90,13 +92,15 @@ bool StepUntilTrouble(Launch& game, DataWriter::Trouble want) {
 
 bool Shown(Launch& game, const char* name) { return game.run.Find(name) != nullptr; }
 
-// Plays one match from the splash, `during` running at its 20th move, into the end screen.
-std::string PlayIntoTheEndScreen(Launch& game, const std::function<void()>& during) {
+// Plays one match from the splash, `during` running at its 20th move and `later` at each after,
+// into the end screen.
+std::string PlayIntoTheEndScreen(Launch& game, const std::function<void()>& during,
+                                 const std::function<void()>& later = {}) {
     if (!game.run.Start(SceneCatalog::kSplash)) return "";
     game.run.Step();
     PlayerPrefsManager::SetMoney(5000);
     PlayerPrefsManager::SetCurrentBet(100);
-    AtMove at(20, during);
+    AtMove at(20, during, later);
     MatchSimulator::Options options;
     options.seed = 21;
     MatchSimulator(game.run, options).Run(&at);
@@ -134,9 +138,9 @@ int OnASmallDisk(const fs::path& folder, const char* size, const std::function<i
     });
 }
 
-// Fills the folder's disk to the last byte.
+// Fills the folder's disk to the last byte, taking as well whatever was freed since the last fill.
 void Fill(const fs::path& file) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::FILE* f = std::fopen(file.c_str(), "ab");
     if (!f) return;
     std::vector<char> block(4096, 'x');
     while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {}
@@ -231,12 +235,24 @@ TEST_F(SaveTroubleTest, ADiskThatFillsMidMatchKeepsTheResultOnceThereIsRoom) {
             Launch game(folder, DataWriter::Mode::Threaded);
             result = PlayIntoTheEndScreen(game, [&] { Fill(folder / "filler"); });
             EXPECT_FALSE(result.empty());
-            EXPECT_TRUE(StepUntilTrouble(game, DataWriter::Trouble::DiskFull));
+            // With the writer idle nothing gives pages back, so the next file cannot be written.
+            game.store.Flush();
+            Fill(folder / "filler");
+            struct statvfs fs {};
+            if (::statvfs(folder.c_str(), &fs) != 0 || fs.f_bavail > 0) {
+                std::fprintf(stderr, "the small disk could not be filled here\n");
+                return 77;
+            }
+            const std::string log = (folder / "game.dat").string();
+            TextFile::AtomicWrite(log, TextFile::ReadAll(log).value_or(""), game.run.console());
+            EXPECT_TRUE(StepUntilTrouble(game, DataWriter::Trouble::DiskFull))
+                << "the writer says " << static_cast<int>(game.store.saveTrouble());
             EXPECT_EQ(game.run.LabelText("Result"), result);
             EXPECT_TRUE(Shown(game, "SaveBannerText"));
             EXPECT_EQ(game.run.LabelText("SaveBannerText"), SaveBanner::kDiskFull);
             fs::remove(folder / "filler");
-            EXPECT_TRUE(StepUntilTrouble(game, DataWriter::Trouble::None));
+            EXPECT_TRUE(StepUntilTrouble(game, DataWriter::Trouble::None))
+                << "the writer says " << static_cast<int>(game.store.saveTrouble());
             EXPECT_FALSE(Shown(game, "SaveBannerStrip"));
             EXPECT_FALSE(Shown(game, "ResultUnsaved"));
             cash = PlayerPrefsManager::GetMoney();
