@@ -105,11 +105,11 @@ public:
         pid_ = -1;
     }
 
-    // SIGTERM, then SIGKILL if it lingers.
+    // SIGTERM, then SIGKILL if it lingers (long enough for a loaded machine: tests read what it logs on the way out).
     void Stop() {
         if (!Running()) return;
         ::kill(pid_, SIGTERM);
-        if (Wait(3000ms) == -1 && pid_ > 0) {
+        if (Wait(30000ms) == -1 && pid_ > 0) {
             ::kill(pid_, SIGKILL);
             int status = 0;
             ::waitpid(pid_, &status, 0);

@@ -73,6 +73,12 @@ struct RankingServiceTest : ::testing::Test {
         }
         return out;
     }
+    // Every entry read has been acknowledged, so the service has taken in what Redis answered to its
+    // stores: its closing counts then hold them all (a service stopped mid-store never hears the answer).
+    bool Settled() {
+        auto p = server.AdminCommand({"XPENDING", "vaults:inbox:my_channel", "vaults-ranking"});
+        return p && p->IsArray() && !p->elements.empty() && p->elements[0].integer == 0;
+    }
     std::vector<std::string> Members() {
         auto svc = server.ServiceUser();
         auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:board", "0", "-1"}, RedisLink::After(test::kLoadedMachineWait)) : std::nullopt;
@@ -272,9 +278,13 @@ TEST_F(RankingServiceTest, InstancesShareTheWorkAndComeBackAfterTheServer) {
     ASSERT_TRUE(server.Start()) << server.why();  // the ranking is kept
     Connect();
     Send(HighScore("cy", "379", "3"));
-    const auto r = RankingsUntil("", 3000ms);
-    ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r.back().rfind(R"({"username":["bob","cy","p199")", 0), 0u) << r.back();
+    // The service comes back on its own backoff, which grows while the server is down.
+    std::string last;
+    EXPECT_TRUE(RedisTestServer::WaitFor([&] {
+        const auto r = RankingsUntil("", 100ms);
+        if (!r.empty()) last = r.back();
+        return last.rfind(R"({"username":["bob","cy","p199")", 0) == 0;
+    }, test::kLoadedMachineWait)) << last;
     EXPECT_TRUE(second.Running());
     second.Stop();
     // Each instance took a share of the 200.
@@ -366,12 +376,15 @@ TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
     ASSERT_TRUE(server.StartService({"--max-names", "5"})) << server.why();
     for (int i = 0; i < 20; ++i) Send(HighScore(Numbered("p", i), std::to_string(i * 10), "1"));
     Announce();
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return RankingsUntil("", 50ms).size() > 0 && Members().size() == 5; }, test::kLoadedMachineWait));
-    EXPECT_EQ(Members(), (std::vector<std::string>{"p15", "p16", "p17", "p18", "p19"}));
+    // Five names are there after the first batch already: wait for the last one.
+    const std::vector<std::string> best{"p15", "p16", "p17", "p18", "p19"};
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members() == best; }, test::kLoadedMachineWait)) << Members().size();
+    EXPECT_TRUE(RedisTestServer::WaitFor([&] { return !RankingsUntil("", 50ms).empty(); }, test::kLoadedMachineWait));
     Send(HighScore("low", "0", "1"));  // below the fifth: not kept
     Send(HighScore("high", "380", "1"));
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().back() == "high"; }, test::kLoadedMachineWait));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { const auto m = Members(); return !m.empty() && m.back() == "high"; }, test::kLoadedMachineWait));
     EXPECT_EQ(Members(), (std::vector<std::string>{"p16", "p17", "p18", "p19", "high"}));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Settled(); }, test::kLoadedMachineWait));
     const auto avatars = server.AdminCommand({"ZCARD", "vaults:ranking:avatar"});
     ASSERT_TRUE(avatars);
     EXPECT_EQ(avatars->integer, 5);  // the avatars of trimmed names go with them
