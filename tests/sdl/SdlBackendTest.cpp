@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -584,30 +585,41 @@ TEST_F(SdlBackendTest, ANewSceneIsDrawnAheadASliceAFrameWhileTheLastPictureStays
     };
     for (const Case& c : {Case{"under a half-clear fade", 0.6f, false}, Case{"under a black sheet", 1.0f, true}}) {
         SCOPED_TRACE(c.what);
-        engine.reset();
-        backend.reset();
-        OPEN_OR_SKIP([](Scene& s) { Rect(s, "felt", 540, 960, 1080, 1920, Color{1, 0, 0, 1}); });
-        engine->RegisterScene("Next", [sheet = c.sheet](Scene& s) { BuildNext(s, sheet); });
-        for (int i = 0; i < 5; ++i) Frame();
-        std::size_t shown = backend->presentedFrames();
-        ASSERT_TRUE(engine->LoadScene("Next"));
-        Frame();
-        // Each frame's step spends the budget: the layers come one a frame, the window keeps what it had.
-        EXPECT_EQ(backend->presentedFrames() > shown, c.shownAtOnce);
-        EXPECT_LE(backend->lastItemsDrawn(), 2u);
-        if (c.shownAtOnce) {
-            for (int i = 0; i < 3; ++i) Frame();  // behind the sheet
-            O("fade").GetComponent<Image>()->color.a = 0.6f;
-            shown = backend->presentedFrames();
-        }
-        int held = 0;
-        for (; held < 30 && backend->presentedFrames() == shown; ++held) {
+        // The hold also ends on the wall clock, where it shows whatever is there: frames that a loaded
+        // machine stretched past it say nothing of the slices, so such a run is tried again.
+        bool judged = false;
+        for (int attempt = 0; attempt < 10 && !judged; ++attempt) {
+            engine.reset();
+            backend.reset();
+            OPEN_OR_SKIP([](Scene& s) { Rect(s, "felt", 540, 960, 1080, 1920, Color{1, 0, 0, 1}); });
+            engine->RegisterScene("Next", [sheet = c.sheet](Scene& s) { BuildNext(s, sheet); });
+            for (int i = 0; i < 5; ++i) Frame();
+            std::size_t shown = backend->presentedFrames();
+            const Uint64 loaded = SDL_GetTicks64();
+            ASSERT_TRUE(engine->LoadScene("Next"));
             Frame();
-            EXPECT_LE(backend->lastItemsDrawn(), 2u);
+            // Each frame's step spends the budget: the layers come one a frame, the window keeps what it had.
+            const bool shownAtOnce = backend->presentedFrames() > shown;
+            std::size_t mostDrawn = backend->lastItemsDrawn();
+            if (c.shownAtOnce) {
+                for (int i = 0; i < 3; ++i) Frame();  // behind the sheet
+                O("fade").GetComponent<Image>()->color.a = 0.6f;
+                shown = backend->presentedFrames();
+            }
+            int held = 0;
+            for (; held < 30 && backend->presentedFrames() == shown; ++held) {
+                Frame();
+                mostDrawn = std::max(mostDrawn, backend->lastItemsDrawn());
+            }
+            if (SDL_GetTicks64() - loaded >= SdlBackend::kHoldMs) continue;
+            judged = true;
+            EXPECT_EQ(shownAtOnce, c.shownAtOnce);
+            EXPECT_LE(mostDrawn, 2u);
+            EXPECT_GE(held, 5);
+            EXPECT_LT(held, 30);
+            EXPECT_EQ(PixelsUnlikeAFullRepaint(*backend, *engine, ShotPath("sdl_next.png")), 0u);
         }
-        EXPECT_GE(held, 5);
-        EXPECT_LT(held, 30);
-        EXPECT_EQ(PixelsUnlikeAFullRepaint(*backend, *engine, ShotPath("sdl_next.png")), 0u);
+        EXPECT_TRUE(judged) << "ten runs in a row outlasted the hold's " << SdlBackend::kHoldMs << " ms";
     }
 }
 
