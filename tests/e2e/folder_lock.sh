@@ -18,9 +18,16 @@ printf 'wait 1\nquit\n' > "$work/quit.script"
 real=$(realpath "$data")
 
 # Waits on the lock itself, never on the clock: until it is held, failing if HOLDER ends first.
+# The kernel's list of locks is read, not the lock tried: a try takes it for a moment, and a game
+# starting in that moment would find its folder taken.
+held() {
+  local inode
+  inode=$(stat -c %i "$data/vaults.lock" 2>/dev/null) || return 1
+  awk -v i="$inode" '$2 == "FLOCK" && $6 ~ (":" i "$") { found = 1 } END { exit !found }' /proc/locks
+}
 wait_held() {
   for _ in $(seq 1 1200); do
-    flock -n "$data/vaults.lock" true || return 0
+    held && return 0
     kill -0 "$1" 2>/dev/null || fail "the holder ended before it took the folder"
     sleep 0.05
   done
