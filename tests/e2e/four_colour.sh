@@ -9,7 +9,7 @@ play() {  # DECK TOGGLE STATE
   mkdir -p "$dir"
   sed -e "s|SHOTS|$dir|g" -e "s|^TOGGLE$|$2|" -e "s|STATE$|$3|" "$here/four_colour.script" > "$dir/run.script"
   VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 \
-    xvfb-run -a -s "-screen 0 720x1280x24" \
+    xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 720x1280x24" \
     "$vaults" --data "$dir/data" --seed 2 --clock "1/31/2027 11:00:00 AM" --script "$dir/run.script" > "$dir/run.txt" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "$1: the script failed (exit $status):"; grep -E '^error|script:' "$dir/run.txt" | head -20; exit 1

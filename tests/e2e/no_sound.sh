@@ -8,7 +8,7 @@ fail() { echo "no sound: $*"; exit 1; }
 log="$work/data/vaults.log"
 # ALSA is asked for a card no machine has, so the search fails here too where a card is present.
 (cd "$work" && exec env -u VAULTS_DATA -u VAULTS_SETTINGS SDL_AUDIODRIVER=alsa AUDIODEV=hw:CARD=VaultsNoSuchCard \
-   VAULTS_SOFTWARE_RENDER=1 VAULTS_NOTIFY=record xvfb-run -a -s "-screen 0 1280x1024x24" \
+   VAULTS_SOFTWARE_RENDER=1 VAULTS_NOTIFY=record xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1280x1024x24" \
    sh -c 'echo $$ > "$0/game.pid"; exec "$1" --data "$0/data"' "$work" "$vaults") > "$work/terminal.txt" 2>&1 &
 runner=$!
 # The search for a device is over once the log tells its outcome; the game is closed then.

@@ -32,7 +32,7 @@ env=(env VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAU
 
 # First launch, straight into the match; its own shell writes its id, so only it is killed. Each save
 # is on disk before the next frame, so the table shot is the table saved, however slow the disk.
-"${env[@]}" VAULTS_SYNC_WRITES=1 xvfb-run -a -s "-screen 0 720x1280x24" bash -c 'echo $$ > "$0/game.pid"; exec "$@"' "$work" \
+"${env[@]}" VAULTS_SYNC_WRITES=1 xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 720x1280x24" bash -c 'echo $$ > "$0/game.pid"; exec "$@"' "$work" \
   "$vaults" --scene "02 Match" --seed "$seed" --data "$work/data" --script "$work/killed.script" > "$work/killed.txt" 2>&1 &
 runner=$!
 # The shot is whole once its last chunk is written.
@@ -45,7 +45,7 @@ wait "$runner" || true
 head -3 "$work/data/match.dat"
 
 status=0
-"${env[@]}" xvfb-run -a -s "-screen 0 720x1280x24" \
+"${env[@]}" xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 720x1280x24" \
   "$vaults" --data "$work/data" --script "$work/resumed.script" > "$work/resumed.txt" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "the resumed match failed (exit $status):"; grep -E '^error|script:' "$work/resumed.txt" | head -20; exit 1

@@ -12,7 +12,7 @@ seed=5
 mkdir -p "$work/data" && cp "$work/sim/score.dat" "$work/data/score.dat"
 status=0
 VAULTS_SOFTWARE_RENDER=1 SDL_AUDIODRIVER=dummy VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 \
-  xvfb-run -a -s "-screen 0 720x1280x24" \
+  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 720x1280x24" \
   "$vaults" --scene "02 Match" --seed "$seed" --data "$work/data" --script "$work/match.script" > "$work/run.txt" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "the scripted match failed (exit $status):"; grep -E '^error|script:' "$work/run.txt" | head -20; exit 1
