@@ -105,7 +105,11 @@ void SimulationJobs::Work(const MatchSimulator::Options& options, int job, int j
             const int n = std::snprintf(head, sizeof head, "%d %d %d %d %d %d %.17g %zu\n", r.match, r.finished ? 1 : 0,
                                         r.playerScore, r.dealerScore, r.moves, r.undoGold, r.gameSeconds, r.transcript.size());
             open = WriteAll(fd, head, static_cast<std::size_t>(n)) && WriteAll(fd, r.transcript.data(), r.transcript.size());
-            if (!open) ::_exit(0);  // the parent has stopped reading
+            if (!open) {  // the parent has stopped reading: nothing more is wanted of this job
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+                ::_exit(0);
+            }
         });
     }
     ::close(fd);

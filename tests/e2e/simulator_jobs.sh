@@ -3,7 +3,8 @@
 # whose events land as one at the end, ends as the same matches saved one by one leave it.
 set -euo pipefail
 vaults=$1 work=$2
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$work" && mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"  # where the jobs keep their scratch folders
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The record as rows and the data files as bytes, in one text to compare.
@@ -46,6 +47,8 @@ grep -q 'cannot be staked' "$work/one-staked.err" || fail "the cash of a first r
 VAULTS_SYNC_WRITES=1 run slow --matches 40 --player random
 run fast --matches 40 --player random --jobs 3
 same slow fast
+
+[ -z "$(ls -A "$TMPDIR")" ] || fail "jobs left their scratch folders: $(ls "$TMPDIR" | head -3)"
 
 # A stake off the ladder is refused before anything is played.
 if "$vaults" simulate --matches 1 --stake 3000 --data "$work/refused" 2> "$work/refused.err"; then fail "--stake 3000 was taken"; fi
