@@ -123,8 +123,9 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
         const auto [word, rest] = Split(line);
         Step step{Step::Kind::Quit, lineNo, {}, {}, 0, 0};
         const std::string command(word);
-        if (command == "tap" || command == "click" || command == "touch" || command == "screenshot" || command == "log") {
-            const bool object = command == "tap" || command == "click" || command == "touch";
+        if (command == "tap" || command == "click" || command == "touch" || command == "screenshot" || command == "log" ||
+            command == "expect-focus") {
+            const bool object = command != "screenshot" && command != "log";
             if (rest.empty()) {
                 fail(command + ": missing " + (object ? "object name" : "file name"));
                 continue;
@@ -133,7 +134,8 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
                         : command == "click"      ? Step::Kind::Click
                         : command == "touch"      ? Step::Kind::Touch
                         : command == "screenshot" ? Step::Kind::Screenshot
-                                                  : Step::Kind::Log;
+                        : command == "log"        ? Step::Kind::Log
+                                                  : Step::Kind::ExpectFocus;
             step.name = rest;
         } else if (command == "tap-card") {
             const auto index = ParseInt(rest);
@@ -154,12 +156,19 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
             }
             const auto key = KeyBindings::FromName(rest);
             if (!key) {
-                fail("key: '" + std::string(rest) + "' is not a key (Escape, Back, Enter, Space, 1 to 5, U)");
+                fail("key: '" + std::string(rest) + "' is not a key (Escape, Back, Enter, Space, 1 to 5, U, H, Tab, Shift+Tab, Up, Down, Left, Right)");
                 continue;
             }
             step.kind = Step::Kind::Key;
             step.name = KeyBindings::NameOf(*key);
             step.count = static_cast<int>(*key);
+        } else if (command == "type") {
+            if (rest.empty()) {
+                fail("type: missing text");
+                continue;
+            }
+            step.kind = Step::Kind::Type;
+            step.text = rest;
         } else if (command == "background" || command == "wait" || command == "wait-real") {
             if (rest.empty()) {
                 fail(command + ": missing seconds");
@@ -328,6 +337,14 @@ bool ScriptRunner::WaitLabel(Engine& engine, const StepFrame& step, const Step& 
     return false;
 }
 
+bool ScriptRunner::ExpectFocus(Engine& engine, const Step& s) {
+    const SceneObject* focused = engine.focusShown() ? engine.focusedObject() : nullptr;
+    if (focused && focused->name() == s.name) return true;
+    engine.console().Error(Where(s.line) + "expect-focus " + s.name + ": the ring is " +
+                           (!engine.focusShown() ? std::string("hidden") : focused ? "on " + focused->name() : std::string("on nothing")));
+    return false;
+}
+
 int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& screenshot) {
     bool passed = true;
     for (const Step& s : steps_) {
@@ -349,6 +366,10 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                     keyboard_(static_cast<Key>(s.count));
                 else
                     engine.QueueInput(InputEvent{InputEvent::Kind::Key, 0, 0, {}, static_cast<Key>(s.count)});
+                step(kFrame);
+                break;
+            case Step::Kind::Type:
+                engine.QueueInput(InputEvent{InputEvent::Kind::Text, 0, 0, s.text, {}});
                 step(kFrame);
                 break;
             case Step::Kind::Background:
@@ -377,6 +398,9 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                 break;
             case Step::Kind::WaitLabel:
                 passed = WaitLabel(engine, step, s) && passed;
+                break;
+            case Step::Kind::ExpectFocus:
+                passed = ExpectFocus(engine, s) && passed;
                 break;
             case Step::Kind::Log:
                 passed = WriteLog(engine, s) && passed;

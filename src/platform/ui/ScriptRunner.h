@@ -16,7 +16,8 @@ class Engine;
 //   tap NAME            tap the active object of that name (active scene, then persistent)
 //   tap-card INDEX      tap the object "card_INDEX"
 //   click NAME          press and release the mouse where NAME is drawn (touch NAME: a finger)
-//   key NAME            press a key: Escape, Back, Enter, Space, 1 to 5, U
+//   key NAME            press a key: Escape, Back, Enter, Space, 1 to 5, U, H, Tab, Shift+Tab, Up, Down, Left, Right
+//   type TEXT           type the rest of the line, as the keyboard's text arrives
 //   background SECONDS  the app goes to the background for that long on the wall clock, then comes back
 //   wait SECONDS        run frames for that much game time
 //   wait-real SECONDS   run frames at the wall clock's pace for that long (a game a test kills or times)
@@ -24,6 +25,7 @@ class Engine;
 //   screenshot FILE     save the frame shown
 //   expect-label NAME TEXT   the label on NAME reads TEXT (the rest of the line)
 //   wait-label NAME SECONDS TEXT   run frames until the label on NAME reads TEXT, at most SECONDS
+//   expect-focus NAME   the keyboard's focus ring is on NAME
 //   log FILE            write the console so far, a line per line
 //   quit                end the game
 // Blank lines and lines starting with # are skipped. Frames are 1/60 s, so runs repeat exactly.
@@ -31,7 +33,7 @@ class Engine;
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { Tap, Click, Touch, Key, Background, Wait, WaitReal, Frames, Screenshot, ExpectLabel, WaitLabel, Log, Quit };
+        enum class Kind { Tap, Click, Touch, Key, Type, Background, Wait, WaitReal, Frames, Screenshot, ExpectLabel, WaitLabel, ExpectFocus, Log, Quit };
         Kind kind;
         int line;
         std::string name;  // object, or file
@@ -74,6 +76,7 @@ private:
     static void WaitReal(Engine& engine, const StepFrame& step, const Step& s);
     bool ExpectLabel(Engine& engine, const Step& s);
     bool WaitLabel(Engine& engine, const StepFrame& step, const Step& s);
+    static bool ExpectFocus(Engine& engine, const Step& s);
     bool WriteLog(Engine& engine, const Step& s);
 
     std::vector<Step> steps_;
