@@ -34,6 +34,31 @@ TEST(ResourcesTest, AFolderOfImagesComesBackInNaturalOrderWithItsSizes) {
     std::filesystem::remove_all(root);
 }
 
+// The generator's sounds are Ogg Vorbis under the same names; their lengths (which end a clip's
+// play in the headless run and the mixer) come from the stream, and a damaged file counts as none.
+TEST(ResourcesTest, AnOggClipIsFoundByItsNameAndTimedFromItsStream) {
+    Console console;
+    Resources res(console);
+    res.SetRoot(VAULTS_ASSETS_DIR);
+    const std::pair<const char*, float> clips[] = {
+        {"Audio/click", 0.06f},   {"Audio/dealing", 0.1475f}, {"Audio/error", 0.41f},   {"Audio/pop", 0.1f},
+        {"Audio/success", 1.1f},  {"Audio/music_0", 2.7f},    {"Audio/music_1", 16.0f}, {"Audio/music_2", 16.0f},
+        {"Audio/music_3", 4.0f},  {"Audio/music_4", 2.65f},   {"Audio/music_5", 3.0f},  {"Audio/reposition", 0.1889f}};
+    for (const auto& [path, seconds] : clips) {
+        const AudioClip* clip = res.LoadClip(path);
+        EXPECT_TRUE(clip->path.ends_with(".ogg")) << path << ": " << clip->path;
+        EXPECT_NEAR(clip->length, seconds, 0.002f) << path;
+    }
+
+    const auto root = std::filesystem::temp_directory_path() / ("vaults-ogg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Audio");
+    std::ofstream(root / "Audio/cut.ogg", std::ios::binary) << "OggS\0\2 not a stream";
+    Resources damaged(console);
+    damaged.SetRoot(root.string());
+    EXPECT_EQ(damaged.LoadClip("Audio/cut")->length, 0.0f);
+    std::filesystem::remove_all(root);
+}
+
 TEST(ResourcesTest, NaturalOrderComparesDigitRunsAsNumbers) {
     EXPECT_TRUE(Resources::NaturalLess("card_2", "card_10"));
     EXPECT_FALSE(Resources::NaturalLess("card_10", "card_2"));

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DrawList.h"
@@ -724,6 +726,26 @@ TEST_F(SdlBackendTest, AClipPlayedAgainAfterItsReadLandedStartsBeforeTheNextFram
     while (backend->IsPlaying(2) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(backend->IsPlaying(2)) << "the second play never started, so it never ends";
+}
+
+// The generator's Ogg Vorbis sounds are what the desktop plays: the mixer the backend opened decodes
+// every one of them, as long as the clip says it is.
+TEST_F(SdlBackendTest, TheGeneratedSoundsDecodeInTheMixerAtTheirLength) {
+    OPEN_OR_SKIP([](Scene&) {});
+    if (!backend->audioOpen()) GTEST_SKIP() << "no audio, not even the dummy driver";
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+    const double bytesPerSecond = rate * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    Resources res(engine->console());
+    res.SetRoot(VAULTS_ASSETS_DIR);
+    for (const char* name : {"click", "dealing", "error", "pop", "reposition", "success", "music_0", "music_1", "music_2",
+                             "music_3", "music_4", "music_5"}) {
+        const AudioClip* clip = res.LoadClip(std::string("Audio/") + name);
+        std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> chunk(Mix_LoadWAV(clip->path.c_str()), Mix_FreeChunk);
+        ASSERT_TRUE(chunk) << clip->path << ": " << Mix_GetError();
+        EXPECT_NEAR(chunk->alen / bytesPerSecond, clip->length, 0.01) << name;
+    }
 }
 
 TEST_F(SdlBackendTest, AClipWithoutAFilePlaysForItsLength) {

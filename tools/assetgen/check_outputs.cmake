@@ -23,7 +23,7 @@ foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected AppIcons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
 foreach(name dealing pop reposition click error success music_0 music_1 music_2 music_3 music_4 music_5)
-  list(APPEND expected Audio/${name}.wav)
+  list(APPEND expected Audio/${name}.ogg)
 endforeach()
 
 file(STRINGS "${DIR}/manifest.txt" listed)

@@ -54,6 +54,34 @@ float WavLength(const fs::path& file) {
     return 0;
 }
 
+// Length in seconds of an Ogg Vorbis file: the last page's sample position over the stream's rate.
+float OggLength(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[64] = {};
+    // The first page carries the identification header: "\x01vorbis", version, channels, rate.
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || !std::equal(head, head + 4, "OggS")) return 0;
+    const std::size_t packet = 27u + head[26];
+    if (packet + 16 > sizeof head || head[packet] != 1 || !std::equal(head + packet + 1, head + packet + 7, "vorbis"))
+        return 0;
+    const std::uint32_t rate = LittleEndian32(head + packet + 12);
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || rate == 0) return 0;
+    // The last page begins within its largest size of the end.
+    const std::size_t tail = static_cast<std::size_t>(std::min<std::uintmax_t>(size, 65307));
+    std::vector<unsigned char> end(tail);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(size - tail));
+    if (!in.read(reinterpret_cast<char*>(end.data()), static_cast<std::streamsize>(tail))) return 0;
+    for (std::size_t i = tail >= 14 ? tail - 14 : 0; i-- > 0;) {
+        if (!std::equal(end.begin() + static_cast<long>(i), end.begin() + static_cast<long>(i) + 4, "OggS")) continue;
+        std::uint64_t granule = 0;
+        for (int k = 7; k >= 0; --k) granule = (granule << 8) | end[i + 6 + static_cast<std::size_t>(k)];
+        return static_cast<float>(static_cast<double>(granule) / rate);
+    }
+    return 0;
+}
+
 bool IsImage(const fs::path& p) { return p.extension() == ".png" || p.extension() == ".bmp"; }
 
 }  // namespace
@@ -136,10 +164,8 @@ const Sprite* Resources::Load(const std::string& path) {
 
 const AudioClip* Resources::LoadClip(const std::string& path) {
     return LoadOne(
-        path, {".wav", ".ogg"}, "sound", clips_, clipIndex_,
-        [](AudioClip& c, const fs::path& file) {
-            if (file.extension() == ".wav") c.length = WavLength(file);
-        },
+        path, {".ogg", ".wav"}, "sound", clips_, clipIndex_,
+        [](AudioClip& c, const fs::path& file) { c.length = file.extension() == ".ogg" ? OggLength(file) : WavLength(file); },
         // a nameless stand-in still "plays" for a moment in headless runs
         [](AudioClip& c) { c.length = 0.5f; });
 }

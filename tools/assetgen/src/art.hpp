@@ -14,7 +14,7 @@ struct Out {
   std::filesystem::path root;
   std::vector<std::string> files;
   void png(const Canvas& c, const std::string& rel);
-  void wav(const std::vector<float>& samples, int rate, const std::string& rel);
+  void ogg(const std::vector<float>& samples, int rate, const std::string& rel);
   void copy(const std::filesystem::path& from, const std::string& rel);
 };
 

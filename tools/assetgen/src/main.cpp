@@ -8,6 +8,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include "art.hpp"
@@ -18,6 +19,11 @@
 #endif
 
 namespace fs = std::filesystem;
+
+namespace {
+// The kinds of file the generator writes into its folder, and so may clear from it.
+const std::set<std::string> kOwnExtensions = {".png", ".wav", ".ogg", ".ttf"};
+}  // namespace
 
 namespace ag {
 
@@ -125,6 +131,15 @@ int run(const fs::path& root) {
     for (const std::string& f : o.files) manifest << f << "\n", ++count;
   manifest.close();
   if (!manifest) throw std::runtime_error("cannot write manifest");
+  // What an older generator wrote and this one no longer does (a sound in another format) would be installed too.
+  std::set<fs::path> written;
+  for (const Out& o : outs)
+    for (const std::string& f : o.files) written.insert(root / f);
+  std::vector<fs::path> stale;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() && kOwnExtensions.count(e.path().extension().string()) && !written.count(e.path()))
+      stale.push_back(e.path());
+  for (const fs::path& p : stale) fs::remove(p);
   return count ? 0 : 1;
 }
 

@@ -150,7 +150,7 @@ Samples loss() {
 
 void synthMusic(Out& out, int first, int last) {
   Samples (*const tunes[6])() = {splash, menuLoop, matchLoop, endScreen, win, loss};
-  for (int i = first; i <= last; ++i) out.wav(tunes[i](), int(kRate), "Audio/music_" + std::to_string(i) + ".wav");
+  for (int i = first; i <= last; ++i) out.ogg(tunes[i](), int(kRate), "Audio/music_" + std::to_string(i) + ".ogg");
 }
 
 }  // namespace ag

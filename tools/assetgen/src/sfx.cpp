@@ -119,12 +119,12 @@ Samples success() {
 }  // namespace
 
 void synthEffects(Out& out) {
-  out.wav(dealing(), int(kRate), "Audio/dealing.wav");
-  out.wav(pop(), int(kRate), "Audio/pop.wav");
-  out.wav(reposition(), int(kRate), "Audio/reposition.wav");
-  out.wav(click(), int(kRate), "Audio/click.wav");
-  out.wav(error(), int(kRate), "Audio/error.wav");
-  out.wav(success(), int(kRate), "Audio/success.wav");
+  out.ogg(dealing(), int(kRate), "Audio/dealing.ogg");
+  out.ogg(pop(), int(kRate), "Audio/pop.ogg");
+  out.ogg(reposition(), int(kRate), "Audio/reposition.ogg");
+  out.ogg(click(), int(kRate), "Audio/click.ogg");
+  out.ogg(error(), int(kRate), "Audio/error.ogg");
+  out.ogg(success(), int(kRate), "Audio/success.ogg");
 }
 
 }  // namespace ag
