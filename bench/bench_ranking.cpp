@@ -24,6 +24,7 @@
 #include "../tests/net/RedisTestServer.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/net/MessagePayload.h"
+#include "platform/net/PubSubClient.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "profile/record/PlayerPrefsManager.h"
@@ -53,8 +54,17 @@ std::string Name(char prefix, int n) {
     return buf;
 }
 
-std::vector<std::string_view> Post(const std::string& body) {
-    return {"XADD", "vaults:inbox:my_channel", "MAXLEN", "~", "100000", "*", "channel", "my_channel", "body", body};
+// An append as the game makes it; a best score carries the token of the receipt it waits for.
+std::vector<std::string_view> Post(const std::string& body, std::string_view receipt = {}) {
+    std::vector<std::string_view> args{"XADD", "vaults:inbox:my_channel", "MAXLEN", "~", "100000", "*", "channel", "my_channel", "body", body};
+    if (!receipt.empty()) args.insert(args.end(), {"receipt", receipt});
+    return args;
+}
+
+std::string Token(unsigned long long n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", 0x7ea1c0deULL, n);
+    return buf;
 }
 
 struct Setup {
@@ -72,10 +82,10 @@ struct Setup {
     }
 
     // Appends bodies to the inbox as games do, pipelined a thousand at a time.
-    static bool PublishAll(RedisLink& link, const std::vector<std::string>& bodies) {
+    static bool PublishAll(RedisLink& link, const std::vector<std::string>& bodies, const std::vector<std::string>& receipts = {}) {
         for (std::size_t i = 0; i < bodies.size(); i += 1000) {
             const std::size_t end = std::min(bodies.size(), i + 1000);
-            for (std::size_t k = i; k < end; ++k) link.Append(Post(bodies[k]));
+            for (std::size_t k = i; k < end; ++k) link.Append(Post(bodies[k], k < receipts.size() ? receipts[k] : std::string_view()));
             if (!link.Flush(RedisLink::After(5000ms))) return false;
             for (std::size_t k = i; k < end; ++k)
                 if (!link.Read(RedisLink::After(5000ms))) return false;
@@ -164,9 +174,13 @@ long long FillInbox(test::RedisTestServer& server) {
     bodies.reserve(static_cast<std::size_t>(n));
     std::mt19937 gen(11);
     std::uniform_int_distribution<int> score(-380, 380);
-    for (int i = 0; i < n; ++i) bodies.push_back(HighScore(Name('b', i), score(gen), i % 10));
+    std::vector<std::string> receipts;
+    for (int i = 0; i < n; ++i) {
+        bodies.push_back(HighScore(Name('b', i), score(gen), i % 10));
+        receipts.push_back(Token(static_cast<unsigned long long>(i)));
+    }
     auto pub = server.Publisher();
-    if (!pub || !Setup::PublishAll(*pub, bodies)) return -1;
+    if (!pub || !Setup::PublishAll(*pub, bodies, receipts)) return -1;
     auto len = server.AdminCommand({"XLEN", "vaults:inbox:my_channel"});
     return len ? len->integer : -1;
 }
@@ -185,9 +199,10 @@ std::string_view Member(std::string_view body, std::string_view key) {
 }
 
 // A plain client doing the service's Redis work and nothing else, in the same order: a read of
-// 4,096 sent with the acknowledgement of the last batch stored and the store of the batch before
-// (the same script, the same arguments), the next batch made ready while Redis stores. It knows
-// the bodies' layout, so it neither validates nor parses JSON. Returns the scores stored.
+// 4,096 sent with the acknowledgement and the receipts of the last batch stored and the store of
+// the batch before (the same script, the same arguments), the next batch made ready while Redis
+// stores. It knows the bodies' layout, so it neither validates nor parses JSON. Returns the
+// scores stored.
 long long PlainConsumer(const test::RedisTestServer& server, const std::string& consumer) {
     auto link = server.ServiceUser();
     if (!link) return -1;
@@ -195,13 +210,30 @@ long long PlainConsumer(const test::RedisTestServer& server, const std::string& 
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
     long long stored = 0;
-    std::vector<std::string> acks, ready, readyIds, sentIds;
+    std::vector<std::string> acks, ready, readyIds, sentIds, receipts, readyReceipts, sentReceipts;
     bool drained = false;
+    // The receipts of the scores stored, sent with their acknowledgement as the service sends them.
+    const auto appendReceipts = [&] {
+        if (receipts.empty()) return 0;
+        const long long now = nowMs();
+        const std::string score = std::to_string(now * PubSubClient::kReceiptOutcomes + 1);
+        std::vector<std::string_view> zadd{"ZADD", "vaults:ranking:receipts"};
+        for (const auto& token : receipts) zadd.insert(zadd.end(), {score, token});
+        link->Append(zadd);
+        std::string oldest = "(";  // built with += to stay clear of a false GCC 12 warning
+        oldest += std::to_string((now - 600000) * PubSubClient::kReceiptOutcomes);
+        link->Append({"ZREMRANGEBYSCORE", "vaults:ranking:receipts", "-inf", oldest});
+        link->Append({"ZREMRANGEBYRANK", "vaults:ranking:receipts", "0", "-100001"});
+        receipts.clear();
+        return 3;
+    };
     while (!drained || !ready.empty()) {
+        int receiptReplies = 0;
         if (!acks.empty()) {
             std::vector<std::string_view> ack{"XACK", "vaults:inbox:my_channel", "vaults-ranking"};
             ack.insert(ack.end(), acks.begin(), acks.end());
             link->Append(ack);
+            receiptReplies = appendReceipts();
         }
         if (!drained)
             link->Append({"XREADGROUP", "GROUP", "vaults-ranking", consumer, "COUNT", "4096", "STREAMS", "vaults:inbox:my_channel", ">"});
@@ -211,12 +243,16 @@ long long PlainConsumer(const test::RedisTestServer& server, const std::string& 
             eval.insert(eval.end(), ready.begin(), ready.end());
             link->Append(eval);
             sentIds = std::move(readyIds);
+            sentReceipts = std::move(readyReceipts);
             ready.clear();
             readyIds.clear();
+            readyReceipts.clear();
         }
         const auto deadline = RedisLink::After(10000ms);
         if (!link->Flush(deadline)) return -1;
         if (!acks.empty() && !link->Read(deadline)) return -1;
+        for (int k = 0; k < receiptReplies; ++k)
+            if (!link->Read(deadline)) return -1;
         acks.clear();
         if (!drained) {
             auto reply = link->Read(deadline);
@@ -228,8 +264,10 @@ long long PlainConsumer(const test::RedisTestServer& server, const std::string& 
                     const std::string& id = item.elements[0].str;
                     std::string_view body;
                     const auto& fields = item.elements[1].elements;
-                    for (std::size_t k = 0; k + 1 < fields.size(); k += 2)
+                    for (std::size_t k = 0; k + 1 < fields.size(); k += 2) {
                         if (fields[k].str == "body") body = fields[k + 1].str;
+                        if (fields[k].str == "receipt") readyReceipts.push_back(fields[k + 1].str);
+                    }
                     int score = 0;
                     const auto sc = Member(body, "\"score");
                     std::from_chars(sc.data(), sc.data() + sc.size(), score);
@@ -246,12 +284,17 @@ long long PlainConsumer(const test::RedisTestServer& server, const std::string& 
             if (!r || !r->IsArray() || r->elements.empty()) return -1;
             stored += r->elements[0].integer;
             acks = std::move(sentIds);
+            receipts = std::move(sentReceipts);
         }
     }
     if (!acks.empty()) {
         std::vector<std::string_view> ack{"XACK", "vaults:inbox:my_channel", "vaults-ranking"};
         ack.insert(ack.end(), acks.begin(), acks.end());
-        if (!link->Command(ack, RedisLink::After(10000ms))) return -1;
+        link->Append(ack);
+        const int receiptReplies = appendReceipts();
+        if (!link->Flush(RedisLink::After(10000ms))) return -1;
+        for (int k = 0; k <= receiptReplies; ++k)
+            if (!link->Read(RedisLink::After(10000ms))) return -1;
     }
     return stored;
 }
