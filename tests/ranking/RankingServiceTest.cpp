@@ -147,10 +147,10 @@ TEST_F(RankingServiceTest, KeepsValidBestScoresAndCountsTheRest) {
 
 TEST_F(RankingServiceTest, BestScoresOnlyRiseTheAvatarFollowsAndTenAreShown) {
     Send(HighScore("ann", "100", "1"));
-    Send(HighScore("ann", "50", "2"));
+    Send(HighScore("ann", "50", "2"));  // lower: the score stays, the avatar is the new one
     Announce();
-    ASSERT_EQ(RankingsUntil(R"({"username":["ann"],"score":["100"],"avatar":["1"]})").back(),
-              R"({"username":["ann"],"score":["100"],"avatar":["1"]})");
+    ASSERT_EQ(RankingsUntil(R"({"username":["ann"],"score":["100"],"avatar":["2"]})").back(),
+              R"({"username":["ann"],"score":["100"],"avatar":["2"]})");
     Send(HighScore("ann", "150", "4"));
     ASSERT_EQ(RankingsUntil(R"({"username":["ann"],"score":["150"],"avatar":["4"]})").back(),
               R"({"username":["ann"],"score":["150"],"avatar":["4"]})");

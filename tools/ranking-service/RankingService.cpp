@@ -469,6 +469,7 @@ int RankingService::Run(const Waker& stop) {
         RedisLink link;
         link.AddWaker(stop);
         link.SetMaxPendingBytes(64u << 20);  // a full batch of the largest entries
+        link.SetPatience(kTimeout);          // which a loaded machine may take seconds to hand over
         if (!Connect(link, stop)) {
             if (Raised(stop) || !SleepUnlessStopped(stop, backoff)) return 0;
             backoff = std::min<std::chrono::milliseconds>(backoff * 2, 30000ms);

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -463,6 +464,7 @@ std::optional<RedisReply> RedisLink::Read(Deadline deadline) {
             return std::nullopt;
         }
         if (!Receive()) return std::nullopt;
+        if (patience_.count() > 0) deadline = std::max(deadline, After(patience_));
     }
 }
 

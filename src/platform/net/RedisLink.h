@@ -63,6 +63,9 @@ public:
     void AddWaker(const Waker& waker) { wakers_.push_back(&waker); }
     // A reply still incomplete after this many buffered bytes ends the connection.
     void SetMaxPendingBytes(std::size_t bytes) { maxPending_ = bytes; }
+    // A reply still arriving is waited for past the deadline: each part of it that comes gives it this
+    // much more, so a large reply on a busy machine is not taken for a server that stopped answering.
+    void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
     // Connections from now on speak TLS, verifying that the server's certificate comes from the
     // context's CAs and names serverName (a host name or an IP address). Without it, plain text.
     void UseTls(std::shared_ptr<const TlsContext> context, std::string serverName);
@@ -136,6 +139,7 @@ private:
     std::string out_;
     std::string error_;
     std::size_t maxPending_ = 4u << 20;
+    std::chrono::milliseconds patience_{0};
     std::vector<const Waker*> wakers_;
 };
 
