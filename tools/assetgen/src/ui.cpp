@@ -1,4 +1,6 @@
 // Table felt, window panels, buttons and the engine's helper images.
+#include <algorithm>
+
 #include "art.hpp"
 
 namespace ag {
@@ -110,19 +112,28 @@ void drawPanelsAndButtons(Out& out) {
 }
 
 void drawTable(Out& out) {
-  constexpr int W = 1080, H = 1920;
-  Canvas cv(W, H);
+  // Drawn at the table's full 1080x1920 and kept as the mean of every 8x8 block: the renderer's
+  // linear scaling brings it back at any window size, and the fibre grain it loses is too faint to see.
+  constexpr int W = 1080, H = 1920, kBlock = 8;
+  Canvas cv(W / kBlock, H / kBlock);
   const Color centre = hex(0x2b8a4c), edge = hex(0x0c3b20);
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      float dx = (x - W / 2.f) / (W * 0.62f), dy = (y - H * 0.45f) / (H * 0.62f);
-      float v = smoothstep(0.25f, 1.15f, std::sqrt(dx * dx + dy * dy));
-      Color c = mix(centre, edge, v);
-      // Broad mottling plus fine fibre grain, both faint.
-      float mottle = valueNoise(x / 90.f, y / 90.f, 7) * 0.6f + valueNoise(x / 23.f, y / 23.f, 11) * 0.4f;
-      float grain = hashf(x, y, 3) + hashf(x / 2, y, 5) * 0.5f;
-      float k = 1 + (mottle - 0.5f) * 0.07f + (grain - 0.75f) * 0.06f;
-      cv.set(x, y, {c.r * k, c.g * k, c.b * k, 1});
+  for (int by = 0; by < H / kBlock; ++by) {
+    for (int bx = 0; bx < W / kBlock; ++bx) {
+      float r = 0, g = 0, b = 0;
+      for (int y = by * kBlock; y < (by + 1) * kBlock; ++y) {
+        for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
+          float dx = (x - W / 2.f) / (W * 0.62f), dy = (y - H * 0.45f) / (H * 0.62f);
+          float v = smoothstep(0.25f, 1.15f, std::sqrt(dx * dx + dy * dy));
+          Color c = mix(centre, edge, v);
+          // Broad mottling plus fine fibre grain, both faint.
+          float mottle = valueNoise(x / 90.f, y / 90.f, 7) * 0.6f + valueNoise(x / 23.f, y / 23.f, 11) * 0.4f;
+          float grain = hashf(x, y, 3) + hashf(x / 2, y, 5) * 0.5f;
+          float k = 1 + (mottle - 0.5f) * 0.07f + (grain - 0.75f) * 0.06f;
+          r += std::clamp(c.r * k, 0.f, 1.f), g += std::clamp(c.g * k, 0.f, 1.f), b += std::clamp(c.b * k, 0.f, 1.f);
+        }
+      }
+      constexpr float n = kBlock * kBlock;
+      cv.set(bx, by, {r / n, g / n, b / n, 1});
     }
   }
   out.png(cv, "Sprites/table_felt.png");
