@@ -24,8 +24,7 @@ public:
     void Cover(const std::vector<DrawItem>& items);
 
     // A picture over the whole table: the felt beneath everything, or a dim panel or fade above it.
-    static bool CoversTable(const DrawItem& item, float tableW, float tableH);
-    bool CoversTable(const DrawItem& item) const;
+    static bool CoversTable(const DrawItem& item);
 
     // The device lost its textures: the mirrored tiles go with them.
     void Clear();
