@@ -80,8 +80,10 @@ table_like() {  # reference, name; a manager's title bar may push the window's f
   grab "$2" && "$tool" table "$work/$1.png" "$work/$2.png" 4 $(geometry | cut -d+ -f1 | tr x ' ')
 }
 table_unlike() { grab "$2" && ! "$tool" table "$work/$1.png" "$work/$2.png" 15; }
-# Two grabs in a row alike: the scene is read and drawn (only the chest's clock ticks).
-settled() { grab settle-a && grab settle-b && "$tool" same "$work/settle-a.png" "$work/settle-b.png" 1; }
+# Two grabs alike three seconds apart: the scene is read and drawn (only the chest's clock ticks).
+# Grabs in a row can both catch a frame the window holds up while the next scene is drawn ahead,
+# mid-fade, for longer than a grab takes on a busy machine.
+settled() { grab settle-a && sleep 3 && grab settle-b && "$tool" same "$work/settle-a.png" "$work/settle-b.png" 1; }
 
 data="$work/data"
 launch "$data"
