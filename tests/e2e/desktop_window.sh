@@ -9,13 +9,23 @@ vaults=$1 tool=$2 root=$3 work=$4
 if [ "${1:-}" != --inside ]; then
   rm -rf "$work" && mkdir -p "$work"
   status=0
-  # Displays from a number of our own: xvfb-run -a alone hands two runs that start together the same one.
-  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/bare" || status=1
+  # One run on an X server of its own. A server that another run's took over before ours could
+  # answer (the manager cannot open it: exit 75) is no verdict on the game, so that run is made again.
+  on_x() {
+    local tries=0 rc
+    while :; do
+      rc=0
+      # Displays from a number of our own: xvfb-run -a alone hands two runs that start together the same one.
+      xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$@" || rc=$?
+      [ "$rc" -eq 75 ] && [ $((tries += 1)) -lt 3 ] || return "$rc"
+      echo "${2:-bare X}: the X server could not be reached; trying again on another display"
+    done
+  }
+  on_x "$work/bare" || status=1
   # A manager that ignores full-screen requests (twm) and one that takes them (openbox), where installed.
   for wm in twm openbox; do
     command -v "$wm" > /dev/null || continue
-    xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 900x1400x24" bash "$0" --inside "$vaults" "$tool" "$root" "$work/$wm" "$wm" ||
-      status=1
+    on_x "$work/$wm" "$wm" || status=1
   done
   [ "$status" -eq 0 ] && echo "the desktop window passed"
   exit "$status"
@@ -29,6 +39,10 @@ if [ -n "$wm" ]; then
   # The manager is up once it has made its own windows: the game's must come after.
   started=$SECONDS
   until [ "$(xwininfo -root -children | grep -c '^ *0x')" -gt 0 ]; do
+    if ! kill -0 "$manager" 2> /dev/null && grep -q "unable to open display" "$work/wm.txt"; then
+      cat "$work/wm.txt"
+      exit 75
+    fi
     kill -0 "$manager" 2> /dev/null && [ $((SECONDS - started)) -lt 60 ] || { grep -v lacking "$work/wm.txt"; fail "$wm did not start"; }
     sleep 0.1
   done
