@@ -35,7 +35,7 @@ const char* CommandLine::Usage() {
            "  --seed S           make shuffles and draws reproducible (scripted runs)\n"
            "  --clock TIME       start the wall clock at TIME, e.g. \"1/31/2027 9:30:00 AM\" (scripted runs)\n"
            "  --verbose          print every console line here too (it always goes to vaults.log in the data folder)\n"
-           "  --window WxH       open the window W by H pixels, e.g. 1280x720 (the table keeps its shape)\n"
+           "  --window WxH       open the window W by H pixels, e.g. 1280x720 (a wide one lays the table out in landscape)\n"
            "  --window-pos X,Y   open the window with its top left corner at X,Y on the desktop, e.g. 0,0\n"
            "  --frame-stats FILE write each scene's frame times (p50, p99, max), frames drawn and skipped, at exit\n"
            "  --help             show this text\n"

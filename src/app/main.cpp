@@ -426,6 +426,7 @@ int main(int argc, char** argv) {
     (void)processStart;
     HeadlessRunner runner(SceneCatalog::RegisterAll);
     Engine& engine = runner.engine();
+    if (cl.windowWidth > 0) runner.backend().SetWindowSize(cl.windowWidth, cl.windowHeight);
     RouteConsole(engine.console(), log, echo, false);
     engine.resources().SetRoot(assets);
     engine.SetPersistentDataPath(data);

@@ -44,12 +44,20 @@ constexpr Label::Align kRight = Label::Align::Right;
 constexpr float kVaultCaptionX = kSideRightX - 8;
 
 // The table's text looks: cream captions, bold white values and bold gold counts.
-TextStyle Caption(float size, Label::Align align = Label::Align::Center) { return {.size = size, .color = kCaption, .align = align}; }
-TextStyle BoldCaption(float size) { return {.size = size, .color = kCaption, .bold = true}; }
-TextStyle Value(float size, Label::Align align = Label::Align::Center) { return {.size = size, .bold = true, .align = align}; }
-TextStyle Count(float size) { return {.size = size, .color = kCount, .bold = true}; }
+// Sizes are given for both arrangements: a landscape window shows the table smaller.
+TextStyle Caption(Extent size, Label::Align align = Label::Align::Center) {
+    return {.size = size.portrait, .color = kCaption, .align = align, .wideSize = size.landscape};
+}
+TextStyle BoldCaption(Extent size) { return {.size = size.portrait, .color = kCaption, .bold = true, .wideSize = size.landscape}; }
+TextStyle Value(Extent size, Label::Align align = Label::Align::Center) {
+    return {.size = size.portrait, .bold = true, .align = align, .wideSize = size.landscape};
+}
+TextStyle Count(Extent size) { return {.size = size.portrait, .color = kCount, .bold = true, .wideSize = size.landscape}; }
 
-Button& Anchor(SceneKit& kit, const std::string& name, SceneObject* parent, Vec3 pos, const Sprite* slot) {
+// Portrait and landscape places of one object.
+Place P(Vec3 portrait, Vec3 landscape) { return {portrait, landscape}; }
+
+Button& Anchor(SceneKit& kit, const std::string& name, SceneObject* parent, const Place& pos, const Sprite* slot) {
     Button& b = kit.ButtonAt(name, parent, pos, kCardW, kCardH, slot);
     b.interactable = false;  // anchors mark places; only cards and controls take taps
     return b;
@@ -65,7 +73,8 @@ public:
         slot_ = kit_.Art("Sprites/UI/slot");
         back_ = kit_.Art("Sprites/card_back");
         trans_ = kit_.Art("Sprites/trans");
-        kit_.ImageAt("Background", nullptr, {540, 960, 0}, 1080, 1920, kit_.Art("Sprites/table_felt"));
+        kit_.ImageAt("Background", nullptr, P({540, 960, 0}, {960, 540, 0}), Extent(1080, 1920), Extent(1920, 1080),
+                     kit_.Art("Sprites/table_felt"));
         canvas_ = &kit_.Object("Canvas", nullptr, {0, 0, 0});
         canvas_->AddComponent<Canvas>();
 
@@ -88,85 +97,103 @@ private:
     // Top bar: pause, the restart score; both sides' names, avatars and match wins; whose turn it is.
     void Bars() {
         SceneObject* c = canvas_;
-        kit_.ImageAt("TopBar", c, {540, 60, 0}, 1080, 120, nullptr, Color{0, 0, 0, 0.35f});
-        pauseButton_ = &kit_.ButtonAt("PauseButton", c, {80, 60, 0}, 96, 96, kit_.Art("Sprites/UI/icon_pause"));
-        kit_.LabelAt("SummaryCaption", c, {540, 36, 0}, 400, 40, "RESTARTS  YOU - DEALER", Caption(24));
-        summary_ = &kit_.LabelAt("summary", c, {540, 82, 0}, 400, 60, "0 - 0", Value(46));
-        auto& stats = kit_.Object("MatchHeader", c, {540, 60, 0}).AddComponent<UpdateStats>();
+        kit_.ImageAt("TopBar", c, P({540, 60, 0}, {960, 45, 0}), Extent(1080, 1920), Extent(120, 90), nullptr, Color{0, 0, 0, 0.35f});
+        pauseButton_ = &kit_.ButtonAt("PauseButton", c, P({80, 60, 0}, {60, 45, 0}), Extent(96, 80), Extent(96, 80),
+                                      kit_.Art("Sprites/UI/icon_pause"));
+        kit_.LabelAt("SummaryCaption", c, P({540, 36, 0}, {960, 26, 0}), 400, Extent(40, 32), "RESTARTS  YOU - DEALER", Caption({24, 26}));
+        summary_ = &kit_.LabelAt("summary", c, P({540, 82, 0}, {960, 64, 0}), 400, Extent(60, 46), "0 - 0", Value({46, 38}));
+        auto& stats = kit_.Object("MatchHeader", c, P({540, 60, 0}, {960, 45, 0})).AddComponent<UpdateStats>();
         stats.p_av_sprites = res_.LoadAll("Sprites/Avatars");
         stats.d_av_sprites = res_.LoadAll("Sprites/DealerAvatars");
-        stats.d_avatar = &kit_.ImageAt("DealerAvatar", c, {1010, 60, 0}, 96, 96, nullptr);
-        stats.d_name = &kit_.LabelAt("DealerName", c, {820, 42, 0}, 260, 44, "", Value(34, kRight));
-        stats.d_win = &kit_.LabelAt("DealerWins", c, {820, 88, 0}, 260, 36, "", Caption(26, kRight));
-        kit_.ImageAt("BottomBar", c, {540, 1860, 0}, 1080, 120, nullptr, Color{0, 0, 0, 0.35f});
-        stats.p_avatar = &kit_.ImageAt("PlayerAvatar", c, {70, 1860, 0}, 96, 96, nullptr);
-        stats.p_name = &kit_.LabelAt("PlayerName", c, {270, 1840, 0}, 300, 44, "", Value(34, kLeft));
-        stats.p_win = &kit_.LabelAt("PlayerWins", c, {270, 1886, 0}, 300, 36, "", Caption(26, kLeft));
-        turn_ = &kit_.LabelAt("TurnLabel", c, {540, 1470, 0}, 600, 60, "", Count(40));
+        stats.d_avatar = &kit_.ImageAt("DealerAvatar", c, P({1010, 60, 0}, {1860, 45, 0}), Extent(96, 80), Extent(96, 80), nullptr);
+        stats.d_name = &kit_.LabelAt("DealerName", c, P({820, 42, 0}, {1630, 28, 0}), Extent(260, 340), Extent(44, 36), "", Value({34, 30}, kRight));
+        stats.d_win = &kit_.LabelAt("DealerWins", c, P({820, 88, 0}, {1630, 66, 0}), Extent(260, 340), Extent(36, 32), "", Caption(26, kRight));
+        kit_.ImageAt("BottomBar", c, P({540, 1860, 0}, {960, 1035, 0}), Extent(1080, 1920), Extent(120, 90), nullptr,
+                     Color{0, 0, 0, 0.35f});
+        stats.p_avatar = &kit_.ImageAt("PlayerAvatar", c, P({70, 1860, 0}, {60, 1035, 0}), Extent(96, 80), Extent(96, 80), nullptr);
+        stats.p_name = &kit_.LabelAt("PlayerName", c, P({270, 1840, 0}, {280, 1018, 0}), Extent(300, 340), Extent(44, 36), "",
+                                     Value({34, 30}, kLeft));
+        stats.p_win = &kit_.LabelAt("PlayerWins", c, P({270, 1886, 0}, {280, 1056, 0}), Extent(300, 340), Extent(36, 32), "",
+                                    Caption(26, kLeft));
+        turn_ = &kit_.LabelAt("TurnLabel", c, P({540, 1470, 0}, {960, 1035, 0}), 600, Extent(60, 56), "", Count({40, 38}));
     }
 
     // The places of the dealer's hand, the board, the player's hand, the deck and the vaults.
     void Anchors() {
         SceneObject* c = canvas_;
         for (int i = 0; i < 5; ++i)
-            dc_.push_back(&Anchor(kit_, "DC" + std::to_string(i), c, {540 + (i - 2) * kHandSpacing, kDealerHandY, 0}, slot_));
+            dc_.push_back(&Anchor(kit_, "DC" + std::to_string(i), c, DealerSlot(i), slot_));
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col)
-                ob_.push_back(&Anchor(kit_, "OB" + std::to_string(r * 4 + col), c, {kBoardX[col], kBoardY[r], 0}, slot_));
+                ob_.push_back(&Anchor(kit_, "OB" + std::to_string(r * 4 + col), c, BoardPlace(r * 4 + col), slot_));
         for (int i = 0; i < 5; ++i)
-            pc_.push_back(&Anchor(kit_, "PC" + std::to_string(i), c, {540 + (i - 2) * kHandSpacing, kPlayerHandY, 0}, slot_));
-        deckAnchor_ = &Anchor(kit_, "DECK", c, kDeckPos, slot_);
-        dv_ = &Anchor(kit_, "DV", c, kDealerVaultPos, slot_);
-        pv_ = &Anchor(kit_, "PV", c, kPlayerVaultPos, slot_);
-        dvp_ = &Anchor(kit_, "dvp_btn", c, kDealerVaultPos - Vec3{0, kPeek, 0}, trans_);
-        pvp_ = &Anchor(kit_, "pvp_btn", c, kPlayerVaultPos + Vec3{0, kPeek, 0}, trans_);
+            pc_.push_back(&Anchor(kit_, "PC" + std::to_string(i), c, PlayerSlot(i), slot_));
+        deckAnchor_ = &Anchor(kit_, "DECK", c, kDeck, slot_);
+        dv_ = &Anchor(kit_, "DV", c, kDealerVault, slot_);
+        pv_ = &Anchor(kit_, "PV", c, kPlayerVault, slot_);
+        const Vec3 peek{0, kPeek, 0};
+        dvp_ = &Anchor(kit_, "dvp_btn", c, P(kDealerVaultPos - peek, wide::kDealerVaultPos - peek), trans_);
+        pvp_ = &Anchor(kit_, "pvp_btn", c, P(kPlayerVaultPos + peek, wide::kPlayerVaultPos + peek), trans_);
     }
 
     // Counters beside the deck and the vaults.
     void PileCounters() {
         SceneObject* c = canvas_;
-        kit_.LabelAt("DeckCaption", c, {kSideLeftX, 690, 0}, 200, 40, "DECK", BoldCaption(28));
-        deckLeft_ = &kit_.LabelAt("deckLeftCount", c, {kSideLeftX, 975, 0}, 200, 56, "40", Count(44));
-        // The vault captions sit a little in from the table's edge, where the longer one fits.
-        kit_.LabelAt("DealerVaultCaption", c, {kVaultCaptionX, 412, 0}, 230, 36, "DEALER'S VAULT", BoldCaption(22));
-        kit_.LabelAt("DealerBelowCaption", c, {kSideRightX, 446, 0}, 230, 30, "below", Caption(22));
-        secTopDC_ = &kit_.LabelAt("secTopDC", c, {kSideRightX, 478, 0}, 230, 40, "None", Value(30));
-        kit_.LabelAt("DealerTopCaption", c, {kSideRightX, 828, 0}, 230, 30, "top run", Caption(22));
-        dtcCount_ = &kit_.LabelAt("dtc_count", c, {kSideRightX, 866, 0}, 230, 50, "None", Count(40));
-        kit_.LabelAt("PlayerTopCaption", c, {kSideRightX, 1012, 0}, 230, 30, "top run", Caption(22));
-        ptcCount_ = &kit_.LabelAt("ptc_count", c, {kSideRightX, 1050, 0}, 230, 50, "None", Count(40));
-        kit_.LabelAt("PlayerBelowCaption", c, {kSideRightX, 1368, 0}, 230, 30, "below", Caption(22));
-        secTopPC_ = &kit_.LabelAt("secTopPC", c, {kSideRightX, 1400, 0}, 230, 40, "None", Value(30));
-        kit_.LabelAt("PlayerVaultCaption", c, {kVaultCaptionX, 1436, 0}, 230, 36, "YOUR VAULT", BoldCaption(22));
+        const float lx = wide::kSideLeftX, rx = wide::kSideRightX, capX = rx - 80, valX = rx + 75;
+        kit_.LabelAt("DeckCaption", c, P({kSideLeftX, 690, 0}, {lx, 222, 0}), 200, 40, "DECK", BoldCaption(28));
+        deckLeft_ = &kit_.LabelAt("deckLeftCount", c, P({kSideLeftX, 975, 0}, {lx, 500, 0}), 200, 56, "40", Count({44, 42}));
+        // The vault captions sit a little in from the table's edge, where the longer one fits. In
+        // landscape each vault's counters sit in rows:
+        // caption on the left, count on the right.
+        kit_.LabelAt("DealerVaultCaption", c, P({kVaultCaptionX, 412, 0}, {rx, 116, 0}), Extent(230, 280), 36, "DEALER'S VAULT",
+                     BoldCaption({22, 26}));
+        kit_.LabelAt("DealerBelowCaption", c, P({kSideRightX, 446, 0}, {capX, 158, 0}), Extent(230, 130), Extent(30, 36), "below",
+                     Caption({22, 26}));
+        secTopDC_ = &kit_.LabelAt("secTopDC", c, P({kSideRightX, 478, 0}, {valX, 158, 0}), Extent(230, 150), 40, "None", Value(30));
+        kit_.LabelAt("DealerTopCaption", c, P({kSideRightX, 828, 0}, {capX, 490, 0}), Extent(230, 130), Extent(30, 36), "top run",
+                     Caption({22, 26}));
+        dtcCount_ = &kit_.LabelAt("dtc_count", c, P({kSideRightX, 866, 0}, {valX, 490, 0}), Extent(230, 150), Extent(50, 44), "None",
+                                  Count({40, 34}));
+        kit_.LabelAt("PlayerTopCaption", c, P({kSideRightX, 1012, 0}, {capX, 590, 0}), Extent(230, 130), Extent(30, 36), "top run",
+                     Caption({22, 26}));
+        ptcCount_ = &kit_.LabelAt("ptc_count", c, P({kSideRightX, 1050, 0}, {valX, 590, 0}), Extent(230, 150), Extent(50, 44), "None",
+                                  Count({40, 34}));
+        kit_.LabelAt("PlayerBelowCaption", c, P({kSideRightX, 1368, 0}, {capX, 920, 0}), Extent(230, 130), Extent(30, 36), "below",
+                     Caption({22, 26}));
+        secTopPC_ = &kit_.LabelAt("secTopPC", c, P({kSideRightX, 1400, 0}, {valX, 920, 0}), Extent(230, 150), 40, "None", Value(30));
+        kit_.LabelAt("PlayerVaultCaption", c, P({kVaultCaptionX, 1436, 0}, {rx, 958, 0}), Extent(230, 280), 36, "YOUR VAULT",
+                     BoldCaption({22, 26}));
     }
 
     // Undo: the button with its draining circle and the price in gold.
     void UndoControl() {
         SceneObject* c = canvas_;
-        undoGlow_ = &kit_.ImageAt("UndoGlow", c, {kSideLeftX, 1230, 0}, 230, 230, kit_.Art("Sprites/UI/glow"), Color::FromBytes(255, 214, 92, 220));
+        const Place undoAt = P({kSideLeftX, 1230, 0}, {wide::kSideLeftX, 710, 0});
+        undoGlow_ = &kit_.ImageAt("UndoGlow", c, undoAt, 230, 230, kit_.Art("Sprites/UI/glow"), Color::FromBytes(255, 214, 92, 220));
         undoGlow_->gameObject().SetActive(false);
-        undoButton_ = &kit_.ButtonAt("UndoButton", c, {kSideLeftX, 1230, 0}, 150, 150, kit_.Art("Sprites/UI/button_round"));
-        circle_ = &kit_.ImageAt("LoadingCircle", &undoButton_->gameObject(), {kSideLeftX, 1230, 0}, 132, 132,
+        undoButton_ = &kit_.ButtonAt("UndoButton", c, undoAt, 150, 150, kit_.Art("Sprites/UI/button_round"));
+        circle_ = &kit_.ImageAt("LoadingCircle", &undoButton_->gameObject(), undoAt, 132, 132,
                                 kit_.Art("Sprites/UI/circle"), Color::FromBytes(255, 214, 92, 150));
         circle_->fillMethod = Image::FillMethod::Radial360;
         circle_->fillAmount = 0;
-        undoIcon_ = &kit_.ImageAt("UndoIcon", &undoButton_->gameObject(), {kSideLeftX, 1230, 0}, 80, 80, kit_.Art("Sprites/UI/icon_undo"));
-        kit_.ImageAt("UndoGoldIcon", c, {kSideLeftX - 36, 1340, 0}, 44, 44, kit_.Art("Sprites/Icons/gold"));
-        price_ = &kit_.LabelAt("gemsNeeded", c, {kSideLeftX + 20, 1340, 0}, 100, 50, "2", Count(40));
+        undoIcon_ = &kit_.ImageAt("UndoIcon", &undoButton_->gameObject(), undoAt, 80, 80, kit_.Art("Sprites/UI/icon_undo"));
+        kit_.ImageAt("UndoGoldIcon", c, P({kSideLeftX - 36, 1340, 0}, {wide::kSideLeftX - 36, 830, 0}), 44, 44,
+                     kit_.Art("Sprites/Icons/gold"));
+        price_ = &kit_.LabelAt("gemsNeeded", c, P({kSideLeftX + 20, 1340, 0}, {wide::kSideLeftX + 20, 830, 0}), 100, 50, "2", Count(40));
     }
 
     // Hint: the button under the undo price, and the glow a hinted card rises on (under every card).
     void HintControl() {
         SceneObject* c = canvas_;
-        hintGlow_ = &kit_.ImageAt("HintGlow", c, kDeckPos, kCardW * 2.0f, kCardH * 1.7f, kit_.Art("Sprites/UI/glow"),
+        hintGlow_ = &kit_.ImageAt("HintGlow", c, kDeck, kCardW * 2.0f, kCardH * 1.7f, kit_.Art("Sprites/UI/glow"),
                                   Color::FromBytes(255, 226, 120, 255));
         hintGlow_->gameObject().SetActive(false);
-        hintButton_ = &kit_.ButtonAt("HintButton", c, {kSideLeftX, 1440, 0}, 150, 80, kit_.Art("Sprites/UI/button_blue"), "HINT", 34);
+        hintButton_ = &kit_.ButtonAt("HintButton", c, P({kSideLeftX, 1440, 0}, {wide::kSideLeftX, 930, 0}), 150, 80, kit_.Art("Sprites/UI/button_blue"), "HINT", 34);
     }
 
     // The card button every card is cloned from, and the object whose scale they copy.
     void CardTemplate() {
-        prefab_ = &kit_.ButtonAt("CardButtonTemplate", canvas_, kDeckPos, kCardW, kCardH, back_);
+        prefab_ = &kit_.ButtonAt("CardButtonTemplate", canvas_, kDeck, kCardW, kCardH, back_);
         prefab_->gameObject().SetActive(false);
         cardSize_ = &kit_.Object("CardSize", canvas_, {0, 0, 0});
         cardSize_->SetActive(false);
@@ -175,13 +202,15 @@ private:
     // Overlay above the cards: dim panel and the pause window.
     void PauseOverlay() {
         SceneObject& overlay = kit_.Object("Overlay", nullptr, {0, 0, 0});
-        alpha_ = &kit_.ImageAt("AlphaPanel", &overlay, {540, 960, 0}, 1080, 1920, nullptr, Color{0, 0, 0, 0.5f});
+        alpha_ = &kit_.ImageAt("AlphaPanel", &overlay, P({540, 960, 0}, {960, 540, 0}), Extent(1080, 1920), Extent(1920, 1080), nullptr,
+                               Color{0, 0, 0, 0.5f});
         alpha_->gameObject().AddComponent<Button>();  // swallows taps meant for the hidden table
         alpha_->gameObject().SetActive(false);
-        const Vec3 restPos{540, -640, 0};
-        pausePanel_ = &kit_.ImageAt("PausePanel", &overlay, restPos, 10, 10, nullptr, Color::Clear());
-        window_ = &kit_.ImageAt("PauseWindow", &overlay, restPos, 760, 900, kit_.Art("Sprites/UI/panel"));
+        const Place rest = P({540, -640, 0}, {960, -640, 0});
+        pausePanel_ = &kit_.ImageAt("PausePanel", &overlay, rest, 10, 10, nullptr, Color::Clear());
+        window_ = &kit_.ImageAt("PauseWindow", &overlay, rest, 760, 900, kit_.Art("Sprites/UI/panel"));
         SceneObject* win = &window_->gameObject();
+        const Vec3 restPos = rest[kit_.wide()];  // the window's content keeps its offsets in both
         kit_.LabelAt("PauseTitle", win, restPos + Vec3{0, -330, 0}, 600, 90, "PAUSED", Value(72));
         resume_ = &kit_.ButtonAt("ResumeButton", win, restPos + Vec3{0, -130, 0}, 440, 140, kit_.Art("Sprites/UI/button"), "RESUME");
         restart_ = &kit_.ButtonAt("RestartButton", win, restPos + Vec3{0, 50, 0}, 440, 140, kit_.Art("Sprites/UI/button_blue"), "RESTART");

@@ -19,8 +19,9 @@ void SaveBannerOverEveryScene(Engine& engine) {
     SceneKit kit(engine.persistentScene());
     SceneObject& holder = kit.Object("SaveBanner", nullptr, {0, 0, 0});
     auto& banner = holder.AddComponent<SaveBanner>();
-    Image& strip = kit.ImageAt("SaveBannerStrip", &holder, {540, 1868, 0}, 1080, 104, nullptr, Color::FromBytes(231, 60, 75, 240));
-    banner.message = &kit.LabelAt("SaveBannerText", &strip.gameObject(), {540, 1868, 0}, 1040, 104, "",
+    const Place foot{Vec3{540, 1868, 0}, Vec3{960, 1028, 0}};
+    Image& strip = kit.ImageAt("SaveBannerStrip", &holder, foot, Extent(1080, 1920), 104, nullptr, Color::FromBytes(231, 60, 75, 240));
+    banner.message = &kit.LabelAt("SaveBannerText", &strip.gameObject(), foot, Extent(1040, 1880), 104, "",
                                   {.size = 38, .color = Color::White(), .bold = true});
     banner.banner = &strip.gameObject();
     strip.gameObject().SetActive(false);

@@ -1,5 +1,6 @@
 #include "scenes/StartScene.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,18 +50,25 @@ namespace {
 
 const Color kGold = Color::FromBytes(255, 214, 92);
 const Color kCream = Color::FromBytes(236, 226, 196);
-constexpr Vec3 kCentre{540, 960, 0};
+const Place kCentre{Vec3{540, 960, 0}, Vec3{960, 540, 0}};
+const Extent kTableW(1080, 1920), kTableH(1920, 1080);
 constexpr Label::Align kLeft = Label::Align::Left;
 constexpr Label::Align kRight = Label::Align::Right;
+// No text in a landscape table is drawn smaller than this: a 1280 × 720 window still reads it.
+constexpr float kMinWideText = 26;
 
-// The menu's text looks: bold white, bold gold, and the cream of captions.
-TextStyle White(float size, Label::Align align = Label::Align::Center) { return {.size = size, .bold = true, .align = align}; }
-TextStyle Gold(float size, Label::Align align = Label::Align::Center) {
-    return {.size = size, .color = kGold, .bold = true, .align = align};
+// The menu's text looks: bold white, bold gold, and the cream of captions; sizes for both arrangements.
+TextStyle White(Extent size, Label::Align align = Label::Align::Center) {
+    return {.size = size.portrait, .bold = true, .align = align, .wideSize = size.landscape};
 }
-TextStyle Cream(float size, Label::Align align = Label::Align::Center) {
-    return {.size = size, .color = kCream, .bold = true, .align = align};
+TextStyle Gold(Extent size, Label::Align align = Label::Align::Center) {
+    return {.size = size.portrait, .color = kGold, .bold = true, .align = align, .wideSize = size.landscape};
 }
+TextStyle Cream(Extent size, Label::Align align = Label::Align::Center) {
+    return {.size = size.portrait, .color = kCream, .bold = true, .align = align, .wideSize = size.landscape};
+}
+
+Place P(Vec3 portrait, Vec3 landscape) { return {portrait, landscape}; }
 
 std::string Numbered(const char* name, int i) {
     std::string s = name;
@@ -68,27 +76,39 @@ std::string Numbered(const char* name, int i) {
     return s;
 }
 
-// Places children relative to a window, wherever the window is parked.
+// Places children relative to a window, wherever the window is parked. In a landscape table a
+// window taller than the table is drawn smaller, by k, its texts never below the least size.
 struct Window {
     SceneKit& kit;
     Image& image;
-    Vec3 at(float dx, float dy) const { return image.gameObject().transform().position() + Vec3{dx, dy, 0}; }
+    float k = 1;
+    Place at(float dx, float dy) const {
+        const SceneObject& o = image.gameObject();
+        return {kit.PlaceOf(o, false) + Vec3{dx, dy, 0}, kit.PlaceOf(o, true) + Vec3{dx * k, dy * k, 0}};
+    }
+    Extent len(float v) const { return {v, v * k}; }
+    Extent font(float size) const { return {size, k == 1 ? size : std::max(kMinWideText, size * k)}; }
+    TextStyle Scaled(TextStyle style) const {
+        style.wideSize = font(style.size).landscape;
+        return style;
+    }
     SceneObject* obj() const { return &image.gameObject(); }
     Label& Text(const std::string& name, float dx, float dy, float w, float h, const std::string& text, const TextStyle& style) const {
-        return kit.LabelAt(name, obj(), at(dx, dy), w, h, text, style);
+        return kit.LabelAt(name, obj(), at(dx, dy), len(w), len(h), text, Scaled(style));
     }
     Button& Btn(const std::string& name, float dx, float dy, float w, float h, const char* sprite, const std::string& text = "",
                 float size = 44) const {
-        return kit.ButtonAt(name, obj(), at(dx, dy), w, h, kit.Art(sprite), text, size);
+        return kit.ButtonAt(name, obj(), at(dx, dy), len(w), len(h), kit.Art(sprite), text, font(size));
     }
     Image& Img(const std::string& name, float dx, float dy, float w, float h, const Sprite* sprite) const {
-        return kit.ImageAt(name, obj(), at(dx, dy), w, h, sprite);
+        return kit.ImageAt(name, obj(), at(dx, dy), len(w), len(h), sprite);
     }
 };
 
-Window MakeWindow(SceneKit& kit, SceneObject& parent, const std::string& name, Vec3 parked, float w, float h,
-                  const std::string& title) {
-    Window win{kit, kit.ImageAt(name, &parent, parked, w, h, kit.Art("Sprites/UI/panel"))};
+// A window with its title; k is its scale in a landscape table.
+Window MakeWindow(SceneKit& kit, SceneObject& parent, const std::string& name, const Place& parked, float w, float h,
+                  const std::string& title, float k) {
+    Window win{kit, kit.ImageAt(name, &parent, parked, Extent(w, w * k), Extent(h, h * k), kit.Art("Sprites/UI/panel")), k};
     win.Text(name + "Title", 0, -h / 2 + 90, w - 120, 90, title, Gold(64));
     return win;
 }
@@ -136,14 +156,16 @@ private:
     // Escape and back close the topmost window; Enter and Space take its main action.
     void Closes(Button& b) { keys_->Bind({Key::Escape, Key::Back}, b); }
     void Confirms(Button& b) { keys_->Bind({Key::Enter, Key::Space}, b); }
-    Vec3 Parked(const Image& place) const { return place.gameObject().transform().position(); }
+    Place Parked(const Image& place) const { return {kit_.PlaceOf(place.gameObject(), false), kit_.PlaceOf(place.gameObject(), true)}; }
 
     // The table, the canvas and the menu itself: shaken a little after every window closes.
     void Frame() {
-        kit_.ImageAt("Background", nullptr, kCentre, 1080, 1920, kit_.Art("Sprites/table_felt"));
+        kit_.ImageAt("Background", nullptr, kCentre, kTableW, kTableH, kit_.Art("Sprites/table_felt"));
         canvas_ = &kit_.Object("Canvas", nullptr, {0, 0, 0});
         canvas_->AddComponent<Canvas>();
-        menu_ = &kit_.ImageAt("MainMenu", canvas_, {540, 1010, 0}, 1000, 1560, nullptr, Color{0, 0, 0, 0.18f}).gameObject();
+        // In landscape: the best results on the left, the videos, PLAY and the screens on the right.
+        menu_ = &kit_.ImageAt("MainMenu", canvas_, P({540, 1010, 0}, {960, 615, 0}), Extent(1000, 1840), Extent(1560, 870), nullptr,
+                              Color{0, 0, 0, 0.18f}).gameObject();
     }
 
     void Managers() {
@@ -158,31 +180,34 @@ private:
     void Header() {
         SceneObject* m = menu_;
         // Reaches far past the table's top and sides, so no tilt of the shake shows the bar's ends.
-        kit_.ImageAt("HeaderBar", m, {540, -105, 0}, 1800, 590, nullptr, Color{0, 0, 0, 0.45f});
-        auto& header = kit_.Object("Header", m, {540, 95, 0}).AddComponent<AssetsHandler>();
+        kit_.ImageAt("HeaderBar", m, P({540, -105, 0}, {960, -140, 0}), Extent(1800, 3000), Extent(590, 600), nullptr, Color{0, 0, 0, 0.45f});
+        auto& header = kit_.Object("Header", m, P({540, 95, 0}, {960, 80, 0})).AddComponent<AssetsHandler>();
         header.avatars = avatars_;
-        header.avatar = &kit_.ImageAt("HeaderAvatar", m, {100, 95, 0}, 140, 140, FirstAvatar());
-        kit_.ImageAt("HeaderCashIcon", m, {240, 95, 0}, 64, 64, kit_.Art("Sprites/Icons/cash"));
-        header.moneyInAcc = &kit_.LabelAt("HeaderCash", m, {350, 95, 0}, 150, 70, "0", White(48, kLeft));
-        kit_.ImageAt("HeaderGoldIcon", m, {480, 95, 0}, 64, 64, kit_.Art("Sprites/Icons/gold"));
-        header.goldInAcc = &kit_.LabelAt("HeaderGold", m, {590, 95, 0}, 150, 70, "0", White(48, kLeft));
-        Button& chestButton = kit_.ButtonAt("DailyRewardButton", m, {960, 80, 0}, 120, 120, kit_.Art("Sprites/Icons/chest"));
-        header.readyText = &kit_.LabelAt("ReadyText", m, {960, 160, 0}, 220, 44, "", Gold(32));
+        header.avatar = &kit_.ImageAt("HeaderAvatar", m, P({100, 95, 0}, {100, 80, 0}), Extent(140, 130), Extent(140, 130), FirstAvatar());
+        kit_.ImageAt("HeaderCashIcon", m, P({240, 95, 0}, {240, 80, 0}), 64, 64, kit_.Art("Sprites/Icons/cash"));
+        header.moneyInAcc = &kit_.LabelAt("HeaderCash", m, P({350, 95, 0}, {350, 80, 0}), 150, 70, "0", White(48, kLeft));
+        kit_.ImageAt("HeaderGoldIcon", m, P({480, 95, 0}, {480, 80, 0}), 64, 64, kit_.Art("Sprites/Icons/gold"));
+        header.goldInAcc = &kit_.LabelAt("HeaderGold", m, P({590, 95, 0}, {590, 80, 0}), 150, 70, "0", White(48, kLeft));
+        Button& chestButton = kit_.ButtonAt("DailyRewardButton", m, P({960, 80, 0}, {1800, 62, 0}), Extent(120, 100), Extent(120, 100),
+                                            kit_.Art("Sprites/Icons/chest"));
+        header.readyText = &kit_.LabelAt("ReadyText", m, P({960, 160, 0}, {1800, 132, 0}), 220, Extent(44, 36), "", Gold(32));
         WindowManager* wm = wm_;
         OnTap(chestButton, [wm] { wm->LoadDailyRewardWindow(); });
-        howToButton_ = &kit_.ButtonAt("HowToPlayButton", m, {780, 80, 0}, 110, 110, kit_.Art("Sprites/UI/button_round"), "?", 64);
-        kit_.LabelAt("HowToPlayCaption", m, {780, 160, 0}, 200, 44, "HOW TO PLAY", Cream(24));
+        howToButton_ = &kit_.ButtonAt("HowToPlayButton", m, P({780, 80, 0}, {1580, 62, 0}), Extent(110, 96), Extent(110, 96),
+                                      kit_.Art("Sprites/UI/button_round"), "?", Extent(64, 56));
+        kit_.LabelAt("HowToPlayCaption", m, P({780, 160, 0}, {1580, 132, 0}), 200, Extent(44, 36), "HOW TO PLAY", Cream({24, 26}));
     }
 
     // The title and the five best results.
     void BestScores() {
         SceneObject* m = menu_;
-        kit_.LabelAt("Title", m, {540, 330, 0}, 1000, 170, "VAULTS", Gold(150));
-        kit_.LabelAt("BestTitle", m, {540, 500, 0}, 800, 60, "YOUR BEST MATCHES", Cream(40));
-        auto& best = kit_.Object("BestScores", m, {540, 700, 0}).AddComponent<LoadScores>();
+        kit_.LabelAt("Title", m, P({540, 330, 0}, {520, 300, 0}), 1000, 170, "VAULTS", Gold({150, 140}));
+        kit_.LabelAt("BestTitle", m, P({540, 500, 0}, {520, 460, 0}), 800, 60, "YOUR BEST MATCHES", Cream(40));
+        auto& best = kit_.Object("BestScores", m, P({540, 700, 0}, {520, 680, 0})).AddComponent<LoadScores>();
         for (int i = 0; i < 5; ++i) {
-            kit_.LabelAt(Numbered("BestRank", i), m, {330, 580.0f + i * 70, 0}, 80, 60, std::to_string(i + 1) + ".", Cream(40));
-            best.Scores.push_back(&kit_.LabelAt(Numbered("BestScore", i), m, {560, 580.0f + i * 70, 0}, 400, 60, "-", White(44)));
+            const float y = 580.0f + i * 70, wy = 550.0f + i * 90;
+            kit_.LabelAt(Numbered("BestRank", i), m, P({330, y, 0}, {310, wy, 0}), 80, 60, std::to_string(i + 1) + ".", Cream(40));
+            best.Scores.push_back(&kit_.LabelAt(Numbered("BestScore", i), m, P({560, y, 0}, {540, wy, 0}), 400, 60, "-", White(44)));
         }
     }
 
@@ -190,7 +215,7 @@ private:
     void PlayAndScreens() {
         SceneObject* m = menu_;
         WindowManager* wm = wm_;
-        Button& play = kit_.ButtonAt("PlayButton", m, {540, 1380, 0}, 560, 170, kit_.Art("Sprites/UI/button"), "PLAY", 72);
+        Button& play = kit_.ButtonAt("PlayButton", m, P({540, 1380, 0}, {1410, 640, 0}), 560, 170, kit_.Art("Sprites/UI/button"), "PLAY", 72);
         starts_.menu = &play;
         OnTap(play, [wm] { wm->LoadBetWindow(); });
         struct Nav {
@@ -199,13 +224,15 @@ private:
             const char* caption;
             float x;
             void (WindowManager::*focus)();
+            float wideX() const { return 1410 + (x - 540) * 300 / 320; }
         };
         for (const Nav& n : {Nav{"SettingsButton", "Sprites/UI/icon_settings", "SETTINGS", 220, &WindowManager::OnFocusSettings},
                              Nav{"ProfileButton", "Sprites/UI/icon_profile", "PROFILE", 540, &WindowManager::OnFocusProfile},
                              Nav{"ScoreboardButton", "Sprites/UI/icon_trophy", "RANKING", 860, &WindowManager::OnFocusScoreboard}}) {
-            Button& b = kit_.ButtonAt(n.name, m, {n.x, 1640, 0}, 170, 170, kit_.Art("Sprites/UI/button_round"));
-            kit_.ImageAt(std::string(n.name) + "Icon", &b.gameObject(), {n.x, 1640, 0}, 96, 96, kit_.Art(n.icon));
-            kit_.LabelAt(std::string(n.name) + "Caption", m, {n.x, 1760, 0}, 260, 50, n.caption, Cream(34));
+            const Place at = P({n.x, 1640, 0}, {n.wideX(), 845, 0});
+            Button& b = kit_.ButtonAt(n.name, m, at, 170, 170, kit_.Art("Sprites/UI/button_round"));
+            kit_.ImageAt(std::string(n.name) + "Icon", &b.gameObject(), at, 96, 96, kit_.Art(n.icon));
+            kit_.LabelAt(std::string(n.name) + "Caption", m, P({n.x, 1760, 0}, {n.wideX(), 965, 0}), 260, 50, n.caption, Cream({34, 32}));
             OnTap(b, [wm, focus = n.focus] { (wm->*focus)(); });
         }
     }
@@ -217,24 +244,25 @@ private:
         auto& ads = adObject.AddComponent<AdController>();
         ads.rewVideoAd = "rewardedVideo";
         opener_ = &adObject.AddComponent<PopupOpener>();
-        kit_.LabelAt("RewardLadderCaption", m, {540, 985, 0}, 900, 50, "WATCH A VIDEO, COLLECT A REWARD", Cream(34));
+        kit_.LabelAt("RewardLadderCaption", m, P({540, 985, 0}, {1410, 305, 0}), 900, 50, "WATCH A VIDEO, COLLECT A REWARD", Cream({34, 32}));
         const char* rewardIcons[] = {"Sprites/Icons/cash", "Sprites/Icons/cash", "Sprites/Icons/gold",
                                      "Sprites/Icons/gold", "Sprites/Icons/cash", "Sprites/Icons/gold"};
         const char* rewardTexts[] = {"2K", "5K", "5", "10", "10K", "20"};
         for (int i = 0; i < AdController::kSteps; ++i) {
-            const float x = 115.0f + i * 170;
-            Button& b = kit_.ButtonAt(Numbered("RewardButton", i), m, {x, 1100, 0}, 150, 150, kit_.Art("Sprites/UI/button_round"));
-            kit_.ImageAt(Numbered("RewardButtonIcon", i), &b.gameObject(), {x, 1085, 0}, 70, 70, kit_.Art(rewardIcons[i]));
-            kit_.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), {x, 1140, 0}, 140, 40, rewardTexts[i], White(32));
+            const float x = 115.0f + i * 170, wx = 1022.5f + i * 155;
+            const Place at = P({x, 1100, 0}, {wx, 420, 0});
+            Button& b = kit_.ButtonAt(Numbered("RewardButton", i), m, at, 150, 150, kit_.Art("Sprites/UI/button_round"));
+            kit_.ImageAt(Numbered("RewardButtonIcon", i), &b.gameObject(), P({x, 1085, 0}, {wx, 405, 0}), 70, 70, kit_.Art(rewardIcons[i]));
+            kit_.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), P({x, 1140, 0}, {wx, 460, 0}), 140, 40, rewardTexts[i], White(32));
             auto& pulse = b.gameObject().AddComponent<Animator>();
             AdController* ac = &ads;
             OnTap(b, [ac, i] { ac->PlayRewardedVideoAd(i); });
             ads.btns.push_back(&b.gameObject());
             ads.animators.push_back(&pulse);
-            Image& mask = kit_.ImageAt(Numbered("RewardMask", i), m, {x, 1100, 0}, 150, 150, kit_.Art("Sprites/UI/button_round"));
+            Image& mask = kit_.ImageAt(Numbered("RewardMask", i), m, at, 150, 150, kit_.Art("Sprites/UI/button_round"));
             mask.color = Color{0.35f, 0.35f, 0.35f, 0.9f};
             ads.masks.push_back(&mask);
-            ads.maskIcons.push_back(&kit_.ImageAt(Numbered("RewardMaskIcon", i), m, {x, 1100, 0}, 120, 120, kit_.Art("Sprites/Icons/lock_mask")));
+            ads.maskIcons.push_back(&kit_.ImageAt(Numbered("RewardMaskIcon", i), m, at, 120, 120, kit_.Art("Sprites/Icons/lock_mask")));
         }
     }
 
@@ -247,12 +275,12 @@ private:
 
     // The dim panel and the parking places of the windows.
     void Parking() {
-        Image& dim = kit_.ImageAt("AlphaPanel", canvas_, kCentre, 1080, 1920, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
+        Image& dim = kit_.ImageAt("AlphaPanel", canvas_, kCentre, kTableW, kTableH, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
         dim.gameObject().AddComponent<AlphaPanel>();
         dim.gameObject().AddComponent<Button>();  // taps meant for the menu behind stay there
-        leftPark_ = &kit_.ImageAt("SettingsWinPanel", canvas_, {-600, 960, 0}, 10, 10, nullptr, Color::Clear());
-        rightPark_ = &kit_.ImageAt("ScoreboardWinPanel", canvas_, {1680, 960, 0}, 10, 10, nullptr, Color::Clear());
-        belowPark_ = &kit_.ImageAt("BelowPanel", canvas_, {540, 2900, 0}, 10, 10, nullptr, Color::Clear());
+        leftPark_ = &kit_.ImageAt("SettingsWinPanel", canvas_, P({-600, 960, 0}, {-900, 540, 0}), 10, 10, nullptr, Color::Clear());
+        rightPark_ = &kit_.ImageAt("ScoreboardWinPanel", canvas_, P({1680, 960, 0}, {2820, 540, 0}), 10, 10, nullptr, Color::Clear());
+        belowPark_ = &kit_.ImageAt("BelowPanel", canvas_, P({540, 2900, 0}, {960, 1800, 0}), 10, 10, nullptr, Color::Clear());
         wm_->AlphaPanel = &dim;
         wm_->settingsWinPanel = leftPark_;
         wm_->scoreboardWinPanel = rightPark_;
@@ -262,7 +290,7 @@ private:
 
     // Music and effects volumes, and the deck's colours.
     void Settings() {
-        Window w = MakeWindow(kit_, *canvas_, "SettingsWindow", Parked(*leftPark_), 900, 1250, "SETTINGS");
+        Window w = MakeWindow(kit_, *canvas_, "SettingsWindow", Parked(*leftPark_), 900, 1250, "SETTINGS", 0.8f);
         wm_->settingsWindow = &w.image;
         auto& options = w.obj()->AddComponent<OptionsController>();
         options.volSlider = &VolumeSlider(w, "MusicSlider", "MUSIC", -250);
@@ -299,7 +327,8 @@ private:
         auto& option = w.obj()->AddComponent<FourColourOption>();
         w.Text("FourColourCaption", 0, dy - 90, 700, 60, "FOUR-COLOUR DECK", Cream(44));
         Button& toggle = w.Btn("FourColourToggle", -184, dy, 160, 96, "Sprites/UI/button_blue");
-        option.stateText = &kit_.LabelAt("FourColourState", &toggle.gameObject(), w.at(-184, dy), 160, 96, "OFF", White(40));
+        option.stateText = &kit_.LabelAt("FourColourState", &toggle.gameObject(), w.at(-184, dy), w.len(160), w.len(96), "OFF",
+                                         w.Scaled(White(40)));
         FourColourOption* o = &option;
         OnTap(toggle, [o] { o->Toggle(); });
         for (int suit = 0; suit < 4; ++suit) {
@@ -311,7 +340,7 @@ private:
 
     // Avatar, name, statistics, and the ways to the name editor and the avatar shop.
     void Profile() {
-        Window w = MakeWindow(kit_, *canvas_, "ProfileWindow", Parked(*leftPark_), 940, 1500, "PROFILE");
+        Window w = MakeWindow(kit_, *canvas_, "ProfileWindow", Parked(*leftPark_), 940, 1500, "PROFILE", 0.66f);
         wm_->profileWindow = &w.image;
         auto& pm = w.obj()->AddComponent<ProfileManager>();
         profile_ = &pm;
@@ -342,12 +371,12 @@ private:
 
     // The name editor, over the profile.
     void NameEditor() {
-        Image& namePanel = kit_.ImageAt("NamePopup", canvas_, kCentre, 860, 700, kit_.Art("Sprites/UI/panel_small"));
+        Image& namePanel = kit_.ImageAt("NamePopup", canvas_, kCentre, 860, 700, kit_.Art("Sprites/UI/panel_small"));  // fits both
         Window nw{kit_, namePanel};
         nw.Text("NamePopupTitle", 0, -250, 700, 80, "YOUR NAME", Gold(54));
         Image& field = nw.Img("NameInput", 0, -110, 660, 110, nullptr);
         field.color = Color{1, 1, 1, 0.15f};
-        auto& input = field.gameObject().AddComponent<Label>();
+        auto& input = field.gameObject().AddComponent<Label>();  // the field's text size is the same in both
         input.fontSize = 52;
         input.bold = true;
         field.gameObject().AddComponent<Button>();
@@ -378,8 +407,9 @@ private:
 
     // The avatar shop, over the profile.
     void AvatarShop() {
-        Image& shopPanel = kit_.ImageAt("AvatarShop", canvas_, kCentre, 1000, 1400, kit_.Art("Sprites/UI/panel"));
-        Window sw{kit_, shopPanel};
+        constexpr float k = 0.72f;
+        Image& shopPanel = kit_.ImageAt("AvatarShop", canvas_, kCentre, Extent(1000, 1000 * k), Extent(1400, 1400 * k), kit_.Art("Sprites/UI/panel"));
+        Window sw{kit_, shopPanel, k};
         sw.Text("AvatarShopTitle", 0, -600, 700, 80, "AVATARS", Gold(60));
         auto& bar = shopPanel.gameObject().AddComponent<TopStatsSync>();
         sw.Img("TopBarCashIcon", -250, -500, 56, 56, kit_.Art("Sprites/Icons/cash"));
@@ -427,7 +457,7 @@ private:
 
     // The global scoreboard.
     void Scoreboard() {
-        Window w = MakeWindow(kit_, *canvas_, "ScoreboardWindow", Parked(*rightPark_), 980, 1640, "RANKING");
+        Window w = MakeWindow(kit_, *canvas_, "ScoreboardWindow", Parked(*rightPark_), 980, 1640, "RANKING", 0.62f);
         wm_->scoreboardWindow = &w.image;
         auto& board = w.obj()->AddComponent<GlobalScorboard>();
         board.sprites = avatars_;
@@ -449,7 +479,7 @@ private:
 
     // Steps the stake and starts the match.
     void Bet() {
-        Window w = MakeWindow(kit_, *canvas_, "BetWindow", Parked(*rightPark_), 900, 1000, "PLACE YOUR BET");
+        Window w = MakeWindow(kit_, *canvas_, "BetWindow", Parked(*rightPark_), 900, 1000, "PLACE YOUR BET", 0.95f);
         wm_->betWindow = &w.image;
         auto& transition = w.obj()->AddComponent<SceneTransition>();
         transition.scene = "02 Match";
@@ -477,7 +507,7 @@ private:
 
     // The chest.
     void DailyReward() {
-        Window w = MakeWindow(kit_, *canvas_, "DailyRewardWindow", Parked(*belowPark_), 900, 1100, "DAILY REWARD");
+        Window w = MakeWindow(kit_, *canvas_, "DailyRewardWindow", Parked(*belowPark_), 900, 1100, "DAILY REWARD", 0.9f);
         wm_->dailyRewWindow = &w.image;
         auto& reward = w.obj()->AddComponent<DailyRewardHandler>();
         reward.chest = &w.Btn("Chest", 0, -150, 320, 320, "Sprites/Icons/chest");
@@ -517,7 +547,7 @@ private:
 
     // The reward message, over everything else.
     void RewardMessage() {
-        Image& dim2 = kit_.ImageAt("AlphaPanel2", canvas_, kCentre, 1080, 1920, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
+        Image& dim2 = kit_.ImageAt("AlphaPanel2", canvas_, kCentre, kTableW, kTableH, kit_.Art("Sprites/UI/dim"), Color{0, 0, 0, 0});
         dim2.gameObject().AddComponent<AlphaPanel>();
         dim2.gameObject().AddComponent<Button>();
         wm_->AlphaPanel2 = &dim2;
@@ -552,7 +582,7 @@ private:
 
     // The scene fades in from black.
     void FadeOverlay() {
-        Image& fade = kit_.ImageAt("FadeOverlay", nullptr, kCentre, 1080, 1920, nullptr, Color::Black());
+        Image& fade = kit_.ImageAt("FadeOverlay", nullptr, kCentre, kTableW, kTableH, nullptr, Color::Black());
         auto& fadeIn = fade.gameObject().AddComponent<FadeIn>();
         fadeIn.fadePanel = &fade;
         fadeIn.fadeInTime = 1.0f;

@@ -112,7 +112,8 @@ int Shots(int count, char** paths) {
     return failures ? 1 : 0;
 }
 
-// The table keeps its 1080 × 1920 shape, centred; whatever is left over must be felt green.
+// The table keeps its shape, centred: 1080 × 1920 in a window taller than wide, 1920 × 1080 in a
+// wider one; whatever is left over must be felt green.
 int Bars(const char* path, int w, int h) {
     SDL_Surface* raw = IMG_Load(path);
     if (!raw) {
@@ -126,8 +127,9 @@ int Bars(const char* path, int w, int h) {
         SDL_FreeSurface(s);
         return 1;
     }
-    const double k = std::min(w / 1080.0, h / 1920.0);
-    const int x0 = static_cast<int>((w - 1080 * k) / 2), y0 = static_cast<int>((h - 1920 * k) / 2);
+    const double tw = w > h ? 1920 : 1080, th = w > h ? 1080 : 1920;
+    const double k = std::min(w / tw, h / th);
+    const int x0 = static_cast<int>((w - tw * k) / 2), y0 = static_cast<int>((h - th * k) / 2);
     const int x1 = w - x0, y1 = h - y0;
     long bar = 0, felt = 0;
     for (int y = 0; y < h; y += 3)

@@ -31,8 +31,9 @@ protected:
     std::unique_ptr<SdlBackend> backend;  // outlives the engine
     std::unique_ptr<Engine> engine;
     int clicks[5] = {};
-    static constexpr float kX[5] = {70, 1010, 70, 1010, 540};
-    static constexpr float kY[5] = {70, 70, 1850, 1850, 960};
+    // The table is 1080 × 1920 in a window taller than wide, 1920 × 1080 in a wider one.
+    float tw = 1080, th = 1920;
+    float kX[5] = {}, kY[5] = {};
 
     bool Open(Shape shape) {
         const char* driver = std::getenv("VAULTS_TEST_VIDEODRIVER");
@@ -47,18 +48,22 @@ protected:
         options.assetsDir = VAULTS_ASSETS_DIR;
         backend = SdlBackend::Create(options, boot);
         if (!backend) return false;
+        if (shape.w > shape.h) std::swap(tw, th);
+        const float xs[5] = {70, tw - 70, 70, tw - 70, tw / 2}, ys[5] = {70, 70, th - 70, th - 70, th / 2};
+        std::copy(xs, xs + 5, kX);
+        std::copy(ys, ys + 5, kY);
         engine = std::make_unique<Engine>(*backend);
         backend->Attach(*engine);
         UiInput::Install(*engine);
         engine->resources().SetRoot(VAULTS_ASSETS_DIR);
         engine->RegisterScene("Table", [this](Scene& s) {
             SceneObject& felt = s.CreateObject("felt");
-            felt.transform().SetPosition({540, 960, 0});
-            felt.transform().SetSize(1080, 1920);
+            felt.transform().SetPosition({tw / 2, th / 2, 0});
+            felt.transform().SetSize(tw, th);
             felt.AddComponent<Image>().sprite = s.engine().resources().Load("Sprites/table_felt");
             SceneObject& dim = s.CreateObject("dim");
-            dim.transform().SetPosition({540, 960, 0});
-            dim.transform().SetSize(1080, 1920);
+            dim.transform().SetPosition({tw / 2, th / 2, 0});
+            dim.transform().SetSize(tw, th);
             dim.AddComponent<Image>().color = Color{0, 0, 0, 0.5f};
             dim.SetActive(false);
             for (int i = 0; i < 5; ++i) {
@@ -77,8 +82,8 @@ protected:
     }
     // Where the table point shows, worked out from the window's shape alone.
     SDL_Point Pixel(Shape s, float x, float y) const {
-        const double k = std::min(s.w / 1080.0, s.h / 1920.0);
-        return {static_cast<int>((s.w - 1080 * k) / 2 + x * k), static_cast<int>((s.h - 1920 * k) / 2 + y * k)};
+        const double k = std::min(s.w / tw, s.h / th);
+        return {static_cast<int>((s.w - tw * k) / 2 + x * k), static_cast<int>((s.h - th * k) / 2 + y * k)};
     }
     void Push(SDL_Event e) {
         SDL_PushEvent(&e);
@@ -149,7 +154,7 @@ TEST_P(LetterboxTest, TheWholeTableShowsTheBarsAreFeltAndTapsLandWhereButtonsAre
         }
     }
     // The bars, sampled all along them, are the felt's green.
-    const SDL_Point topLeft = Pixel(shape, 0, 0), bottomRight = Pixel(shape, 1080, 1920);
+    const SDL_Point topLeft = Pixel(shape, 0, 0), bottomRight = Pixel(shape, tw, th);
     int samples = 0;
     for (int y = 0; y < shape.h; y += 7)
         for (int x = 0; x < shape.w; x += 7) {
@@ -158,7 +163,7 @@ TEST_P(LetterboxTest, TheWholeTableShowsTheBarsAreFeltAndTapsLandWhereButtonsAre
             ++samples;
             ASSERT_TRUE(c.g > c.r && c.g > c.b && c.g >= 40) << "bar pixel " << x << "," << y << " is " << c.r << "," << c.g << "," << c.b;
         }
-    if (shape.w * 16 != shape.h * 9) {
+    if (static_cast<float>(shape.w) * th != static_cast<float>(shape.h) * tw) {
         EXPECT_GT(samples, 100);
         // A panel dimming the whole table dims the bars with it.
         const Rgb lit = PixelAt(*shot, 0, 0);
@@ -173,7 +178,7 @@ TEST_P(LetterboxTest, TheWholeTableShowsTheBarsAreFeltAndTapsLandWhereButtonsAre
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LetterboxTest,
-                         ::testing::Values(Shape{540, 1200}, Shape{800, 1280}, Shape{1280, 720}, Shape{720, 1280}));
+                         ::testing::Values(Shape{540, 1200}, Shape{800, 1280}, Shape{1280, 720}, Shape{720, 1280}, Shape{1280, 800}));
 
 }  // namespace
 }  // namespace vaults

@@ -49,6 +49,8 @@ public:
     virtual void SetTextInput(bool /*on*/) {}
     // From any thread: a loop asleep on events wakes for the work just posted.
     virtual void Wake() {}
+    // Whether the window is wider than tall: the table is then laid out in landscape.
+    virtual bool WindowIsWide() const { return false; }
 };
 
 }  // namespace vaults

@@ -206,6 +206,7 @@ void Engine::Step(float dt) {
     tweens_.SetFrame(time_.frameCount());
     backend_.BeginFrame(time_.time());
     RunPosted();
+    RefreshShape();
     RunInput();
     if (startsPending_) {
         startsPending_ = false;  // a Start that activates another sets it again
@@ -232,6 +233,25 @@ void Engine::KeepPersistent(Scene& from) {
     keepOnLoad_.clear();
 }
 
+int Engine::AddShapeListener(std::function<void(bool)> listener) {
+    const int id = nextListenerId_++;
+    shapeListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Engine::RemoveShapeListener(int id) {
+    std::erase_if(shapeListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Engine::RefreshShape() {
+    const bool wide = backend_.WindowIsWide();
+    if (wide == landscape_) return;
+    landscape_ = wide;
+    console_.Log(std::string("Table arrangement: ") + (wide ? "landscape" : "portrait"));
+    auto listeners = shapeListeners_;
+    for (auto& [id, fn] : listeners) fn(wide);
+}
+
 void Engine::ApplyPendingLoad() {
     if (!pendingLoad_) return;
     const int index = *pendingLoad_;
@@ -243,6 +263,7 @@ void Engine::ApplyPendingLoad() {
     }
     selected_ = nullptr;
     focused_ = nullptr;
+    RefreshShape();
     active_ = std::make_unique<Scene>(*this, catalog_[static_cast<std::size_t>(index)].name, index);
     catalog_[static_cast<std::size_t>(index)].builder(*active_);
     time_.MarkLevelLoaded();

@@ -66,6 +66,17 @@ public:
     int AddSceneLoadedListener(SceneLoadedListener listener);
     void RemoveSceneLoadedListener(int id);
 
+    // The table's arrangement follows the window's shape: portrait 1080 × 1920, landscape 1920 × 1080.
+    static constexpr float kPortraitWidth = 1080, kPortraitHeight = 1920;
+    bool landscape() const { return landscape_; }
+    float tableWidth() const { return landscape_ ? kPortraitHeight : kPortraitWidth; }
+    float tableHeight() const { return landscape_ ? kPortraitWidth : kPortraitHeight; }
+    // Called with the new arrangement when the window changes shape, before that frame's components run.
+    int AddShapeListener(std::function<void(bool landscape)> listener);
+    void RemoveShapeListener(int id);
+    // Asks the backend for the window's shape and re-lays the table if it changed.
+    void RefreshShape();
+
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
@@ -146,6 +157,8 @@ private:
     SceneObject* focused_ = nullptr;
     bool focusShown_ = false;
     bool quit_ = false;
+    bool landscape_ = false;
+    std::vector<std::pair<int, std::function<void(bool)>>> shapeListeners_;
     // A component may be waiting for its Start: set by every activation, cleared by the pass that starts them.
     bool startsPending_ = true;
     bool suspended_ = false;

@@ -40,6 +40,17 @@ public:
     bool IsActive(std::uint64_t id) const;
     void Kill(std::uint64_t id);
     void KillTweensOf(const SceneObject* target);
+    // Every running move of an object in the scene whose start or end place the table was
+    // re-laid from goes on between the new places instead (the window changed shape).
+    template <class MapPlace>
+    void Retarget(MapPlace&& map) {
+        for (Slot& s : slots_)
+            if (s.active) {
+                const Vec3 to = map(s.target, s.to), from = map(s.target, s.from);
+                s.from = from == s.from ? s.from + (to - s.to) : from;
+                s.to = to;
+            }
+    }
     std::size_t activeCount() const { return active_; }
     // Frames of dt seconds until the tween lands (it moves from the frame after it was made).
     long FramesToFinish(std::uint64_t id, float dt) const;

@@ -50,7 +50,7 @@ void KeyBindings::Bind(std::initializer_list<Key> keys, Target target, Condition
 bool KeyBindings::Reachable(Engine& engine, const Button& button) {
     if (!button.tappable()) return false;
     const Vec3 c = button.gameObject().transform().position();
-    if (c.x < 0 || c.x > kTableWidth || c.y < 0 || c.y > kTableHeight) return false;  // parked off the table
+    if (c.x < 0 || c.x > engine.tableWidth() || c.y < 0 || c.y > engine.tableHeight()) return false;  // parked off the table
     return UiInput::HitTest(engine, c.x, c.y) == &button;
 }
 

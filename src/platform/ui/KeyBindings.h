@@ -35,8 +35,6 @@ public:
     // Keys that type into a focused text field rather than press buttons.
     static bool Types(Key key);
 
-    static constexpr float kTableWidth = 1080;
-    static constexpr float kTableHeight = 1920;
 
 private:
     struct Binding {

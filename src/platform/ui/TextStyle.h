@@ -10,6 +10,7 @@ struct TextStyle {
     Color color = Color::White();
     bool bold = false;
     Label::Align align = Label::Align::Center;
+    float wideSize = 0;  // the text size in a landscape table, when it differs
 
     void ApplyTo(Label& label) const {
         label.fontSize = size;

@@ -31,6 +31,12 @@ public:
     void LeaveApp() override { ++leaveRequests_; }
     void SetTextInput(bool on) override { textInput_ = on; }
     bool textInput() const { return textInput_; }
+    // The window it stands for: its shape chooses the table's arrangement.
+    bool WindowIsWide() const override { return windowW_ > windowH_; }
+    void SetWindowSize(int w, int h) {
+        windowW_ = w;
+        windowH_ = h;
+    }
 
     const std::vector<Play>& plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
@@ -53,6 +59,7 @@ private:
     bool audioPaused_ = false;
     int leaveRequests_ = 0;
     bool textInput_ = false;
+    int windowW_ = 1080, windowH_ = 1920;
     std::vector<Play> plays_;
     std::map<SourceKey, Playing> playing_;
 };

@@ -69,6 +69,7 @@ SdlPlacement SdlBackend::Placement() {
     window_->NoteMoved();
     return window_->Placement();
 }
+bool SdlBackend::WindowIsWide() const { return window_->IsWide(); }
 
 void SdlBackend::Attach(Engine& engine) {
     if (engine_ == &engine) return;
@@ -245,7 +246,7 @@ void SdlBackend::Draw(std::size_t from) {
     painter_->ClearInexact();
     if (bounds_.size() == drawList_.items().size()) {
         painter_->Prefetch(drawList_.items(), 0, from);
-        painter_->DrawCulled(drawList_.items(), bounds_, kTable, from);
+        painter_->DrawCulled(drawList_.items(), bounds_, table_, from);
     } else {
         painter_->Draw(drawList_.items());
     }
@@ -256,7 +257,7 @@ std::size_t SdlBackend::CoverIndex() const {
     const std::vector<DrawItem>& items = drawList_.items();
     for (std::size_t i = items.size(); i-- > 1;) {
         const DrawItem& item = items[i];
-        if (!item.sprite && item.color.a >= 1 && SdlLetterbox::CoversTable(item)) return i;
+        if (!item.sprite && item.color.a >= 1 && letterbox_->CoversTable(item)) return i;
     }
     return 0;
 }
@@ -266,7 +267,7 @@ std::size_t SdlBackend::StillCut(std::size_t unchanged) const {
     for (std::size_t i = hashes.size(); i-- > unchanged;) {
         const bool changed = stale_ || i >= shownHashes_.size() || shownHashes_[i] != hashes[i];
         // A new picture: the sheets over all of it (a fade, a dimmer) are the likely movers.
-        const bool large = bounds_[i].Intersect(kTable).area() >= kLargeShare * kTable.area();
+        const bool large = bounds_[i].Intersect(table_).area() >= kLargeShare * table_.area();
         if (changed && large && (!stale_ || !drawList_.items()[i].sprite)) return i;
     }
     // Only small changes: they are repainted in the kept drawing of everything.
@@ -358,7 +359,7 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild, boo
             SDL_RenderFlush(&r);
             if (SDL_GetPerformanceCounter() > deadline) break;
         }
-        painter_->DrawCulled(items, bounds_, kTable, next, next + 1);
+        painter_->DrawCulled(items, bounds_, table_, next, next + 1);
     }
     SDL_SetRenderTarget(&r, nullptr);
     // Layers lacking a picture or a text are repainted in the kept drawing when it comes.
@@ -411,9 +412,9 @@ void SdlBackend::DrawOverStill(std::size_t unchanged) {
     SDL_SetTextureBlendMode(still_.get(), SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(still_.get(), 255, 255, 255);
     SDL_SetTextureAlphaMod(still_.get(), 255);
-    const SDL_Rect table{0, 0, static_cast<int>(kTable.x1), static_cast<int>(kTable.y1)};
+    const SDL_Rect table{0, 0, static_cast<int>(table_.x1), static_cast<int>(table_.y1)};
     SDL_RenderCopy(&r, still_.get(), nullptr, &table);
-    painter_->DrawCulled(items, bounds_, kTable, cut);
+    painter_->DrawCulled(items, bounds_, table_, cut);
     letterbox_->Cover(items);
 }
 
@@ -505,6 +506,16 @@ void SdlBackend::Present(Engine& engine) {
     // A scene load: its pictures are read anew and the old ones let go.
     const Scene* scene = engine.activeScene();
     const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();
+    if (engine.landscape() != window_->wide()) {
+        // The window changed shape: the table is drawn anew in the other arrangement.
+        if (!window_->SetWide(engine.landscape())) console_->Error(std::string("The table could not be turned: ") + SDL_GetError());
+        table_ = DamageRect{0, 0, static_cast<float>(window_->tableWidth()), static_cast<float>(window_->tableHeight())};
+        damage_ = DamageTracker(table_);
+        stillDamage_ = DamageTracker(table_);
+        ForgetStill();
+        letterbox_->Clear();
+        stale_ = true;
+    }
     if (scene != scene_ || std::abs(loadedAt - sceneLoadedAt_) > 1e-4) {
         scene_ = scene;
         sceneLoadedAt_ = loadedAt;
@@ -606,7 +617,7 @@ void SdlBackend::Present(Engine& engine) {
         partial_ = true;
         float area = 0;
         for (const DamageRect& r : damage.rects) area += r.area();
-        repainted_ = area / (1080.0f * 1920.0f);
+        repainted_ = area / table_.area();
     }
     // Items drawn without their right picture are drawn again when it comes.
     itemsDrawn_ += painter_->drawn().size();
@@ -653,7 +664,7 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
     SDL_RenderSetViewport(&r, nullptr);
     SdlSurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     bool ok = shot && SDL_RenderReadPixels(&r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
-    SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
+    SDL_RenderSetLogicalSize(&r, window_->tableWidth(), window_->tableHeight());
     std::string error = ok ? std::string() : SDL_GetError();
     ok = ok && PngWriter::Write(*shot, path, error);
     if (!ok) console_->Error("Screenshot '" + path + "' could not be saved: " + error);

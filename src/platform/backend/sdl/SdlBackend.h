@@ -69,6 +69,7 @@ public:
 
     // Sleeps until an event arrives or the time is up; the loop calls it while nothing changes.
     void WaitForEvent(int timeoutMs);
+    bool WindowIsWide() const override;
     void ToggleFullscreen();
     // Where the window stands, to open there at the next launch.
     SdlPlacement Placement();
@@ -143,13 +144,13 @@ private:
     std::unique_ptr<SdlLetterbox> letterbox_;
     std::unique_ptr<SdlMixer> mixer_;
     DrawList drawList_;
-    static constexpr DamageRect kTable{0, 0, 1080, 1920};  // the table's logical size
-    DamageTracker damage_{kTable};
+    DamageRect table_{0, 0, 1080, 1920};  // the table's logical size, in the arrangement in use
+    DamageTracker damage_{table_};
     std::vector<DamageRect> bounds_, shownBounds_;
     std::vector<SDL_Rect> pixelRects_;
     std::vector<std::uint64_t> shownHashes_;
     SdlTexturePtr still_;  // the leading items of the list, drawn; software renderer only
-    DamageTracker stillDamage_{kTable};  // what still_ holds, to repaint only what changed in it
+    DamageTracker stillDamage_{table_};  // what still_ holds, to repaint only what changed in it
     std::size_t stillCount_ = 0;  // items drawn in still_; 0: nothing kept
     std::unordered_set<std::uint64_t> stillInexact_;  // drawn in still_ without their picture or text
     bool stillUsed_ = false;  // the last repaint was drawn over still_

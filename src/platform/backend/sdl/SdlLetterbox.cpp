@@ -13,8 +13,11 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255 
 
 }  // namespace
 
-bool SdlLetterbox::CoversTable(const DrawItem& item) {
-    constexpr float kW = SdlWindow::kTableWidth, kH = SdlWindow::kTableHeight;
+bool SdlLetterbox::CoversTable(const DrawItem& item) const {
+    return CoversTable(item, static_cast<float>(window_.tableWidth()), static_cast<float>(window_.tableHeight()));
+}
+
+bool SdlLetterbox::CoversTable(const DrawItem& item, float kW, float kH) {
     return item.kind == DrawItem::Kind::Picture && item.rotation == 0 && !item.tilted && item.w >= kW && item.h >= kH && item.x == kW / 2 &&
            item.y == kH / 2 && !item.radial;
 }
@@ -44,7 +47,7 @@ void SdlLetterbox::Cover(const std::vector<DrawItem>& items) {
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(&r, &bar);
     }
-    if (lifted) SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
+    if (lifted) SDL_RenderSetLogicalSize(&r, window_.tableWidth(), window_.tableHeight());
 }
 
 // The bars beside a table of another shape than the window show the scene's backdrop (the
@@ -90,7 +93,7 @@ void SdlLetterbox::Fill(const std::vector<DrawItem>& items) {
             }
         }
     SDL_SetTextureBlendMode(tex.texture, blend);
-    SDL_RenderSetLogicalSize(&r, SdlWindow::kTableWidth, SdlWindow::kTableHeight);
+    SDL_RenderSetLogicalSize(&r, window_.tableWidth(), window_.tableHeight());
 }
 
 SDL_Texture* SdlLetterbox::Mirrored(SDL_Texture* tile, int w, int h, int flip) {

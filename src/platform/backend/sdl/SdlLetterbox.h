@@ -24,7 +24,8 @@ public:
     void Cover(const std::vector<DrawItem>& items);
 
     // A picture over the whole table: the felt beneath everything, or a dim panel or fade above it.
-    static bool CoversTable(const DrawItem& item);
+    static bool CoversTable(const DrawItem& item, float tableW, float tableH);
+    bool CoversTable(const DrawItem& item) const;
 
     // The device lost its textures: the mirrored tiles go with them.
     void Clear();

@@ -10,7 +10,7 @@ struct SdlPlacement {
     bool fullscreen = false;
 };
 
-// How the desktop window is opened. The table is always 1080 × 1920 logical units, letterboxed.
+// How the desktop window is opened. The table is 1080 × 1920 logical units, or 1920 × 1080 in a wide window, letterboxed.
 struct SdlOptions {
     int width = 540;
     int height = 960;

@@ -103,6 +103,9 @@ void SdlPainter::Begin() {
     SDL_RenderGetScale(&renderer_, &sx, &sy);
     outputScale_ = sy > 0 ? sy : 1;
     outputScaleX_ = sx > 0 ? sx : 1;
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(&renderer_, &w, &h);
+    if (w > 0 && h > 0) tableW_ = static_cast<float>(w), tableH_ = static_cast<float>(h);
 }
 
 bool SdlPainter::FillSeeThrough(const SDL_FRect& dst, SDL_Color color) {
@@ -127,8 +130,8 @@ bool SdlPainter::FillSeeThrough(const SDL_FRect& dst, SDL_Color color) {
     // In whole output pixels, cut the way SDL cuts a fill, so the tiles neither gap nor overlap.
     const float sx = outputScaleX_, sy = outputScale_;
     const float x0 = std::max(dst.x, 0.0f), y0 = std::max(dst.y, 0.0f);
-    const float x1 = std::min(dst.x + dst.w, static_cast<float>(SdlWindow::kTableWidth));
-    const float y1 = std::min(dst.y + dst.h, static_cast<float>(SdlWindow::kTableHeight));
+    const float x1 = std::min(dst.x + dst.w, tableW_);
+    const float y1 = std::min(dst.y + dst.h, tableH_);
     if (x1 <= x0 || y1 <= y0) return true;
     const int px = static_cast<int>(x0 * sx), py = static_cast<int>(y0 * sy);
     const int pw = std::max(static_cast<int>((x1 - x0) * sx), 1), ph = std::max(static_cast<int>((y1 - y0) * sy), 1);
@@ -193,10 +196,10 @@ void SdlPainter::DrawRegion(const std::vector<DrawItem>& items, const std::vecto
 }
 
 bool SdlPainter::HidesTable(const DrawItem& item) {
-    if (!SdlLetterbox::CoversTable(item) || item.color.a < 1) return false;
+    if (!SdlLetterbox::CoversTable(item, tableW_, tableH_) || item.color.a < 1) return false;
     if (!item.sprite) return true;
     const SDL_FPoint size = PictureSize(item);
-    if (size.x < SdlWindow::kTableWidth || size.y < SdlWindow::kTableHeight) return false;
+    if (size.x < tableW_ || size.y < tableH_) return false;
     const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
     const SdlTextures::Texture t = exactPixels_ && !item.flipX && !item.flipY && pw <= kMaxExact && ph <= kMaxExact
                                        ? textures_.GetSized(*item.sprite, pw, ph)

@@ -84,6 +84,7 @@ private:
     SdlText& text_;
     bool exactPixels_;
     float outputScale_ = 1;
+    float tableW_ = 1080, tableH_ = 1920;  // the table's logical size, as the renderer is set
     float outputScaleX_ = 1;
     struct Tile {
         Uint32 rgb;

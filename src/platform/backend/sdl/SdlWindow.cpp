@@ -107,7 +107,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console&
     w->rendererName_ = info.name ? info.name : "?";
     w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    if (SDL_RenderSetLogicalSize(w->renderer_.get(), kTableWidth, kTableHeight) != 0) {
+    if (SDL_RenderSetLogicalSize(w->renderer_.get(), kPortraitWidth, kPortraitHeight) != 0) {
         console.Error(std::string("The table could not be fitted to the window: ") + SDL_GetError());
         return nullptr;
     }
@@ -172,7 +172,19 @@ bool SdlWindow::OnSomeDisplay(const SDL_Rect& window, const std::vector<SDL_Rect
 }
 
 SDL_FPoint SdlWindow::FingerToTable(float nx, float ny) const {
-    return {nx * static_cast<float>(kTableWidth), ny * static_cast<float>(kTableHeight)};
+    return {nx * static_cast<float>(tableWidth()), ny * static_cast<float>(tableHeight())};
+}
+
+bool SdlWindow::SetWide(bool wide) {
+    if (wide == wide_) return true;
+    wide_ = wide;
+    return SDL_RenderSetLogicalSize(renderer_.get(), tableWidth(), tableHeight()) == 0;
+}
+
+bool SdlWindow::IsWide() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    return w > h;
 }
 
 SDL_FPoint SdlWindow::TableToWindow(float x, float y) const {

@@ -12,11 +12,12 @@ namespace vaults {
 
 class Console;
 
-// The window and its renderer, set to draw the 1080 × 1920 table letterboxed in the window.
+// The window and its renderer, set to draw the table letterboxed in the window: 1080 × 1920 in
+// portrait, 1920 × 1080 in landscape.
 class SdlWindow {
 public:
-    static constexpr int kTableWidth = 1080;
-    static constexpr int kTableHeight = 1920;
+    static constexpr int kPortraitWidth = 1080;
+    static constexpr int kPortraitHeight = 1920;
 
     static std::unique_ptr<SdlWindow> Create(const SdlOptions& options, Console& console);
 
@@ -34,6 +35,13 @@ public:
     SdlPlacement Placement() const;
     // The window was moved or resized: out of full screen, that is the place to come back to.
     void NoteMoved();
+    int tableWidth() const { return wide_ ? kPortraitHeight : kPortraitWidth; }
+    int tableHeight() const { return wide_ ? kPortraitWidth : kPortraitHeight; }
+    bool wide() const { return wide_; }
+    // Lays the table out in landscape or portrait; false when the renderer refused.
+    bool SetWide(bool wide);
+    // Whether the window is wider than tall.
+    bool IsWide() const;
     // A finger's position on the table. With a logical size set, SDL already gives fingers
     // from 0 to 1 across the table itself, past the letterbox bars.
     SDL_FPoint FingerToTable(float nx, float ny) const;
@@ -58,6 +66,7 @@ private:
     // Full screen by covering the display ourselves, where no window manager would do it.
     bool coverFullscreen_ = false;
     SDL_Rect windowed_{};  // the place out of full screen
+    bool wide_ = false;
 };
 
 }  // namespace vaults
