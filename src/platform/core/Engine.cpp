@@ -1,6 +1,8 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/core/Component.h"
 
@@ -11,6 +13,8 @@ Engine::Engine(Backend& backend)
       resources_(console_),
       routines_(console_, tweens_),
       persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)) {
+    const char* landscape = std::getenv("VAULTS_LANDSCAPE");
+    landscapeAllowed_ = landscape && std::string_view(landscape) == "1";
     persistent_->FinishLoading();
 }
 
@@ -244,7 +248,7 @@ void Engine::RemoveShapeListener(int id) {
 }
 
 void Engine::RefreshShape() {
-    const bool wide = backend_.WindowIsWide();
+    const bool wide = landscapeAllowed_ && backend_.WindowIsWide();
     if (wide == landscape_) return;
     landscape_ = wide;
     console_.Log(std::string("Table arrangement: ") + (wide ? "landscape" : "portrait"));
