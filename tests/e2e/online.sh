@@ -13,12 +13,13 @@ run() {
   VAULTS_BUILD="$build" bash "$root/scripts/online" --dir "$online" --headless --script "$root/tests/e2e/online.script" "$@" \
     > "$work/terminal.txt" 2>&1 || { cat "$work/terminal.txt"; fail "scripts/online $* failed"; }
 }
-name_of() { grep -m 1 -o '"username":"[^"]\+"' "$online/player$1/vaults.log" | head -n 1 | cut -d'"' -f4; }
+name_of() { grep -m 1 -o '"username":"[^"]\+"' "$online/player$1/vaults.log" | head -n 1 | cut -d'"' -f4 || true; }  # none is told by the check after
 ranked() { grep -q -- "-$2-" "$online/player$1/global.dat"; }
 left_running() {
   local port
-  port=$(grep -m 1 -o 'rediss://127.0.0.1:[0-9]*' "$work/terminal.txt" | head -n 1 | cut -d: -f3)
-  [ -n "$port" ] || fail "no TLS server address was shown"
+  # No address is a failure of its own, told below, not a silent end under pipefail.
+  port=$(grep -m 1 -o 'rediss://127.0.0.1:[0-9]*' "$work/terminal.txt" | head -n 1 | cut -d: -f3) || true
+  [ -n "$port" ] || { cat "$work/terminal.txt"; fail "no TLS server address was shown"; }
   # Only our keys tell our server apart: the online run of another build tree may take the port at once.
   if [ "$(. "$online/keys.env" && REDISCLI_AUTH="$VAULTS_PUBLISH_KEY" timeout 10 redis-cli -h 127.0.0.1 -p "$port" \
           --tls --cacert "$online/tls/ca.crt" --user vaults-publish --no-auth-warning ping 2> /dev/null)" = PONG ]; then
@@ -54,8 +55,11 @@ left_running
 [ "$(sha256sum < "$online/keys.env")" = "$keys" ] || fail "the keys changed"
 c=$(name_of 3)
 for n in "$a" "$b" "$c"; do ranked 3 "$n" || { cat "$online/player3/global.dat"; fail "the newcomer does not see $n"; }; done
-# Stopped from outside while the game plays: what it started goes with it.
-VAULTS_BUILD="$build" bash "$root/scripts/online" --dir "$online" --headless > "$work/terminal.txt" 2>&1 &
+# Stopped from outside while the game plays: what it started goes with it. The terminal is emptied
+# here, not by the background's redirection: that may come after the first look, which would then
+# find the last run's "Vaults log: " and stop this one before it started anything.
+: > "$work/terminal.txt"
+VAULTS_BUILD="$build" bash "$root/scripts/online" --dir "$online" --headless >> "$work/terminal.txt" 2>&1 &
 pid=$!
 # The games are up once they name their logs; a busy machine may take a while to get there.
 started=$SECONDS
