@@ -47,18 +47,18 @@ Routine ObjectShaker::ShakeRoutine(SceneObject& objectToShake, float totalShakeD
         co_return;
     }
     Transform& objTransform = objectToShake.transform();
-    const Vec3 defaultPos = objTransform.position();
-    const Quat defaultRot = objTransform.rotation();
+    // The shake moves about where the object rests, which a re-layout meanwhile may move.
+    objTransform.HoldRest();
     float counter = 0;
     Random::Generator gen = engine().random().NewGenerator();
 
     // In space the turn is about the diagonal, so the object and its children tilt as they shake.
     const Vec3 axis = objectIs2D ? Vec3{0, 0, 1} : Vec3{1, 1, 1};
     auto displace = [&](float amount, float maxAngle) {
-        Vec3 p = defaultPos + InsideUnitSphere(gen) * amount;
-        if (objectIs2D) p.z = defaultPos.z;
-        objTransform.SetPosition(p);
-        objTransform.SetRotation(defaultRot * Quat::AngleAxis(Between(gen, -maxAngle, maxAngle), axis));
+        Vec3 offset = InsideUnitSphere(gen) * amount;
+        if (objectIs2D) offset.z = 0;
+        objTransform.SetLocalPosition(objTransform.restLocalPosition() + offset);
+        objTransform.SetLocalRotation(objTransform.restLocalRotation() * Quat::AngleAxis(Between(gen, -maxAngle, maxAngle), axis));
     };
 
     while (counter < totalShakeDuration) {
@@ -81,8 +81,7 @@ Routine ObjectShaker::ShakeRoutine(SceneObject& objectToShake, float totalShakeD
         displace(amount, kMaxAngle * (1 - f));
         co_await WaitFrame();
     }
-    objTransform.SetPosition(defaultPos);
-    objTransform.SetRotation(defaultRot);
+    objTransform.ReleaseRest();
     shaking = false;
     console().Log("Done!");
 }

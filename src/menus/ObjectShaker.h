@@ -9,7 +9,8 @@ namespace vaults {
 class SceneObject;
 
 // Shakes an object's position and rotation at random, at full strength and then dying away,
-// and puts it back exactly where it stood. One shake at a time; requests meanwhile are dropped.
+// and puts it back exactly where it rests (moved there by a re-layout meanwhile). One shake at a
+// time; requests meanwhile are dropped.
 class ObjectShaker : public ComponentBase<ObjectShaker> {
 public:
     bool shaking = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/ObjectShaker.h"
 #include "platform/core/Culture.h"
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/KeyFocus.h"
@@ -235,6 +236,68 @@ TEST_F(FocusFixture, TheNameFieldTakesTypingAndEnterSavesWhileItHasTheFocus) {
     run.Press(Key::Enter);
     EXPECT_TRUE(saved);
 }
+
+struct ShakeCase {
+    int w, h;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShakeCase& c) { return os << c.w << 'x' << c.h; }
+
+struct ShakenFocusTest : FocusFixture, ::testing::WithParamInterface<ShakeCase> {
+    void SetUp() override {
+        run.engine().AllowLandscape(true);
+        run.backend().SetWindowSize(GetParam().w, GetParam().h);
+    }
+    bool Shaking() { return run.scene()->FindObjectOfType<ObjectShaker>()->shaking; }
+    // The Tab order, then where each arrow goes from each control.
+    std::vector<std::string> Ways() {
+        std::vector<std::string> ways;
+        std::vector<SceneObject*> from;
+        for (Button* b : KeyFocus::Candidates(run.engine())) {
+            ways.push_back(b->gameObject().name());
+            from.push_back(&b->gameObject());
+        }
+        for (SceneObject* o : from)
+            for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+                run.engine().SetFocusedObject(o);
+                run.Press(key);
+                ways.push_back(o->name() + " " + KeyBindings::NameOf(key) + " -> " + Focused());
+            }
+        return ways;
+    }
+};
+
+// The menu shakes after every close, tilting the controls far from its middle: the keyboard
+// sees the menu at rest all the while.
+TEST_P(ShakenFocusTest, TheMenusShakeChangesNoNeighbourNoOrderAndNoReach) {
+    run.engine().clock().Set(*Culture::FromLocal({2027, 1, 31, 11, 0, 0}));  // the first day's chest is open
+    Menu();
+    run.Press(Key::Tab);
+    const std::vector<std::string> atRest = Ways();
+    // The chest's window, from its button, collected and closed: the focus comes back to the button.
+    TabTo("DailyRewardButton");
+    run.Press(Key::Enter);
+    run.RunFor(0.8);
+    ASSERT_EQ(Focused(), "Chest");
+    run.Press(Key::Enter);
+    ASSERT_EQ(Focused(), "DailyRewardCloseButton");
+    run.Press(Key::Enter);
+    for (int f = 0; f < 48; ++f) {
+        run.Step();
+        ASSERT_TRUE(Shaking());
+        // Nothing while the window slides off and the dim fades, then the button.
+        ASSERT_TRUE(Focused() == "DailyRewardCloseButton" || Focused().empty() || Focused() == "DailyRewardButton") << "frame " << f << ": " << Focused();
+    }
+    EXPECT_EQ(Focused(), "DailyRewardButton");
+    // Early in the shake, at full strength and dying away.
+    for (double at : {0.0, 1.5, 2.0}) {
+        run.RunFor(at);
+        ASSERT_TRUE(Shaking());
+        EXPECT_EQ(Ways(), atRest) << at << " s further in";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ShakenFocusTest, ::testing::Values(ShakeCase{1280, 720}, ShakeCase{720, 1280}));
 
 struct MatchFocus : FocusFixture {
     std::vector<std::string> Hand() {

@@ -2,6 +2,8 @@
 // flight land at their new places, and the match plays on to its end.
 #include <gtest/gtest.h>
 
+#include "menus/ObjectShaker.h"
+#include "menus/WindowManager.h"
 #include "scenes/TableLayout.h"
 #include "support/MatchFixture.h"
 
@@ -93,6 +95,28 @@ TEST_F(TurnTheTableTest, AnchorsFollowTheShapeAtOnce) {
     Turn(false);
     run.Step();
     ExpectLaidOut(false, "turned to portrait");
+}
+
+TEST_F(TurnTheTableTest, TheMenuTurnedMidShakeSettlesAtItsNewPlace) {
+    for (bool wide : {true, false}) {
+        Turn(!wide);
+        ASSERT_TRUE(run.Start(SceneCatalog::kStart));
+        run.RunFor(1.5);
+        Transform& menu = run.Find("MainMenu")->transform();
+        const Vec3 before = menu.position();
+        run.scene()->FindObjectOfType<WindowManager>()->OnExitSettings();  // a close shakes the menu
+        run.RunFor(1);
+        ASSERT_TRUE(run.scene()->FindObjectOfType<ObjectShaker>()->shaking);
+        Turn(wide);
+        run.RunFor(6);
+        ASSERT_FALSE(run.scene()->FindObjectOfType<ObjectShaker>()->shaking);
+        const Vec3 after = menu.position();
+        EXPECT_NE(after, before) << (wide ? "turned to landscape" : "turned to portrait");
+        // Where a menu laid out in this shape from the start stands.
+        ASSERT_TRUE(run.Start(SceneCatalog::kStart));
+        run.RunFor(1.5);
+        EXPECT_EQ(after, run.Find("MainMenu")->transform().position()) << (wide ? "turned to landscape" : "turned to portrait");
+    }
 }
 
 }  // namespace

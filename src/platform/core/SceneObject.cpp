@@ -19,6 +19,35 @@ Transform::World Transform::world() const {
     return w;
 }
 
+void Transform::ReleaseRest() {
+    if (!rest_) return;
+    local_ = rest_->position;
+    rotation_ = rest_->rotation;
+    rest_.reset();
+    Refresh();
+}
+
+void Transform::MoveRest(Vec3 local) {
+    if (rest_) {
+        local_ = local_ + (local - rest_->position);
+        rest_->position = local;
+    } else {
+        local_ = local;
+    }
+}
+
+Transform::World Transform::restWorld() const {
+    World w{restLocalPosition(), restLocalRotation(), scale_};
+    for (const SceneObject* o = owner_->parent(); o; o = o->parent()) {
+        const Transform& p = o->transform();
+        const Quat r = p.restLocalRotation();
+        w.position = r.identity() ? w.position + p.restLocalPosition() : p.restLocalPosition() + r.Rotate(w.position);
+        if (!r.identity()) w.rotation = r * w.rotation;
+        w.scale = w.scale.Scaled(p.scale_);
+    }
+    return w;
+}
+
 Vec3 Transform::position() const {
     Vec3 p = local_;
     for (const SceneObject* o = owner_->parent(); o; o = o->parent()) p = o->transform().ToParent(p);

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
@@ -42,6 +44,20 @@ public:
     Vec3 size() const { return size_; }
     void SetSize(float w, float h) { size_ = {w, h, 0}; }
 
+    // A passing motion (a shake) moves the object about a pose it comes back to. Layout questions
+    // (the keyboard's neighbours, what is parked off the table) read the rest pose, so they do
+    // not change with the motion; drawing and taps read the live pose. Held from HoldRest until
+    // ReleaseRest, which puts the object back there; unheld, the rest pose is the live one.
+    void HoldRest() { rest_ = Pose{local_, rotation_}; }
+    void ReleaseRest();
+    bool restHeld() const { return rest_.has_value(); }
+    Vec3 restLocalPosition() const { return rest_ ? rest_->position : local_; }
+    Quat restLocalRotation() const { return rest_ ? rest_->rotation : rotation_; }
+    // Moves where the object rests (a re-layout): while held, the live pose moves by as much.
+    void MoveRest(Vec3 local);
+    // world() with every object of the chain at rest.
+    World restWorld() const;
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -56,6 +72,11 @@ private:
     Vec3 scale_{1, 1, 1};
     Vec3 size_{};
     bool plain_ = true;
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    std::optional<Pose> rest_;
 };
 
 }  // namespace vaults

@@ -69,8 +69,8 @@ void Arrangement::Apply(bool wide) {
         if (!live.count(e.object)) continue;
         Transform& t = e.object->transform();
         laid.insert(e.object);
-        if (Near(t.localPosition(), e.local[from])) {
-            t.SetLocalPosition(e.local[to]);
+        if (Near(t.restLocalPosition(), e.local[from])) {
+            t.MoveRest(e.local[to]);
         } else if (const Vec3 at = before[e.object], next = map(at); !Near(at, next)) {
             t.SetPosition(next);
         }

@@ -49,9 +49,10 @@ void KeyBindings::Bind(std::initializer_list<Key> keys, Target target, Condition
 
 bool KeyBindings::Reachable(Engine& engine, const Button& button) {
     if (!button.tappable()) return false;
-    const Vec3 c = button.gameObject().transform().position();
+    // Where it rests, so a shake tilting it past the table's edge does not take it for parked.
+    const Vec3 c = button.gameObject().transform().restWorld().position;
     if (c.x < 0 || c.x > engine.tableWidth() || c.y < 0 || c.y > engine.tableHeight()) return false;  // parked off the table
-    return UiInput::HitTest(engine, c.x, c.y) == &button;
+    return UiInput::HitTestAtRest(engine, c.x, c.y) == &button;
 }
 
 bool KeyBindings::Press(Engine& engine, Key key) {

@@ -25,7 +25,7 @@ public:
 
     // Clicks the button the key stands for, if any is reachable; tells whether one was.
     static bool Press(Engine& engine, Key key);
-    // Whether a tap at the button's centre would land on it.
+    // Whether a tap at the button's centre would land on it, everything at rest (no shake).
     static bool Reachable(Engine& engine, const Button& button);
 
     // "Escape", "Back", "Enter", "Space", "1" to "5", "U", "H", "Tab", "Shift+Tab", "Up", "Down",

@@ -63,8 +63,9 @@ KeyFocus::Rect KeyFocus::RectOf(const Button& button) {
     if (size.x <= 0 || size.y <= 0)
         if (auto* img = o.GetComponent<Image>(); img && img->sprite)
             size = {static_cast<float>(img->sprite->width), static_cast<float>(img->sprite->height), 0};
-    const Vec3 s = o.transform().lossyScale();
-    return Rect{o.transform().position(), std::abs(size.x * s.x) / 2, std::abs(size.y * s.y) / 2};
+    // At rest: a shake passing over the menu changes neither the neighbours nor the order.
+    const Transform::World w = o.transform().restWorld();
+    return Rect{w.position, std::abs(size.x * w.scale.x) / 2, std::abs(size.y * w.scale.y) / 2};
 }
 
 bool KeyFocus::TakesFocus(Engine& engine, const Button& button, const std::vector<const KeyFocus*>& rules) {
@@ -130,8 +131,8 @@ Button* KeyFocus::Current(Engine& engine) {
         const std::vector<Button*> candidates = Candidates(engine);
         if (std::find(candidates.begin(), candidates.end(), b) != candidates.end()) return b;
     }
-    if (b && b->tappable() && UiInput::HitTest(engine, b->gameObject().transform().position().x,
-                                               b->gameObject().transform().position().y) != b) {
+    if (const Vec3 at = b ? b->gameObject().transform().restWorld().position : Vec3{};
+        b && b->tappable() && UiInput::HitTestAtRest(engine, at.x, at.y) != b) {
         // Something came over it: a window, or a dim panel.
         if (KeyFocus* kf = Of(engine); kf && (kf->covered_.empty() || kf->covered_.back() != b)) {
             if (kf->covered_.size() >= 16) kf->covered_.erase(kf->covered_.begin());

@@ -14,21 +14,20 @@ namespace vaults {
 
 namespace {
 
-void Walk(SceneObject& o, float x, float y, Button*& hit) {
+void Walk(SceneObject& o, float x, float y, bool atRest, Button*& hit) {
     if (!o.activeInHierarchy() || o.destroyRequested()) return;
-    if (auto* b = o.GetComponent<Button>(); b && b->tappable() && UiInput::Contains(o, x, y)) hit = b;
-    for (auto* c : o.children()) Walk(*c, x, y, hit);
+    if (auto* b = o.GetComponent<Button>();
+        b && b->tappable() && (atRest ? UiInput::ContainsAtRest(o, x, y) : UiInput::Contains(o, x, y)))
+        hit = b;
+    for (auto* c : o.children()) Walk(*c, x, y, atRest, hit);
 }
 
-}  // namespace
-
-bool UiInput::Contains(const SceneObject& object, float x, float y) {
+bool Inside(const SceneObject& object, const Transform::World& w, float x, float y) {
     Vec3 size = object.transform().size();
     if (size.x <= 0 || size.y <= 0) {
         if (auto* img = object.GetComponent<Image>(); img && img->sprite)
             size = {static_cast<float>(img->sprite->width), static_cast<float>(img->sprite->height), 0};
     }
-    const Transform::World w = object.transform().world();
     const Vec3 s = w.scale;
     const Vec3 c = w.position;
     if (w.rotation.identity()) {
@@ -44,14 +43,26 @@ bool UiInput::Contains(const SceneObject& object, float x, float y) {
     return std::abs(a) <= std::abs(size.x) / 2 && std::abs(b) <= std::abs(size.y) / 2;
 }
 
-Button* UiInput::HitTest(Engine& engine, float x, float y) {
+Button* HitAt(Engine& engine, float x, float y, bool atRest) {
     Button* hit = nullptr;
     // Later objects are drawn on top, so the last match wins; the persistent scene draws last.
     if (auto* scene = engine.activeScene())
-        for (auto* root : scene->Roots()) Walk(*root, x, y, hit);
-    for (auto* root : engine.persistentScene().Roots()) Walk(*root, x, y, hit);
+        for (auto* root : scene->Roots()) Walk(*root, x, y, atRest, hit);
+    for (auto* root : engine.persistentScene().Roots()) Walk(*root, x, y, atRest, hit);
     return hit;
 }
+
+}  // namespace
+
+bool UiInput::Contains(const SceneObject& object, float x, float y) { return Inside(object, object.transform().world(), x, y); }
+
+bool UiInput::ContainsAtRest(const SceneObject& object, float x, float y) {
+    return Inside(object, object.transform().restWorld(), x, y);
+}
+
+Button* UiInput::HitTest(Engine& engine, float x, float y) { return HitAt(engine, x, y, false); }
+
+Button* UiInput::HitTestAtRest(Engine& engine, float x, float y) { return HitAt(engine, x, y, true); }
 
 std::shared_ptr<bool> UiInput::PostClick(Engine& engine, Button& button) {
     auto clicked = std::make_shared<bool>(false);
