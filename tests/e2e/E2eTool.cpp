@@ -127,8 +127,7 @@ int Bars(const char* path, int w, int h) {
         SDL_FreeSurface(s);
         return 1;
     }
-    const char* on = std::getenv("VAULTS_LANDSCAPE");
-    const bool wide = w > h && on && std::string(on) == "1";
+    const bool wide = w > h;
     const double tw = wide ? 1920 : 1080, th = wide ? 1080 : 1920;
     const double k = std::min(w / tw, h / th);
     const int x0 = static_cast<int>((w - tw * k) / 2), y0 = static_cast<int>((h - th * k) / 2);

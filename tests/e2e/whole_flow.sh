@@ -6,8 +6,6 @@ set -euo pipefail
 vaults=$1 tool=$2 here=$3 work=$4
 rm -rf "$work" && mkdir -p "$work"
 source "$here/windows.sh"
-# The landscape table is still switched on by hand.
-export VAULTS_LANDSCAPE=1
 sizes="1280x720 1920x1080 720x1280"
 play_in_windows whole_flow.script $sizes
 failed=0

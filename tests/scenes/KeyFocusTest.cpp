@@ -245,7 +245,6 @@ std::ostream& operator<<(std::ostream& os, const ShakeCase& c) { return os << c.
 
 struct ShakenFocusTest : FocusFixture, ::testing::WithParamInterface<ShakeCase> {
     void SetUp() override {
-        run.engine().AllowLandscape(true);
         run.backend().SetWindowSize(GetParam().w, GetParam().h);
     }
     bool Shaking() { return run.scene()->FindObjectOfType<ObjectShaker>()->shaking; }

@@ -127,7 +127,6 @@ protected:
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         run.engine().SetPersistentDataPath(dataDir.string());
-        run.engine().AllowLandscape(true);
         run.backend().SetWindowSize(GetParam().w, GetParam().h);
     }
     void TearDown() override {

@@ -14,7 +14,6 @@ using namespace table_layout;
 
 struct TurnTheTableTest : testing::MatchFixture {
     void Turn(bool wide) {
-        run.engine().AllowLandscape(true);
         if (wide) run.backend().SetWindowSize(1280, 720);
         else run.backend().SetWindowSize(720, 1280);
     }

@@ -53,7 +53,6 @@ protected:
         std::copy(xs, xs + 5, kX);
         std::copy(ys, ys + 5, kY);
         engine = std::make_unique<Engine>(*backend);
-        engine->AllowLandscape(true);
         backend->Attach(*engine);
         UiInput::Install(*engine);
         engine->resources().SetRoot(VAULTS_ASSETS_DIR);

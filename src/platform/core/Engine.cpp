@@ -1,8 +1,6 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 
 #include "platform/core/Component.h"
 
@@ -13,8 +11,6 @@ Engine::Engine(Backend& backend)
       resources_(console_),
       routines_(console_, tweens_),
       persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)) {
-    const char* landscape = std::getenv("VAULTS_LANDSCAPE");
-    landscapeAllowed_ = landscape && std::string_view(landscape) == "1";
     persistent_->FinishLoading();
 }
 

@@ -76,8 +76,7 @@ public:
     void RemoveShapeListener(int id);
     // Asks the backend for the window's shape and re-lays the table if it changed.
     void RefreshShape();
-    // The landscape table is still on trial: off unless VAULTS_LANDSCAPE=1 or a caller allows it,
-    // so every window keeps the portrait table, letterboxed, until it is.
+    // Off, every window keeps the portrait table, letterboxed (a test that needs it so).
     void AllowLandscape(bool on) { landscapeAllowed_ = on; }
 
     void Quit() { quit_ = true; }
@@ -161,7 +160,7 @@ private:
     bool focusShown_ = false;
     bool quit_ = false;
     bool landscape_ = false;
-    bool landscapeAllowed_ = false;
+    bool landscapeAllowed_ = true;
     std::vector<std::pair<int, std::function<void(bool)>>> shapeListeners_;
     // A component may be waiting for its Start: set by every activation, cleared by the pass that starts them.
     bool startsPending_ = true;
