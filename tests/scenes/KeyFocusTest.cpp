@@ -327,6 +327,29 @@ TEST_F(MatchFocus, OnlyThePlayersHandAndTheControlsTakeTheFocusAndEnterPlaysTheC
     EXPECT_EQ(hands->g_playerCards.size(), 4u);
 }
 
+struct DealtCase {
+    ShakeCase window;
+    std::uint64_t seed;
+};
+
+std::ostream& operator<<(std::ostream& os, const DealtCase& c) { return os << c.window << ", seed " << c.seed; }
+
+struct DealtFocusTest : MatchFocus, ::testing::WithParamInterface<DealtCase> {};
+
+// The ring shown as the match starts (a key took the player there): dealt cards fly over the
+// hand's first card for a moment, and PAUSE stands in only until the card shows again.
+TEST_P(DealtFocusTest, TheHandsFirstCardHasTheFocusOnceDealt) {
+    run.backend().SetWindowSize(GetParam().window.w, GetParam().window.h);
+    StartMatch(GetParam().seed);
+    run.engine().ShowFocus(true);
+    ASSERT_TRUE(run.RunUntil([&] { return game->AwaitingPlayer() && run.engine().tweens().activeCount() == 0; }, 30));
+    EXPECT_EQ(Focused(), Hand().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DealtFocusTest,
+                         ::testing::Values(DealtCase{{720, 1280}, 1}, DealtCase{{720, 1280}, 2}, DealtCase{{720, 1280}, 3},
+                                           DealtCase{{1280, 720}, 1}, DealtCase{{1280, 720}, 2}, DealtCase{{1280, 720}, 3}));
+
 TEST_F(MatchFocus, PausedOnlyThePauseWindowTakesTheFocus) {
     StartMatch(5);
     ASSERT_TRUE(run.RunUntil([&] { return game->AwaitingPlayer(); }, 30));

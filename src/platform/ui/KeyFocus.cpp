@@ -111,25 +111,42 @@ std::vector<Button*> KeyFocus::Candidates(Engine& engine) {
 Button* KeyFocus::Choose(Engine& engine) {
     KeyFocus* kf = Of(engine);
     if (!kf) return nullptr;
-    const std::vector<Button*> candidates = Candidates(engine);
+    kf->standIn_ = nullptr;
+    // Nothing found: a window on its way in, whose main action takes the focus once it is in reach.
+    return kf->Pick(Candidates(engine), kf->starts_.size());
+}
+
+Button* KeyFocus::Pick(const std::vector<Button*>& candidates, std::size_t startsBefore) {
     auto reachable = [&](const Button* b) { return b && std::find(candidates.begin(), candidates.end(), b) != candidates.end(); };
     // Back to the control a window came over, once the window has gone.
-    for (std::size_t i = kf->covered_.size(); i-- > 0;) {
-        if (!reachable(kf->covered_[i])) continue;
-        Button* back = const_cast<Button*>(kf->covered_[i]);
-        kf->covered_.resize(i);
+    for (std::size_t i = covered_.size(); i-- > 0;) {
+        if (!reachable(covered_[i])) continue;
+        Button* back = const_cast<Button*>(covered_[i]);
+        covered_.resize(i);
+        standIn_ = nullptr;
         return back;
     }
-    for (const Choice& choice : kf->starts_)
-        if (Button* b = choice(); reachable(b)) return b;
-    return nullptr;  // a window on its way in: its main action takes the focus once it is in reach
+    for (std::size_t i = 0; i < startsBefore && i < starts_.size(); ++i)
+        if (Button* b = starts_[i](); reachable(b)) {
+            standIn_ = b;
+            standInRank_ = i;
+            return b;
+        }
+    return nullptr;
 }
 
 Button* KeyFocus::Current(Engine& engine) {
     Button* b = ButtonOn(engine.focusedObject());
     if (b) {
         const std::vector<Button*> candidates = Candidates(engine);
-        if (std::find(candidates.begin(), candidates.end(), b) != candidates.end()) return b;
+        if (std::find(candidates.begin(), candidates.end(), b) != candidates.end()) {
+            KeyFocus* kf = Of(engine);
+            // A stand-in gives way as soon as what it stood in for is back in reach.
+            Button* better = kf && kf->standIn_ == b ? kf->Pick(candidates, kf->standInRank_) : nullptr;
+            if (!better) return b;
+            Focus(engine, better);
+            return better;
+        }
     }
     if (const Vec3 at = b ? b->gameObject().transform().restWorld().position : Vec3{};
         b && b->tappable() && UiInput::HitTestAtRest(engine, at.x, at.y) != b) {
@@ -192,6 +209,7 @@ bool KeyFocus::HandleKey(Engine& engine, Key key) {
         if (!wasShown && current) return true;  // the first key after the pointer shows where the focus is
         const std::vector<Button*> candidates = Candidates(engine);
         if (candidates.empty()) return true;
+        if (KeyFocus* kf = Of(engine)) kf->standIn_ = nullptr;  // where the player puts it stays
         if (!current) {
             Focus(engine, key == Key::BackTab ? candidates.back() : candidates.front());
             return true;
@@ -225,7 +243,10 @@ bool KeyFocus::HandleKey(Engine& engine, Key key) {
 
 void KeyFocus::PointerUsed(Engine& engine, Button* tapped) {
     engine.ShowFocus(false);
-    if (tapped && IsControl(*tapped)) engine.SetFocusedObject(&tapped->gameObject());
+    if (tapped && IsControl(*tapped)) {
+        engine.SetFocusedObject(&tapped->gameObject());
+        if (KeyFocus* kf = Of(engine)) kf->standIn_ = nullptr;
+    }
 }
 
 }  // namespace vaults

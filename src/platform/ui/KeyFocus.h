@@ -55,6 +55,9 @@ private:
     static Rect RectOf(const Button& button);
     static bool TakesFocus(Engine& engine, const Button& button, const std::vector<const KeyFocus*>& rules);
     static Button* Choose(Engine& engine);
+    // A control a window came over, back in reach, or else the first of the main actions before
+    // startsBefore that is.
+    Button* Pick(const std::vector<Button*>& candidates, std::size_t startsBefore);
     static Button* Neighbour(const std::vector<Button*>& candidates, const Button& from, Key key);
     static void Focus(Engine& engine, Button* button);
     static void Press(Button& button);
@@ -62,6 +65,11 @@ private:
     std::vector<Choice> starts_;
     // Controls the focus left because something came over them: it goes back to them when they show again.
     std::vector<const Button*> covered_;
+    // The focus as Choose gave it, a later main action standing in while what should have it is
+    // out of reach (the hand's first card under a card dealt over it), and which start it was. The
+    // player's own move makes it theirs.
+    const Button* standIn_ = nullptr;
+    std::size_t standInRank_ = 0;
 };
 
 }  // namespace vaults
