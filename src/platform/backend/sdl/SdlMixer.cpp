@@ -88,7 +88,8 @@ void SdlMixer::Open() {
         alsa_.reset(QuietAlsa());
         auto attempt = [&] {
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-            if (lib->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kBufferFrames) == 0) return true;
+            // Every sound is mono and none is panned: one channel halves each decoded clip.
+            if (lib->OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, kBufferFrames) == 0) return true;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         };
@@ -160,7 +161,12 @@ void SdlMixer::Opened() {
 SdlMixer::ChunkPtr SdlMixer::LoadChunk(const std::string& path) const {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return ChunkPtr(nullptr, ChunkFree{mix_->FreeChunk});
-    return ChunkPtr(mix_->LoadWAV_RW(file, 1), ChunkFree{mix_->FreeChunk});
+    ChunkPtr chunk(mix_->LoadWAV_RW(file, 1), ChunkFree{mix_->FreeChunk});
+    // The mixer converts into a buffer sized for every step of the conversion, several times the
+    // sound it holds (a tune: megabytes); the rest is given back.
+    if (chunk && chunk->allocated && chunk->abuf && chunk->alen > 0)
+        if (void* tight = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(tight);
+    return chunk;
 }
 
 int SdlMixer::ChannelFor(SourceKey source) {
