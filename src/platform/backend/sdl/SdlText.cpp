@@ -37,20 +37,29 @@ SdlText::SdlText(Console& console, SDL_Renderer& renderer, const std::string& as
 }
 
 TTF_Font* SdlText::Font(int pixelSize, bool bold) {
-    const auto key = std::make_pair(pixelSize, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
-    // A scale animation asks for every size on its way; the sizes of a still table are few.
-    if (fonts_.size() >= kMaxFonts) fonts_.clear();
-    SdlFontPtr font(TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize));
-    if (!font) {
-        if (!warned_) console_->Error(std::string("Font could not be opened: ") + TTF_GetError());
-        warned_ = true;
-        return nullptr;
+    Face& face = faces_[bold ? 1 : 0];
+    if (!face.font) {
+        if (face.failed) return nullptr;
+        face.font.reset(TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize));
+        if (!face.font) {
+            face.failed = true;
+            if (!warned_) console_->Error(std::string("Font could not be opened: ") + TTF_GetError());
+            warned_ = true;
+            return nullptr;
+        }
+        if (bold && fakeBold_) TTF_SetFontStyle(face.font.get(), TTF_STYLE_BOLD);
+        face.size = pixelSize;
     }
-    if (bold && fakeBold_) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
-    TTF_Font* raw = font.get();
-    fonts_.emplace(key, std::move(font));
-    return raw;
+    // One face a weight, set to each size in turn: a face per size kept its own copy of the font's tables.
+    if (face.size != pixelSize) {
+        if (TTF_SetFontSize(face.font.get(), pixelSize) != 0) {
+            console_->Error(std::string("Font could not be set to ") + std::to_string(pixelSize) + " pixels: " + TTF_GetError());
+            face.size = 0;
+            return nullptr;
+        }
+        face.size = pixelSize;
+    }
+    return face.font.get();
 }
 
 namespace {
@@ -128,7 +137,7 @@ SdlText::Texture SdlText::Fetch(std::string_view text, int pixelSize, bool bold,
 
 SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold, int align) {
     const Uint64 start = SDL_GetPerformanceCounter();
-    const bool opens = fonts_.find(std::make_pair(std::clamp(pixelSize, 1, 1024), bold)) == fonts_.end();
+    const bool opens = Opens(pixelSize, bold);
     SdlSurfacePtr surface = RenderSurface(text, pixelSize, bold, align);
     if (!surface) return {};
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
@@ -154,8 +163,13 @@ bool SdlText::OverBudget(int pixelSize, bool bold) const {
     if (budget_ <= 0) return false;
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
     // A text begun must end within the budget: one at a new size (its font opened) can take milliseconds.
-    const bool opens = fonts_.find(std::make_pair(std::clamp(pixelSize, 1, 1024), bold)) == fonts_.end();
+    const bool opens = Opens(pixelSize, bold);
     return spent + (opens ? openCost_ : textCost_) > budget_;
+}
+
+bool SdlText::Opens(int pixelSize, bool bold) const {
+    const Face& face = faces_[bold ? 1 : 0];
+    return !face.font || face.size != std::clamp(pixelSize, 1, 1024);
 }
 
 bool SdlText::Pump() {

@@ -1,9 +1,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <cstddef>
 #include <list>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,7 +43,6 @@ public:
     void SetConsole(Console& console) { console_ = &console; }
     std::size_t size() const { return entries_.size(); }
 
-    static constexpr std::size_t kMaxFonts = 48;
     static constexpr std::size_t kMaxDeferred = 256;
 
 private:
@@ -52,7 +51,10 @@ private:
         SdlTexturePtr texture;
         int w, h;
     };
+    // The weight's face, set to that size.
     TTF_Font* Font(int pixelSize, bool bold);
+    // A text at that size first sets its face to it (or opens the face).
+    bool Opens(int pixelSize, bool bold) const;
     std::string Fitted(TTF_Font* font, std::string_view text) const;
     // No time is left this frame for a text at that size to be rendered in.
     bool OverBudget(int pixelSize, bool bold) const;
@@ -73,14 +75,19 @@ private:
     bool warned_ = false;
     std::size_t capacity_;
     int maxTexturePixels_ = 8192;  // each side; lowered to what the renderer takes
-    std::map<std::pair<int, bool>, SdlFontPtr> fonts_;
+    struct Face {
+        SdlFontPtr font;
+        int size = 0;  // pixels it is set to
+        bool failed = false;
+    };
+    std::array<Face, 2> faces_;  // regular, bold
     std::list<Entry> entries_;  // most recently drawn first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
     std::string key_;
     std::vector<Deferred> deferred_;
     double budget_ = 0;
     Uint64 frameStart_ = 0;
-    // Seconds the last text took to render, with its font opened and without; guesses until timed.
+    // Seconds the last text took to render, with its face opened or resized and without; guesses until timed.
     double openCost_ = 0.0015, textCost_ = 0.0003;
 };
 
