@@ -166,7 +166,7 @@ void SdlPainter::Prefetch(const DrawItem& item) {
     const SDL_FPoint size = PictureSize(item);
     const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
     if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact)
-        textures_.GetSized(*item.sprite, pw, ph, item.rotation);
+        textures_.GetSized(*item.sprite, pw, ph, item.rotation, true);
     else
         textures_.Get(*item.sprite);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/backend/sdl/HeapTrim.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/core/Console.h"
 
@@ -77,7 +78,7 @@ SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSur
         auto oldest = std::min_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
         e.sized.erase(oldest);
     }
-    e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_});
+    e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_, nowMs_});
     const Sized& s = e.sized.back();
     return {s.texture.get(), s.tw, s.th, opaque && angle == 0, true};
 }
@@ -98,16 +99,20 @@ SdlTextures::Texture SdlTextures::Get(const Sprite& sprite) {
     return {};
 }
 
-SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, float degrees) {
+SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, float degrees, bool ahead) {
     Entry& e = Find(sprite);
     const int angle = QuarterDegrees(degrees);
     if (!scaledCopies_ || w <= 0 || h <= 0 || (w == e.w && h == e.h && angle == 0)) return Get(sprite);
     for (Sized& s : e.sized)
         if (s.w == w && s.h == h && s.angle == angle) {
             s.used = clock_;
+            s.seenMs = nowMs_;
             return {s.texture.get(), s.tw, s.th, e.opaque && angle == 0, true};
         }
     const bool small = e.failed || Bytes(e.w, e.h) <= kSmallBytes;
+    // A large picture off the table (a parked window) waits for its own size until it comes on:
+    // a copy of another size stands in, and the parked sizes are not read back after every sweep.
+    if (ahead && !small && (!e.sized.empty() || !e.pending.empty())) return AnyOf(e);
     if (small && e.texture && !OverBudget()) {
         // A new size of a small picture (a pulse) is made at once from its own size, read back from the texture.
         void* pixels = nullptr;
@@ -205,16 +210,49 @@ void SdlTextures::SceneChanged() {
 
 void SdlTextures::EndFrame(bool drew) {
     ++clock_;
+    nowMs_ = ms_();
+    if (nowMs_ >= sweptMs_ + kSweepMs) {
+        sweptMs_ = nowMs_;
+        freed_ += Sweep();
+        if (freed_ > 0) HeapTrim::Now();
+        freed_ = 0;
+    }
     // The first frame drawn of a new scene has asked for every picture it shows or parks off the table.
     if (!evictPending_ || !drew) return;
     // What the new scene has not asked for since it started belongs to scenes gone.
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second.used < sceneFrame_ && it->second.pending.empty())
+        if (it->second.used < sceneFrame_ && it->second.pending.empty()) {
+            freed_ += Bytes(it->second.w, it->second.h);
             it = cache_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     evictPending_ = false;
+}
+
+std::size_t SdlTextures::Sweep() {
+    std::size_t freed = 0;
+    for (auto& [sprite, e] : cache_) {
+        // A small picture's sizes stay: made again from its own size they would not be the very pixels read from its file.
+        if (e.sized.size() < 2 || e.failed || Bytes(e.w, e.h) <= kSmallBytes) continue;
+        const auto latest = std::max_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
+        const std::uint64_t keep = latest->used;
+        bool kept = false;
+        for (auto it = e.sized.begin(); it != e.sized.end();) {
+            const bool idle = it->seenMs + kIdleMs < nowMs_;
+            if (it->used == keep && !kept) {
+                kept = true;
+                ++it;
+            } else if (idle) {
+                freed += Bytes(it->tw, it->th);
+                it = e.sized.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return freed;
 }
 
 std::size_t SdlTextures::bytes() const {

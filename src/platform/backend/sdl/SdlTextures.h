@@ -22,7 +22,9 @@ class SdlText;
 // unscaled is several times cheaper than stretching every frame); a large picture is then kept
 // only at the sizes it is drawn at, a small one also at its own size to make new sizes from.
 // Every image is held once: no decoded pixels beside its textures. Pictures the new scene does not
-// ask for are let go after its first frame, and the scaled copies share a bound.
+// ask for are let go after its first frame, and the scaled copies share a bound. A large picture
+// keeps only the size it was last drawn at once its other sizes go unasked for, and the heap's
+// freed pages then go back to the system.
 class SdlTextures {
 public:
     struct Texture {
@@ -40,8 +42,9 @@ public:
     Texture Get(const Sprite& sprite);
     // The sprite scaled to w × h pixels and turned clockwise by `degrees` about its centre (the
     // texture then covers the turned picture's box). While that is being made: another texture
-    // of the sprite (exact false), or empty.
-    Texture GetSized(const Sprite& sprite, int w, int h, float degrees = 0);
+    // of the sprite (exact false), or empty. ahead: asked for a sprite not drawn this frame (off the
+    // table or under a sheet), which a large picture already had at another size does not read for.
+    Texture GetSized(const Sprite& sprite, int w, int h, float degrees = 0, bool ahead = false);
     // Uploads and new sizes made on the main loop stop for this frame once `budget` seconds from
     // `since` (a performance counter value) have passed; budget 0: no bound. New sizes then are
     // made on the decoder, and arrivals wait for the next frame.
@@ -56,6 +59,8 @@ public:
     void EndFrame(bool drew);
     void Clear();
     void SetConsole(Console& console) { console_ = &console; }
+    // Milliseconds that time the sweep of idle sizes (SDL's clock unless set).
+    void SetClock(std::function<std::uint64_t()> ms) { ms_ = std::move(ms); }
     std::size_t size() const { return cache_.size(); }
     std::size_t bytes() const;
 
@@ -63,6 +68,10 @@ public:
     // Pictures up to this many bytes keep their own size in the software renderer, to scale from at once.
     static constexpr std::size_t kSmallBytes = 256 * 1024;
     static constexpr std::size_t kScaledBudget = 16u << 20;
+    // Sizes of a large picture no frame has asked for in this many milliseconds (windows parked off
+    // the table, sizes a scene used once) are let go, but for its latest, which stands in when it is back.
+    static constexpr std::uint64_t kIdleMs = 2000;
+    static constexpr std::uint64_t kSweepMs = 500;
 
 private:
     struct Sized {
@@ -71,6 +80,7 @@ private:
         SdlTexturePtr texture;
         int tw, th;  // the texture's own size (larger than w × h when turned)
         std::uint64_t used;
+        std::uint64_t seenMs;  // when last asked for
     };
     struct Pending {
         int w, h, angle;  // 0 × 0: the own size
@@ -93,6 +103,8 @@ private:
     Texture Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque);
     Texture AnyOf(const Entry& e) const;
     void LimitScaled();
+    // Lets idle sizes go; the bytes freed.
+    std::size_t Sweep();
     SdlSurfacePtr Placeholder(const Sprite& sprite);
     bool OverBudget() const;
 
@@ -101,6 +113,10 @@ private:
     SdlText& text_;
     bool scaledCopies_;
     std::uint64_t clock_ = 0;  // frames
+    std::uint64_t nowMs_ = 0;  // at the last frame's end
+    std::uint64_t sweptMs_ = 0;
+    std::function<std::uint64_t()> ms_ = [] { return static_cast<std::uint64_t>(SDL_GetTicks64()); };
+    std::size_t freed_ = 0;  // bytes of pictures let go since the heap was last trimmed
     std::uint64_t nextJob_ = 1;
     std::uint64_t sceneFrame_ = 0;  // frame of the last scene change
     bool evictPending_ = false;

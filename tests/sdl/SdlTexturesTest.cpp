@@ -1,0 +1,88 @@
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/backend/sdl/SdlDeleter.h"
+#include "platform/backend/sdl/SdlText.h"
+#include "platform/backend/sdl/SdlTextures.h"
+#include "platform/core/Console.h"
+#include "platform/core/Sprite.h"
+
+namespace vaults {
+namespace {
+
+struct SdlTexturesTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_EQ(TTF_Init(), 0);
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888));
+        renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
+        ASSERT_TRUE(renderer);
+        text = std::make_unique<SdlText>(console, *renderer, VAULTS_ASSETS_DIR);
+        textures = std::make_unique<SdlTextures>(console, *renderer, *text, true);
+        textures->SetClock([this] { return now; });
+    }
+    void TearDown() override {
+        textures.reset();
+        text.reset();
+        renderer.reset();
+        TTF_Quit();
+    }
+    // Asks for the sprite at that size until it is had exactly (read on the decoder's threads).
+    bool Had(const Sprite& sprite, int w, int h) {
+        for (int i = 0; i < 2000; ++i) {
+            const SdlTextures::Texture t = textures->GetSized(sprite, w, h);
+            if (t.texture && t.exact && !textures->loading()) return true;
+            textures->Pump();
+            SDL_Delay(2);
+        }
+        return false;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) textures->EndFrame(true);
+    }
+
+    Console console;
+    std::uint64_t now = 0;
+    SdlSurfacePtr surface;
+    SdlRendererPtr renderer;
+    std::unique_ptr<SdlText> text;
+    std::unique_ptr<SdlTextures> textures;
+    const Sprite panel{"panel", std::string(VAULTS_ASSETS_DIR) + "/Sprites/UI/panel.png", 900, 1100};
+    const Sprite round{"button_round", std::string(VAULTS_ASSETS_DIR) + "/Sprites/UI/button_round.png", 140, 140};
+};
+
+// The sizes of a large picture that no frame asks for any more go (a window parked off the
+// table), but the latest, which stands in when it comes back; a small picture keeps every size,
+// as one made again from its own size would not be the pixels read from its file.
+TEST_F(SdlTexturesTest, AnIdleSizeOfALargePictureGoesButItsLatestAndASmallOnesStay) {
+    ASSERT_TRUE(Had(panel, 450, 500));
+    ASSERT_TRUE(Had(panel, 470, 750));
+    ASSERT_TRUE(Had(round, 60, 60));
+    ASSERT_TRUE(Had(round, 80, 80));
+    Frames(1);
+    const std::size_t all = textures->bytes();
+    now = SdlTextures::kIdleMs;
+    Frames(1);
+    EXPECT_EQ(textures->bytes(), all) << "nothing is idle for long enough yet";
+    ASSERT_TRUE(Had(panel, 470, 750));
+    now = SdlTextures::kIdleMs * 3 / 2;
+    Frames(1);
+    EXPECT_EQ(textures->bytes(), all - 450u * 500u * 4u) << "only the panel's older size goes";
+    now = SdlTextures::kIdleMs * 10;
+    Frames(1);
+    EXPECT_EQ(textures->bytes(), all - 450u * 500u * 4u) << "the panel's latest size stays";
+    // Off the table the size gone is not read again; the size kept stands in for it.
+    const SdlTextures::Texture ahead = textures->GetSized(panel, 450, 500, 0, true);
+    EXPECT_FALSE(ahead.exact);
+    EXPECT_EQ(ahead.w, 470);
+    EXPECT_FALSE(textures->loading());
+    // Drawn on the table it is read again.
+    EXPECT_TRUE(Had(panel, 450, 500));
+}
+
+}  // namespace
+}  // namespace vaults
