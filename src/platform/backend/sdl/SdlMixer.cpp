@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/core/AudioClip.h"
+#include "platform/backend/sdl/HeapTrim.h"
 #include "platform/backend/sdl/MixerLibrary.h"
 #include "platform/core/Console.h"
 
@@ -224,6 +225,8 @@ void SdlMixer::Read() {
             toRead_.pop_front();
         }
         ChunkPtr chunk = LoadChunk(job.second);
+        // The conversion's buffers are gone: their pages go back (this thread's arena keeps them otherwise).
+        HeapTrim::Now();
         std::lock_guard lock(mutex_);
         if (!chunk) readErrors_[job.first] = SDL_GetError();
         // The sources still waiting for it start at once, on the channels they were given.

@@ -173,6 +173,8 @@ void SdlTextures::Arrive(ImageDecoder::Done done) {
         Fail(e, sprite, done.error);
         return;
     }
+    // The decoded picture goes once uploaded: its pages are given back at the next sweep.
+    freed_ += Bytes(done.picture->w, done.picture->h);
     if (asked.w == 0) {
         e.texture = Upload(*done.picture);
         e.w = done.picture->w;
