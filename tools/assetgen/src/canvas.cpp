@@ -1,10 +1,6 @@
 #include "canvas.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <memory>
-#include <stdexcept>
+#include "png.hpp"
 
 namespace ag {
 
@@ -106,23 +102,19 @@ Canvas::Clip::Clip(Canvas& c, Shape pixelShape) : c_(c), saved_(c.clip_) {
 }
 
 void Canvas::savePng(const std::filesystem::path& file) const {
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surf(
-      SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface);
-  if (!surf) throw std::runtime_error(std::string("surface: ") + SDL_GetError());
+  Pixels px{w_, h_, std::vector<uint8_t>(size_t(w_) * h_ * 4)};
   auto to8 = [](float v) { return uint8_t(std::lround(clamp01(v) * 255.f)); };
   for (int y = 0; y < h_; ++y) {
-    auto* row = static_cast<uint8_t*>(surf->pixels) + size_t(y) * surf->pitch;
     for (int x = 0; x < w_; ++x) {
       Color c = get(x, y);
-      row[x * 4 + 0] = to8(c.r);
-      row[x * 4 + 1] = to8(c.g);
-      row[x * 4 + 2] = to8(c.b);
-      row[x * 4 + 3] = to8(c.a);
+      uint8_t* p = &px.rgba[(size_t(y) * w_ + x) * 4];
+      p[0] = to8(c.r);
+      p[1] = to8(c.g);
+      p[2] = to8(c.b);
+      p[3] = to8(c.a);
     }
   }
-  std::filesystem::create_directories(file.parent_path());
-  if (IMG_SavePNG(surf.get(), file.string().c_str()) != 0)
-    throw std::runtime_error("cannot write " + file.string() + ": " + IMG_GetError());
+  writePng(px, file);
 }
 
 }  // namespace ag
