@@ -65,4 +65,11 @@ if command -v lintian > /dev/null; then
   lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
   if grep -E "^[EW]: " "$work/lintian.txt"; then fail "lintian finds errors or warnings in the package"; fi
 fi
-echo "install check passed: $(basename "$deb")"
+# The package is held to a size; a build with debugging or without optimisation is not.
+max_deb=1891076
+deb_size=$(stat -c %s "$deb")
+installed=$(dpkg-deb -f "$deb" Installed-Size)
+if grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$build/CMakeCache.txt"; then
+  [ "$deb_size" -le "$max_deb" ] || fail "the package is $deb_size bytes, more than $max_deb"
+fi
+echo "install check passed: $(basename "$deb"), $deb_size bytes, $installed KiB installed"
