@@ -14,4 +14,10 @@ void HeapTrim::Now() {
 #endif
 }
 
+void HeapTrim::OneArena() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace vaults

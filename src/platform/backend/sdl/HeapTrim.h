@@ -7,6 +7,10 @@ namespace vaults {
 class HeapTrim {
 public:
     static void Now();
+    // Threads allocate from the main heap instead of an arena each: the decoder's pictures are
+    // freed on the main loop, and an arena per thread kept megabytes of their pages besides.
+    // Before the threads start.
+    static void OneArena();
 };
 
 }  // namespace vaults

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/backend/sdl/HeapTrim.h"
 #include "platform/backend/sdl/SdlContext.h"
 #include "platform/backend/sdl/SdlLetterbox.h"
 #include "platform/backend/sdl/SdlMixer.h"
@@ -24,6 +25,7 @@ SdlBackend::SdlBackend(Console& console) : console_(&console) {}
 SdlBackend::~SdlBackend() = default;
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Console& console) {
+    HeapTrim::OneArena();
     std::unique_ptr<SdlBackend> b(new SdlBackend(console));
     // The game answers Android's back key itself, and hands it back where it has no use for it.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
