@@ -37,7 +37,8 @@ constexpr Vec3 kWideCentre{960, 540, 0}, kWideParked{960, -700, 0};
 constexpr float kWideW = 1840, kWideH = 1040;
 constexpr float kWideScale = 0.5f;
 constexpr Vec3 kWideTable{-560, 20, 0};  // the page's table centre, from the window's
-constexpr float kWideTextX = 330;        // the middle of the words' column
+constexpr float kWideTextX = 440;        // the middle of the words' column
+constexpr float kWideTextW = 760;
 constexpr float kMinWideText = 26;
 Extent WideText(float size) { return {size, std::max(size, kMinWideText)}; }
 // The scoreboard window's size: the panel picture is then drawn at a size the menu already holds.
@@ -84,11 +85,14 @@ struct PageArt {
         return kit.ImageAt(index >= 0 ? Next("Card") : Next("Back"), &root, At(table), Len(kCardW), Len(kCardH), face);
     }
     Image& SlotAt(Vec3 table) { return kit.ImageAt(Next("Slot"), &root, At(table), Len(kCardW), Len(kCardH), slot); }
-    // wideDy moves the caption in landscape only, where its text is larger beside the table.
-    Label& Caption(Vec3 table, const std::string& text, float size = kCaptionSize, Color color = kCream, float wideDy = 0) {
+    // wideDy moves the caption in landscape only, where its text is larger beside the table; a
+    // caption of the vaults' column goes just right of the table there, as the column is too narrow for it.
+    Label& Caption(Vec3 table, const std::string& text, float size = kCaptionSize, Color color = kCream, float wideDy = 0,
+                   bool beside = false) {
         const Extent font = WideText(size);
         Place at = At(table);
         at.landscape.y += wideDy;
+        if (beside) at.landscape.x = wideOrigin.x + kWideTable.x + 540 * ws + 16 + 150;
         return kit.LabelAt(Next("Caption"), &root, at, 300, {size * 1.5f, font.landscape * 1.5f}, text, Bold(font, color));
     }
 };
@@ -109,9 +113,9 @@ void Vault(PageArt& art, const std::vector<int>& vault, Vec3 pos, float peek, co
     const std::string run = "top run " + LastCardCounter::ToString(static_cast<int>(rules::GetTopCards(pile).size()));
     const std::string under = "below " + LastCardCounter::ToString(rules::Get2ndCount(pile));
     art.Caption({pos.x, dealer ? 400.0f : 1440.0f, 0}, dealer ? "DEALER'S VAULT" : "YOUR VAULT", kCaptionSize, Color::White(),
-                dealer ? -5.0f : 5.0f);
-    art.Caption({pos.x, dealer ? 448.0f : 1392.0f, 0}, under);
-    art.Caption({pos.x, dealer ? 852.0f : 1028.0f, 0}, run, kCaptionSize, kGold);
+                dealer ? -5.0f : 5.0f, true);
+    art.Caption({pos.x, dealer ? 448.0f : 1392.0f, 0}, under, kCaptionSize, kCream, 0, true);
+    art.Caption({pos.x, dealer ? 852.0f : 1028.0f, 0}, run, kCaptionSize, kGold, 0, true);
 }
 
 void Felt(PageArt& art) {
@@ -195,17 +199,19 @@ void DrawCosts(PageArt& art, const HowToPage& page) {
     std::istringstream in(page.text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     for (std::size_t i = 0; i < lines.size() && i < std::size(rows); ++i) {
-        const float dy = -480.0f + static_cast<float>(i) * 310, wdy = -330.0f + static_cast<float>(i) * 215;
+        // One below the other in portrait; in landscape two rows of two under the page's title.
+        const float dy = -480.0f + static_cast<float>(i) * 310;
+        const float wx = i % 2 == 0 ? -700.0f : 140.0f, wdy = i < 2 ? -150.0f : 170.0f;
         const Row& r = rows[i];
         if (r.icon) {
-            art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-350, dy, -500, wdy), 120, 120, art.kit.Art(r.icon));
+            art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-350, dy, wx, wdy), 120, 120, art.kit.Art(r.icon));
         } else {
             const char* sprite = std::string(r.button) == "EXIT" ? "Sprites/UI/button_red" : "Sprites/UI/button_blue";
-            art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-350, dy, -500, wdy), 220, 80, art.kit.Art(sprite));
-            art.kit.LabelAt(art.Next("IconText"), &art.root, art.Rel(-350, dy, -500, wdy), 220, 80, r.button, Bold(30, Color::White()));
+            art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-350, dy, wx, wdy), 220, 80, art.kit.Art(sprite));
+            art.kit.LabelAt(art.Next("IconText"), &art.root, art.Rel(-350, dy, wx, wdy), 220, 80, r.button, Bold(30, Color::White()));
         }
-        if (i == 1) art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-290, dy + 50, -440, wdy + 50), 56, 56, art.kit.Art("Sprites/Icons/gold"));
-        art.kit.LabelAt(art.Next("Line"), &art.root, art.Rel(120, dy, 50, wdy), Extent(640, 700), Extent(260, 210),
+        if (i == 1) art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-290, dy + 50, wx + 60, wdy + 50), 56, 56, art.kit.Art("Sprites/Icons/gold"));
+        art.kit.LabelAt(art.Next("Line"), &art.root, art.Rel(120, dy, wx + 420, wdy), Extent(640, 540), Extent(260, 210),
                         HowToPages::Wrap(lines[i], 30), Plain({36, 32}, Label::Align::Left));
     }
 }
@@ -242,24 +248,22 @@ HowToPlayWindow::Parts HowToPlayWindow::Build(SceneKit& kit, SceneObject& canvas
         SceneObject& root = kit.Object(name, w, parked);
         PageArt art{kit, root, kParked, kWideParked, name, faces, kit.Art("Sprites/card_back"), kit.Art("Sprites/UI/slot")};
         // The costs page has no table: its rows take the whole window in landscape.
-        const bool costs = page.claim.kind == PageClaim::Kind::Costs;
-        kit.LabelAt(name + "Title", &root, rel(0, -662, costs ? 0 : kWideTextX, -350), Extent(880, costs ? 1600 : 1000), 56, page.title,
-                    Bold(40, kCream));
+        kit.LabelAt(name + "Title", &root, rel(0, -662, kWideTextX, -350), Extent(880, kWideTextW), 56, page.title, Bold(40, kCream));
         switch (page.claim.kind) {
             case PageClaim::Kind::Move: DrawMove(art, page); break;
             case PageClaim::Kind::Count: DrawCount(art, page); break;
             case PageClaim::Kind::Costs: DrawCosts(art, page); break;
         }
         if (page.claim.kind != PageClaim::Kind::Costs)
-            kit.LabelAt(name + "Text", &root, rel(0, 520, kWideTextX, 20), Extent(900, 1000), Extent(220, 560), HowToPages::Wrap(page.text, 44),
-                        Plain(36));
+            kit.LabelAt(name + "Text", &root, rel(0, 520, kWideTextX, 20), Extent(900, kWideTextW), Extent(220, 560),
+                        HowToPages::Wrap(page.text, 44), Plain({36, 32}));
         root.SetActive(false);  // hidden until the window is called in: a menu that never shows a page decodes none of its pictures
         howTo.pages.push_back(&root);
     }
 
     howTo.pageIndicator = &kit.LabelAt("HowToPageIndicator", w, rel(0, 730, kWideTextX, 430), 200, 60, "", Bold(40, kCream));
-    howTo.prevBtn = &kit.ButtonAt("HowToPrevButton", w, rel(-300, 730, kWideTextX - 300, 430), 280, 100, kit.Art("Sprites/UI/button_blue"), "BACK", 40);
-    howTo.nextBtn = &kit.ButtonAt("HowToNextButton", w, rel(300, 730, kWideTextX + 300, 430), 280, 100, kit.Art("Sprites/UI/button"), "NEXT", 40);
+    howTo.prevBtn = &kit.ButtonAt("HowToPrevButton", w, rel(-300, 730, kWideTextX - 250, 430), 280, 100, kit.Art("Sprites/UI/button_blue"), "BACK", 40);
+    howTo.nextBtn = &kit.ButtonAt("HowToNextButton", w, rel(300, 730, kWideTextX + 250, 430), 280, 100, kit.Art("Sprites/UI/button"), "NEXT", 40);
     HowToPlay* h = &howTo;
     howTo.prevBtn->AddListener([h] {
         MusicManager::PlayClick();

@@ -105,6 +105,30 @@ struct Window {
     }
 };
 
+// A window laid out anew in a landscape table: each child has an offset and a size there of its own.
+struct TwoWayWindow {
+    SceneKit& kit;
+    Image& image;
+    struct At {
+        float dx, dy;
+    };
+    Place at(At p, At l) const {
+        const SceneObject& o = image.gameObject();
+        return {kit.PlaceOf(o, false) + Vec3{p.dx, p.dy, 0}, kit.PlaceOf(o, true) + Vec3{l.dx, l.dy, 0}};
+    }
+    SceneObject* obj() const { return &image.gameObject(); }
+    Label& Text(const std::string& name, At p, At l, Extent w, Extent h, const std::string& text, const TextStyle& style) const {
+        return kit.LabelAt(name, obj(), at(p, l), w, h, text, style);
+    }
+    Button& Btn(const std::string& name, At p, At l, Extent w, Extent h, const char* sprite, const std::string& text = "",
+                Extent size = Extent(44)) const {
+        return kit.ButtonAt(name, obj(), at(p, l), w, h, kit.Art(sprite), text, size);
+    }
+    Image& Img(const std::string& name, At p, At l, Extent w, Extent h, const Sprite* sprite) const {
+        return kit.ImageAt(name, obj(), at(p, l), w, h, sprite);
+    }
+};
+
 // A window with its title; k is its scale in a landscape table.
 Window MakeWindow(SceneKit& kit, SceneObject& parent, const std::string& name, const Place& parked, float w, float h,
                   const std::string& title, float k) {
@@ -407,27 +431,27 @@ private:
 
     // The avatar shop, over the profile.
     void AvatarShop() {
-        constexpr float k = 0.72f;
-        Image& shopPanel = kit_.ImageAt("AvatarShop", canvas_, kCentre, Extent(1000, 1000 * k), Extent(1400, 1400 * k), kit_.Art("Sprites/UI/panel"));
-        Window sw{kit_, shopPanel, k};
-        sw.Text("AvatarShopTitle", 0, -600, 700, 80, "AVATARS", Gold(60));
+        // A landscape table gets a wide shop: the avatars larger on the left, the chosen one and SAVE on the right.
+        Image& shopPanel = kit_.ImageAt("AvatarShop", canvas_, kCentre, Extent(1000, 1700), Extent(1400, 1000), kit_.Art("Sprites/UI/panel"));
+        TwoWayWindow sw{kit_, shopPanel};
+        sw.Text("AvatarShopTitle", {0, -600}, {0, -420}, 700, 80, "AVATARS", Gold(60));
         auto& bar = shopPanel.gameObject().AddComponent<TopStatsSync>();
-        sw.Img("TopBarCashIcon", -250, -500, 56, 56, kit_.Art("Sprites/Icons/cash"));
-        bar.coins = &sw.Text("TopBarCash", -130, -500, 180, 60, "0", White(42, kLeft));
-        sw.Img("TopBarGoldIcon", 90, -500, 56, 56, kit_.Art("Sprites/Icons/gold"));
-        bar.gems = &sw.Text("TopBarGold", 210, -500, 180, 60, "0", White(42, kLeft));
+        sw.Img("TopBarCashIcon", {-250, -500}, {-450, -330}, 56, 56, kit_.Art("Sprites/Icons/cash"));
+        bar.coins = &sw.Text("TopBarCash", {-130, -500}, {-330, -330}, 180, 60, "0", White(42, kLeft));
+        sw.Img("TopBarGoldIcon", {90, -500}, {-110, -330}, 56, 56, kit_.Art("Sprites/Icons/gold"));
+        bar.gems = &sw.Text("TopBarGold", {210, -500}, {10, -330}, 180, 60, "0", White(42, kLeft));
         auto& handler = shopPanel.gameObject().AddComponent<AvatarHandler>();
         handler.pm = profile_;
-        handler.Avatar = &sw.Img("ShopCurrentAvatar", -300, 520, 150, 150, FirstAvatar());
-        handler.name = &sw.Text("ShopPlayerName", -50, 500, 300, 60, "", White(40, kLeft));
-        handler.name1 = &sw.Text("ShopPlayerName1", -50, 550, 300, 40, "", {.size = 28, .color = kCream, .align = kLeft});
+        handler.Avatar = &sw.Img("ShopCurrentAvatar", {-300, 520}, {600, -120}, Extent(150, 220), Extent(150, 220), FirstAvatar());
+        handler.name = &sw.Text("ShopPlayerName", {-50, 500}, {600, 40}, Extent(300, 360), 60, "", White(40, kLeft));
+        handler.name1 = &sw.Text("ShopPlayerName1", {-50, 550}, {600, 95}, Extent(300, 360), 40, "", {.size = 28, .color = kCream, .align = kLeft});
         auto& shop = shopPanel.gameObject().AddComponent<AvatarSelector>();
         AvatarChoices(sw, shop);
         starts_.shop = &shop;
         AvatarSelector* s = &shop;
-        OnTap(sw.Btn("AvatarSaveButton", 260, 520, 300, 110, "Sprites/UI/button", "SAVE", 40), [s] { s->OnSave(); });
+        OnTap(sw.Btn("AvatarSaveButton", {260, 520}, {600, 290}, 300, 110, "Sprites/UI/button", "SAVE", 40), [s] { s->OnSave(); });
         Popup* shopPopup = &shopPanel.gameObject().AddComponent<Popup>();
-        Button& shopClose = sw.Btn("AvatarShopCloseButton", 430, -620, 100, 100, "Sprites/UI/button_round", "X");
+        Button& shopClose = sw.Btn("AvatarShopCloseButton", {430, -620}, {780, -410}, 100, 100, "Sprites/UI/button_round", "X");
         Closes(shopClose);
         OnTap(shopClose, [shopPopup] { shopPopup->Close(); });
         shopPanel.gameObject().SetActive(false);
@@ -435,23 +459,27 @@ private:
     }
 
     // Ten avatars; the first two are free, the others locked behind their price.
-    void AvatarChoices(const Window& sw, AvatarSelector& shop) {
+    void AvatarChoices(const TwoWayWindow& sw, AvatarSelector& shop) {
         const char* prices[] = {"", "", "5K", "10K", "20K", "50K", "100K", "250K", "500K", "1M"};
         for (int i = 0; i < 10; ++i) {
             const auto k = static_cast<std::size_t>(i);
             const float dx = -360.0f + (i % 5) * 180, dy = -300.0f + (i / 5) * 300;
-            Button& b = sw.Btn(Numbered("AvatarButton", i), dx, dy, 160, 160, "Sprites/UI/button_round");
+            const float wx = -680.0f + (i % 5) * 240, wy = -100.0f + (i / 5) * 390;
+            Button& b = sw.Btn(Numbered("AvatarButton", i), {dx, dy}, {wx, wy}, Extent(160, 170), Extent(160, 170), "Sprites/UI/button_round");
             starts_.avatars.push_back(&b);
             b.image()->sprite = k < avatars_.size() ? avatars_[k] : nullptr;
             AvatarSelector* s = &shop;
             b.AddListener([s, i] { s->OnSelect(i); });  // the choice answers with its own tone
             if (i < 2) continue;
-            shop.mask[k] = &sw.Img(Numbered("Mask", i), dx, dy, 160, 160, kit_.Art("Sprites/Icons/lock_mask")).gameObject();
-            shop.halfCircle[k] = &sw.Img(Numbered("HalfCircle", i), dx, dy + 105, 170, 56, nullptr);
+            shop.mask[k] = &sw.Img(Numbered("Mask", i), {dx, dy}, {wx, wy}, Extent(160, 170), Extent(160, 170), kit_.Art("Sprites/Icons/lock_mask")).gameObject();
+            shop.halfCircle[k] = &sw.Img(Numbered("HalfCircle", i), {dx, dy + 105}, {wx, wy + 120}, Extent(170, 200), Extent(56, 64), nullptr);
             shop.halfCircle[k]->color = Color{0, 0, 0, 0.6f};
-            shop.coin[k] = &sw.Img(Numbered("Coin", i), dx - 50, dy + 105, 40, 40, kit_.Art("Sprites/Icons/cash"));  // avatars cost cash
-            shop.amountText[k] = &sw.Text(Numbered("AmountText", i), dx + 15, dy + 105, 110, 44, prices[i], Gold(32));
-            shop.unlockText[k] = &sw.Text(Numbered("UnlockText", i), dx, dy - 105, 170, 40, "UNLOCK", Cream(26));
+            shop.coin[k] = &sw.Img(Numbered("Coin", i), {dx - 50, dy + 105}, {wx - 62, wy + 120}, Extent(40, 46), Extent(40, 46),
+                                   kit_.Art("Sprites/Icons/cash"));  // avatars cost cash
+            shop.amountText[k] = &sw.Text(Numbered("AmountText", i), {dx + 15, dy + 105}, {wx + 18, wy + 120}, Extent(110, 130), Extent(44, 50),
+                                          prices[i], Gold({32, 36}));
+            shop.unlockText[k] = &sw.Text(Numbered("UnlockText", i), {dx, dy - 105}, {wx, wy - 120}, Extent(170, 200), Extent(40, 44), "UNLOCK",
+                                          Cream({26, 30}));
         }
     }
 
