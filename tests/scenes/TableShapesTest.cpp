@@ -172,6 +172,36 @@ TEST_P(TableShapesTest, EveryScreenFitsTheWindow) {
         ASSERT_TRUE(run.Tap(w.close)) << w.close;
         run.RunFor(0.8);
     }
+    // Every page of How to play; in a wide window the words on a page's table stay on it or wholly off it.
+    ASSERT_TRUE(run.Tap("HowToPlayButton"));
+    run.RunFor(0.8);
+    for (int page = 0; page < 5; ++page) {
+        Check("how to play page " + std::to_string(page + 1), {"HowToPlayWindow"});
+        const SceneObject* root = run.scene()->FindIncludingInactive("HowToPage" + std::to_string(page));
+        ASSERT_NE(root, nullptr);
+        std::vector<Rect> felts;
+        std::vector<const Label*> labels;
+        std::vector<const SceneObject*> todo{root};
+        while (!todo.empty()) {
+            const SceneObject* o = todo.back();
+            todo.pop_back();
+            if (o->name().find("Felt") != std::string::npos) felts.push_back(BoxRect(*o));
+            if (const Label* l = o->GetComponent<Label>(); l && !l->text.empty()) labels.push_back(l);
+            for (const SceneObject* c : o->children()) todo.push_back(c);
+        }
+        for (const Rect& f : felts)
+            for (const Label* l : labels) {
+                const Rect t = TextRect(*l);
+                const bool inside = t.x0 >= f.x0 && t.x1 <= f.x1 && t.y0 >= f.y0 && t.y1 <= f.y1;
+                if (wide() && t.Overlaps(f, 0) && !inside)
+                    ADD_FAILURE() << GetParam().w << "x" << GetParam().h << " how to play page " << page + 1 << ": \"" << l->text
+                                  << "\" runs over the edge of the page's table";
+            }
+        run.Tap("HowToNextButton");
+        run.RunFor(0.3);
+    }
+    ASSERT_TRUE(run.Tap("HowToPlayCloseButton"));
+    run.RunFor(0.8);
     run.scene()->FindObjectOfType<WindowManager>()->LoadRewardWindow("Come back tomorrow for another reward");
     run.RunFor(0.8);
     Check("reward message", {"RewardWindow"});
@@ -187,6 +217,9 @@ TEST_P(TableShapesTest, EveryScreenFitsTheWindow) {
     ASSERT_TRUE(run.Tap("AvatarShopButton"));
     run.RunFor(0.5);
     Check("avatar shop", {"AvatarShop"});
+    // The avatars at least 0.8 times as tall as in a 720 × 1280 window, as the cards are.
+    const Rect avatar = BoxRect(*run.Find("AvatarButton0"));
+    EXPECT_GE((avatar.y1 - avatar.y0) * PixelsPerUnit(), 0.8f * 160 * 720 / 1080) << "avatar shop";
 
     ASSERT_TRUE(run.engine().LoadSceneNow("02 Match"));
     run.RunFor(6);
