@@ -290,6 +290,7 @@ void SdlBackend::ForgetStill() {
 
 bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild, bool atLeastOne) {
     SDL_Renderer& r = window_->renderer();
+    stillSeenMs_ = SDL_GetTicks64();
     const std::vector<DrawItem>& items = drawList_.items();
     const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
     cut = std::min(cut, items.size());
@@ -505,6 +506,11 @@ void SdlBackend::Present(Engine& engine) {
     Attach(engine);
     itemsDrawn_ = 0;
     const Uint64 now = SDL_GetTicks64();
+    if (still_ && now >= stillSeenMs_ + kStillIdleMs) {
+        still_.reset();
+        ForgetStill();
+        HeapTrim::Now();
+    }
     // A scene load: its pictures are read anew and the old ones let go.
     const Scene* scene = engine.activeScene();
     const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();

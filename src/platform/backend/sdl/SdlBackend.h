@@ -96,6 +96,9 @@ public:
     // A new scene is shown once its pictures are read, or after this long (or this many frames,
     // for scripted runs that go faster than the clock) with what is there.
     static constexpr Uint64 kHoldMs = 300;
+    // The kept layers go after this long unused (a table at rest repaints only what changes): a
+    // window's worth of pixels, made again from the window when a sheet next moves.
+    static constexpr Uint64 kStillIdleMs = 2000;
     static constexpr int kHoldFrames = 18;
     static constexpr Uint64 kScreenshotWaitMs = 3000;
     static constexpr std::size_t kMinStillItems = 8;  // fewer still layers are not worth keeping
@@ -159,6 +162,7 @@ private:
     std::vector<std::uint64_t> prefixHashes_;
     std::vector<DamageRect> prefixBounds_;
     int stillW_ = 0, stillH_ = 0;
+    Uint64 stillSeenMs_ = 0;  // when still_ was last drawn into or over
     static constexpr float kLargeShare = 0.3f;  // an item changing over this share of the table is drawn over the kept layers
     const Scene* scene_ = nullptr;
     double sceneLoadedAt_ = -1;
