@@ -72,8 +72,23 @@ int Script(const char* transcript, const char* scriptPath, const std::string& sh
     return 0;
 }
 
+// Where the table lies in a w × h window, centred at its shape: 1080 × 1920 in a window taller
+// than wide, 1920 × 1080 in a wider one.
+struct TableRect {
+    int x0, y0, x1, y1;
+    long area() const { return static_cast<long>(x1 - x0) * (y1 - y0); }
+};
+TableRect TableIn(int w, int h) {
+    const bool wide = w > h;
+    const double tw = wide ? 1920 : 1080, th = wide ? 1080 : 1920;
+    const double k = std::min(w / tw, h / th);
+    const int x0 = static_cast<int>((w - tw * k) / 2), y0 = static_cast<int>((h - th * k) / 2);
+    return {x0, y0, w - x0, h - y0};
+}
+
 int Shots(int count, char** paths) {
     std::vector<std::vector<Uint32>> pixels;
+    std::vector<std::pair<int, int>> sizes;
     int failures = 0;
     for (int i = 0; i < count; ++i) {
         SDL_Surface* raw = IMG_Load(paths[i]);
@@ -92,6 +107,7 @@ int Shots(int count, char** paths) {
                 if (colours.size() < 1000) colours.insert(row[x]);
             }
         }
+        sizes.emplace_back(s->w, s->h);
         SDL_FreeSurface(s);
         if (colours.size() < 64) {
             std::fprintf(stderr, "%s: looks blank (%zu colours)\n", paths[i], colours.size());
@@ -101,10 +117,18 @@ int Shots(int count, char** paths) {
     }
     for (int a = 0; a < count; ++a)
         for (int b = a + 1; b < count; ++b) {
-            std::size_t differ = 0;
-            const std::size_t n = std::min(pixels[a].size(), pixels[b].size());
-            for (std::size_t i = 0; i < n; ++i) differ += pixels[a][i] != pixels[b][i];
-            if (pixels[a].size() == pixels[b].size() && differ < n / 100) {
+            if (sizes[a] != sizes[b]) continue;
+            // Counted on the table alone: the bars of a wide window are the same felt in every
+            // shot and would dilute a difference there to a third of what it is.
+            const auto [w, h] = sizes[a];
+            const TableRect t = TableIn(w, h);
+            long differ = 0;
+            for (int y = t.y0; y < t.y1; ++y)
+                for (int x = t.x0; x < t.x1; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    differ += pixels[a][i] != pixels[b][i];
+                }
+            if (differ < t.area() / 100) {
                 std::fprintf(stderr, "%s and %s are nearly the same picture\n", paths[a], paths[b]);
                 ++failures;
             }
@@ -127,11 +151,7 @@ int Bars(const char* path, int w, int h) {
         SDL_FreeSurface(s);
         return 1;
     }
-    const bool wide = w > h;
-    const double tw = wide ? 1920 : 1080, th = wide ? 1080 : 1920;
-    const double k = std::min(w / tw, h / th);
-    const int x0 = static_cast<int>((w - tw * k) / 2), y0 = static_cast<int>((h - th * k) / 2);
-    const int x1 = w - x0, y1 = h - y0;
+    const auto [x0, y0, x1, y1] = TableIn(w, h);
     long bar = 0, felt = 0;
     for (int y = 0; y < h; y += 3)
         for (int x = 0; x < w; x += 3) {
