@@ -211,6 +211,34 @@ TEST_F(SdlBackendTest, TurnedAndTintedSpritesLandWhereTheirObjectStands) {
 }
 
 // The window is wider than the table: 30-pixel bars left and right, half scale.
+// A picture too large to keep at its own size is read and scaled on the decoder once for each size
+// it is drawn at, however many sizes one frame holds: each is kept while it is drawn, so the reads
+// end (a size dropped for another would be asked for again at every draw, and a shot never settle).
+TEST_F(SdlBackendTest, APictureDrawnAtManySizesInOneFrameIsReadOnceForEach) {
+    const std::string png = ShotPath("sdl_large.png");
+    {
+        SdlSurfacePtr large(SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888));
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(large->pixels) + y * large->pitch)[x] =
+                    0xff000000u | static_cast<Uint32>(x * 255 / 400) << 16 | static_cast<Uint32>(y * 255 / 400) << 8;
+        ASSERT_EQ(IMG_SavePNG(large.get(), png.c_str()), 0);
+    }
+    const Sprite picture{"large", png, 400, 400};
+    OPEN_OR_SKIP([&picture](Scene& s) {
+        for (int i = 0; i < 6; ++i) {
+            SceneObject& o = s.CreateObject("size" + std::to_string(i));
+            o.transform().SetPosition({180.0f + static_cast<float>(i % 3) * 360, 500.0f + static_cast<float>(i / 3) * 600, 0});
+            o.transform().SetSize(200.0f + static_cast<float>(i) * 20, 200.0f + static_cast<float>(i) * 20);
+            o.AddComponent<Image>().sprite = &picture;
+        }
+    });
+    Frame();
+    // Each shot waits a while for what it draws; a few are plenty for six reads, however busy the machine.
+    for (int i = 0; i < 10 && backend->picturesPending(); ++i) ASSERT_TRUE(backend->SaveScreenshot(*engine, ShotPath("sdl_sizes.png")));
+    EXPECT_FALSE(backend->picturesPending());
+}
+
 struct Clicks {
     int corner = 0, centre = 0;
 };

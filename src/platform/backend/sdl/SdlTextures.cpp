@@ -73,10 +73,12 @@ SdlTexturePtr SdlTextures::Upload(SDL_Surface& surface) {
 SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque) {
     SdlTexturePtr texture = Upload(*picture);
     if (!texture) return {};
-    // A pulsing or spinning sprite asks for a new copy every step: the least recently used goes.
+    // A pulsing or spinning sprite asks for a new copy every step: the least recently used goes,
+    // unless this frame or the last drew it. A sprite drawn at more sizes than that in one frame
+    // (the menu's buttons) would otherwise drop one size for another every frame and never settle.
     if (e.sized.size() >= kSizesPerSprite) {
         auto oldest = std::min_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
-        e.sized.erase(oldest);
+        if (oldest->used + 1 < clock_) e.sized.erase(oldest);
     }
     e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_, nowMs_});
     const Sized& s = e.sized.back();
