@@ -56,13 +56,15 @@ void BM_SaveOnTheFrame(benchmark::State& state) {
     Console console;
     PreferencesStore store;
     store.SetWriteMode(DataWriter::Mode::Threaded);
+    store.RegisterDataFile(MatchSave::kFileName);
     store.Open(dir + "/prefs.db", console);
     PlayerPrefs::Install install(store);
     MatchSave s = MidMatch();
     const std::string path = dir + MatchSave::kFileName;
     for (auto _ : state) {
         ++s.closedMoves;
-        TextFile::AtomicWrite(path, s.Encode(), console);
+        auto saved = store.BeginTransaction();  // as the match saves it: an event of its own
+        TextFile::Replace(saved, path, s.Encode(), console);
         if (s.closedMoves % 48 == 0) {
             state.PauseTiming();
             store.Flush();  // a match's moves are seconds apart: the writer keeps up between them

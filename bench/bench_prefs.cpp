@@ -29,6 +29,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "vaults-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data())) dir_ = pattern;
         store.SetWriteMode(mode);
+        for (const char* name : {"/score.dat", "/game.dat"}) store.RegisterDataFile(name);
         store.Open(dir_ + "/prefs.db", console);
         auto batch = store.BeginTransaction();
         for (int i = 0; i < 24; ++i) store.SetInt("int_key_" + std::to_string(i), i);
@@ -88,9 +89,8 @@ void MatchEnd(Fixture& f, int i) {
         f.store.SetInt(key, i);
     f.store.SetInt("money_in_acc", 5000 + i);
     f.store.SetString("last_score", std::to_string(i % 380) + " - 160");
-    TextFile::AtomicWrite(f.dir() + "/score.dat",
-                          std::string(120, 's') + std::to_string(i), f.console);
-    TextFile::AtomicWrite(f.dir() + "/game.dat", "You Win!\n" + std::to_string(i % 380) + "\n160\n", f.console);
+    TextFile::Replace(event, f.dir() + "/score.dat", std::string(120, 's') + std::to_string(i), f.console);
+    TextFile::Replace(event, f.dir() + "/game.dat", "You Win!\n" + std::to_string(i % 380) + "\n160\n", f.console);
 }
 
 // What the frame pays for a match end with the writer threaded: the event is queued.

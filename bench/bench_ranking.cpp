@@ -29,6 +29,7 @@
 #include "platform/storage/PreferencesStore.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "ranking/LoadRanking.h"
+#include "ranking/ScoreboardFile.h"
 #include "RankingService.h"
 
 namespace {
@@ -457,6 +458,7 @@ void BM_FrameDuringFlood(benchmark::State& state) {
         // The data folder as the game keeps it: "/global.dat" goes through the threaded writer.
         PreferencesStore store;
         store.SetWriteMode(DataWriter::Mode::Threaded);
+        store.RegisterDataFile(ScoreboardFile::kFileName);
         if (!store.Open(data + "/prefs.db", run.console())) return state.SkipWithError("no data folder");
         PlayerPrefs::Install install(store);
         PlayerPrefsManager::SetName("bench");

@@ -18,6 +18,7 @@
 #include "platform/notify/NotificationService.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
+#include "scenes/GameFiles.h"
 #include "scenes/SceneCatalog.h"
 
 namespace vaults {
@@ -89,6 +90,7 @@ void BM_WorstMenuFrameWhileSystemdAnswers(benchmark::State& state) {
         Console boot;
         PreferencesStore store;  // on disk and threaded, as the game runs it
         store.SetWriteMode(DataWriter::Mode::Threaded);
+        GameFiles::Register(store);
         store.Open(data + "/prefs.db", boot);
         PlayerPrefs::Install install(store);
         HeadlessRunner run(SceneCatalog::RegisterAll);

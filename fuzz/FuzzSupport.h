@@ -16,6 +16,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/storage/PlayerPrefs.h"
 
 namespace vaults::fuzz {
 
@@ -102,7 +103,7 @@ public:
     };
 
     explicit SceneHarness(Builder build)
-        : build_(std::move(build)), run_([this](Engine& e) {
+        : build_((PlayerPrefs::Installed(), std::move(build))), run_([this](Engine& e) {
               e.RegisterScene("Fuzz", [this](Scene& s) { build_(s); });
               e.RegisterScene("Empty", [](Scene&) {});
           }) {
@@ -122,6 +123,8 @@ public:
     }
 
 private:
+    // The memory-only store is made before the engine (see the constructor), so as a static it
+    // outlives the writes the engine's components make as it goes.
     Builder build_;
     HeadlessRunner run_;
 };

@@ -15,8 +15,10 @@
 #include "platform/storage/TextFile.h"
 #include "profile/BetWindowHandler.h"
 #include "rules/core/Scoring.h"
+#include "scenes/GameFiles.h"
 #include "scenes/SceneCatalog.h"
 #include "scores/ScoreData.h"
+#include "scores/ScoreKeeper.h"
 #include "table/Manager.h"
 #include "table/MatchKeeper.h"
 
@@ -90,9 +92,13 @@ void SimulationJobs::Work(const MatchSimulator::Options& options, int job, int j
         runner.engine().SetPersistentDataPath(folder);
         PreferencesStore store;
         store.SetWriteMode(DataWriter::Mode::Deferred);
+        GameFiles::Register(store);
         store.Open(folder + "/prefs.db", console);
         PlayerPrefs::Install install(store);
-        TextFile::AtomicWrite(folder + "/score.dat", ScoreData::FirstRun().Serialize(), console);
+        {
+            auto firstRun = PlayerPrefs::BeginTransaction();
+            TextFile::Replace(firstRun, folder + ScoreKeeper::kFileName, ScoreData::FirstRun().Serialize(), console);
+        }
         MatchSimulator::Options mine = options;
         mine.first = job + 1;
         mine.every = jobs;

@@ -32,6 +32,7 @@
 #include "app/WindowPlacement.h"
 #include "profile/BetWindowHandler.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "scenes/GameFiles.h"
 #include "scenes/SceneCatalog.h"
 #include "scores/ScoreData.h"
 #ifdef VAULTS_HAVE_SDL
@@ -222,6 +223,7 @@ int Simulate(const CommandLine& cl, Console& bootLog, std::chrono::steady_clock:
     });
     PreferencesStore store;
     store.SetWriteMode(SimulationWriteMode());
+    GameFiles::Register(store);
     store.Open(data + "/prefs.db", runner.console());
     const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
@@ -338,6 +340,7 @@ int main(int argc, char** argv) {
     const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
     PreferencesStore store;
     store.SetWriteMode(WriteMode());
+    GameFiles::Register(store);
 
 #ifdef VAULTS_HAVE_SDL
     if (!cl.headless) {

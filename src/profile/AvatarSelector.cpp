@@ -37,15 +37,18 @@ void AvatarSelector::Start() {
 
 std::string AvatarSelector::FilePath() const {
     std::string path = engine().persistentDataPath();
-    path += "/avt.dat";
+    path += kFileName;
     return path;
 }
 
 void AvatarSelector::Init() {
     availableAvtars.clear();
     const std::string path = FilePath();
-    if (!TextFile::Exists(path) && !TextFile::AtomicWrite(path, "0\n1\n", console()))
-        console().Error("Avatar shop: could not create " + path);
+    if (!TextFile::Exists(path)) {
+        auto created = P::BeginTransaction();  // the free avatars, an event of their own
+        if (!(TextFile::Replace(created, path, "0\n1\n", console()) && created.Commit()))
+            console().Error("Avatar shop: could not create " + path);
+    }
     const auto lines = TextFile::ReadAllLines(path);
     if (!lines) {
         availableAvtars = {"0", "1"};
@@ -127,7 +130,7 @@ bool AvatarSelector::Buy(int i) {
     const std::string line = std::to_string(i);
     auto purchase = P::BeginTransaction();  // the avatar and its price land together
     // Ownership is recorded before the cash is taken: a purchase that cannot be kept costs nothing.
-    if (!TextFile::AppendLine(FilePath(), line, console())) {
+    if (!TextFile::AppendLine(purchase, FilePath(), line, console())) {
         console().Error("Avatar shop: could not save the purchase of avatar " + line + "; nothing is charged");
         return false;
     }

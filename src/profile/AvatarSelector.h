@@ -16,6 +16,7 @@ class SceneObject;
 class AvatarSelector : public ComponentBase<AvatarSelector> {
 public:
     static constexpr int kAvatars = 10;
+    static constexpr const char* kFileName = "/avt.dat";
 
     std::array<Label*, kAvatars> unlockText{};
     std::array<Label*, kAvatars> amountText{};

@@ -5,7 +5,9 @@
 #include "profile/record/PlayerPrefsManager.h"
 #include "profile/RecordRepair.h"
 #include "profile/RewardClock.h"
+#include "ranking/ScoreboardFile.h"
 #include "scores/ScoreData.h"
+#include "scores/ScoreKeeper.h"
 
 namespace vaults {
 
@@ -24,7 +26,7 @@ std::string Init::PathOf(std::string_view file) const {
 }
 
 void Init::CheckInit() {
-    const std::string scorePath = PathOf("/score.dat");
+    const std::string scorePath = PathOf(ScoreKeeper::kFileName);
     if (TextFile::Exists(scorePath)) {
         RecordRepair::Restore(*this, scorePath);  // damage is never a first launch
         return;
@@ -32,17 +34,17 @@ void Init::CheckInit() {
     // The files and the record land as one change: a launch cut short anywhere in it finds
     // no "/score.dat" and simply runs the first run again.
     auto firstRun = P::BeginTransaction();
-    PopulateFile(scorePath);
-    CreateGlobalScores();
+    PopulateFile(firstRun, scorePath);
+    CreateGlobalScores(firstRun);
     SetPlayerPrefs();
     if (!firstRun.Commit())
         console().Error("First run: the player record could not be saved; it is tried again at the next launch");
 }
 
-bool Init::PopulateFile(const std::string& destination) {
+bool Init::PopulateFile(PreferencesStore::Transaction& event, const std::string& destination) {
     scores.assign(5, std::vector<std::string>{"0", "0"});
     const ScoreData data(scores);
-    if (!TextFile::AtomicWrite(destination, data.Serialize(), console())) {
+    if (!TextFile::Replace(event, destination, data.Serialize(), console())) {
         console().Error("First run: could not write " + destination);
         return false;
     }
@@ -60,9 +62,9 @@ std::string Init::FirstRunGlobalScores() {
     return content;
 }
 
-bool Init::CreateGlobalScores() {
-    const std::string path = PathOf("/global.dat");
-    if (!TextFile::AtomicWrite(path, FirstRunGlobalScores(), console())) {
+bool Init::CreateGlobalScores(PreferencesStore::Transaction& event) {
+    const std::string path = PathOf(ScoreboardFile::kFileName);
+    if (!TextFile::Replace(event, path, FirstRunGlobalScores(), console())) {
         console().Error("First run: could not write " + path);
         return false;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/storage/PreferencesStore.h"
 
 namespace vaults {
 
@@ -19,8 +20,8 @@ public:
     void Awake() override;
 
     void CheckInit();
-    bool PopulateFile(const std::string& destination);
-    bool CreateGlobalScores();
+    bool PopulateFile(PreferencesStore::Transaction& event, const std::string& destination);
+    bool CreateGlobalScores(PreferencesStore::Transaction& event);
     bool SetPlayerPrefs();
     std::string GetRandomName();
     int GetRandomNumber(int min, int max);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Console.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/TextFile.h"
 #include "ranking/RankingRules.h"
 
@@ -84,7 +85,9 @@ std::string GlobalFile::Compose(const std::vector<Row>& rows, std::string_view u
 
 bool GlobalFile::Write(const std::string& dataFolder, const std::vector<Row>& rows, std::string_view updateLine,
                        Console& console) {
-    return TextFile::AtomicWrite(dataFolder + std::string(kFileName), Compose(rows, updateLine), console);
+    auto event = PlayerPrefs::BeginTransaction();
+    return TextFile::Replace(event, dataFolder + std::string(kFileName), Compose(rows, updateLine), console) &&
+           event.Commit();
 }
 
 }  // namespace vaults

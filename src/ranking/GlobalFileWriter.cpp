@@ -45,8 +45,9 @@ bool GlobalFileWriter::InFlight(Clock::time_point now) const {
 }
 
 void GlobalFileWriter::Write(Clock::time_point now) {
-    // Threaded, this only queues the event; the worker does the disk work.
-    TextFile::AtomicWrite(newestPath_, newestText_, console_);
+    // An event of its own; threaded, this only queues it and the worker does the disk work.
+    auto event = PlayerPrefs::BeginTransaction();
+    TextFile::Replace(event, newestPath_, newestText_, console_);
     waiting_ = false;
     lastWrite_ = now;
     ++writes_;

@@ -12,7 +12,7 @@ void LoadScores::Start() {
 }
 
 bool LoadScores::Load() {
-    auto read = ScoreKeeper::ReadHistory(engine().persistentDataPath() + "/score.dat", console());
+    auto read = ScoreKeeper::ReadHistory(engine().persistentDataPath() + ScoreKeeper::kFileName, console());
     if (!read) return false;
     data = std::move(*read);
     return true;

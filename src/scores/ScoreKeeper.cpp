@@ -13,7 +13,7 @@ constexpr std::size_t kMaxHistoryBytes = 64 * 1024;
 }  // namespace
 
 void ScoreKeeper::Awake() {
-    destination = engine().persistentDataPath() + "/score.dat";
+    destination = engine().persistentDataPath() + kFileName;
     sk = this;  // the scene holds one keeper; the static match-end call reaches it here
 }
 
@@ -22,18 +22,23 @@ void ScoreKeeper::OnDestroy() {
 }
 
 void ScoreKeeper::Synchronize(std::vector<std::string> currScores) {
-    if (!sk) return;
-    sk->Sync(std::move(currScores));
+    auto event = PlayerPrefsManager::BeginTransaction();
+    Synchronize(event, std::move(currScores));
 }
 
-void ScoreKeeper::Sync(std::vector<std::string> scores) {
+void ScoreKeeper::Synchronize(PreferencesStore::Transaction& event, std::vector<std::string> currScores) {
+    if (!sk) return;
+    sk->Sync(event, std::move(currScores));
+}
+
+void ScoreKeeper::Sync(PreferencesStore::Transaction& event, std::vector<std::string> scores) {
     currScores = std::move(scores);
     const auto margin = ScoreData::Margin(currScores);
     currScore = margin.value_or(0);
     if (!Load()) return;
     Evaluate();
     RemoveRedundant();
-    Save();
+    Save(event);
 }
 
 std::optional<ScoreData> ScoreKeeper::ReadHistory(const std::string& path, Console& console) {
@@ -103,10 +108,10 @@ void ScoreKeeper::RemoveRedundant() {
     while (data.Scores.size() > 5) data.RemoveAt(static_cast<int>(data.Scores.size()) - 1);
 }
 
-void ScoreKeeper::Save() { PopulateFile(); }
+void ScoreKeeper::Save(PreferencesStore::Transaction& event) { PopulateFile(event); }
 
-void ScoreKeeper::PopulateFile() {
-    if (TextFile::AtomicWrite(destination, data.Serialize(), console())) console().Log("File Modified at " + destination);
+void ScoreKeeper::PopulateFile(PreferencesStore::Transaction& event) {
+    if (TextFile::Replace(event, destination, data.Serialize(), console())) console().Log("File Modified at " + destination);
 }
 
 }  // namespace vaults

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/storage/PreferencesStore.h"
 #include "scores/ScoreData.h"
 
 namespace vaults {
@@ -10,6 +11,8 @@ namespace vaults {
 // Keeps the five best matches by margin in "/score.dat"; fed once per finished match.
 class ScoreKeeper : public ComponentBase<ScoreKeeper> {
 public:
+    static constexpr const char* kFileName = "/score.dat";
+
     ScoreData data;
     int currScore = 0;
     std::vector<std::string> currScores;
@@ -20,10 +23,13 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // The history as an event of its own.
     static void Synchronize(std::vector<std::string> currScores);
-    void Sync(std::vector<std::string> scores);
+    // The history and a new best as part of event (the match end's).
+    static void Synchronize(PreferencesStore::Transaction& event, std::vector<std::string> currScores);
+    void Sync(PreferencesStore::Transaction& event, std::vector<std::string> scores);
     bool Load();
-    void PopulateFile();
+    void PopulateFile(PreferencesStore::Transaction& event);
 
     // Reads a history file: nothing when it is missing (logged "File not found"); a damaged
     // file is logged, kept aside under another name, and the first-run history stands in.
@@ -34,7 +40,7 @@ private:
     int GetPosition() const;
     void SetHigh();
     void RemoveRedundant();
-    void Save();
+    void Save(PreferencesStore::Transaction& event);
 };
 
 }  // namespace vaults

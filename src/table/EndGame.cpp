@@ -31,7 +31,7 @@ void EndGame::Update() {
 }
 
 void EndGame::LoadFromGameLog() {
-    const std::string path = engine().persistentDataPath() + "/game.dat";
+    const std::string path = engine().persistentDataPath() + kFileName;
     const auto lines = TextFile::ReadAllLines(path, &console());
     if (!lines || lines->empty()) {
         console().Warning("EndGame: no match result in " + path + "; the screen keeps its defaults");

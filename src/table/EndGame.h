@@ -16,6 +16,8 @@ struct Sprite;
 class EndGame : public ComponentBase<EndGame> {
 public:
     static constexpr const char* kStartScene = "01 Start";
+    // The match's result log, written by the match end and read back here.
+    static constexpr const char* kFileName = "/game.dat";
     static constexpr const char* kWinMessage = "You Win!";
     static constexpr const char* kNotSavedYet = "NOT SAVED YET";
 

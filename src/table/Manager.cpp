@@ -290,7 +290,8 @@ void Manager::PlayClick() { MusicManager::PlayClick(); }
 void Manager::BeginMatchEnd() { matchEnd_.emplace(PlayerPrefsManager::BeginTransaction()); }
 
 void Manager::Synchronize(int playerScore, int dealerScore) {
-    ScoreKeeper::Synchronize({std::to_string(playerScore), std::to_string(dealerScore)});
+    if (!matchEnd_) BeginMatchEnd();
+    ScoreKeeper::Synchronize(*matchEnd_, {std::to_string(playerScore), std::to_string(dealerScore)});
 }
 
 void Manager::Settle(rules::Outcome outcome) {
@@ -348,13 +349,12 @@ void Manager::SetLastScore(int playerScore, int dealerScore) {
 void Manager::WriteResults(const std::string& message, int playerScore, int dealerScore) {
     const std::string path = engine().persistentDataPath() + "/game.dat";
     const std::string content = message + "\n" + std::to_string(playerScore) + "\n" + std::to_string(dealerScore) + "\n";
-    TextFile::AtomicWrite(path, content, console());
+    if (!matchEnd_) BeginMatchEnd();
+    TextFile::Replace(*matchEnd_, path, content, console());
     // A kill after this event finds the match paid and nothing to resume.
-    MatchKeeper::Discard(engine());
-    if (matchEnd_) {
-        matchEnd_->Commit();
-        matchEnd_.reset();
-    }
+    MatchKeeper::Discard(*matchEnd_, engine());
+    matchEnd_->Commit();
+    matchEnd_.reset();
 }
 
 }  // namespace vaults

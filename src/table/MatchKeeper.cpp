@@ -75,7 +75,8 @@ void MatchKeeper::Save(Manager& manager, MatchSave::Phase phase) {
         engine.console().Log("The match is over; its table is not saved again");
         return;
     }
-    TextFile::AtomicWrite(PathIn(engine), Capture(manager, phase).Encode(), engine.console());
+    auto saved = PlayerPrefsManager::BeginTransaction();  // the table between two moves, an event of its own
+    TextFile::Replace(saved, PathIn(engine), Capture(manager, phase).Encode(), engine.console());
 }
 
 void MatchKeeper::SaveStaked(Engine& engine) {
@@ -85,15 +86,19 @@ void MatchKeeper::SaveStaked(Engine& engine) {
     s.stake = PlayerPrefsManager::GetCurrentBet();
     s.random = engine.random().stream();
     HoldStake(s.stake);
-    TextFile::AtomicWrite(PathIn(engine), s.Encode(), engine.console());
+    TextFile::Replace(staked, PathIn(engine), s.Encode(), engine.console());
 }
 
 void MatchKeeper::HoldStake(int stake) { PlayerPrefsManager::SetStakeHeld(stake); }
 
+void MatchKeeper::Discard(PreferencesStore::Transaction& event, Engine& engine) {
+    TextFile::Remove(event, PathIn(engine), engine.console());
+    PlayerPrefsManager::SetStakeHeld(0);
+}
+
 void MatchKeeper::Discard(Engine& engine) {
     auto settled = PlayerPrefsManager::BeginTransaction();
-    TextFile::Remove(PathIn(engine), engine.console());
-    PlayerPrefsManager::SetStakeHeld(0);
+    Discard(settled, engine);
 }
 
 void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
@@ -112,7 +117,7 @@ void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
     {
         auto event = PlayerPrefsManager::BeginTransaction();  // the stake back and no longer held, the save gone, together
         if (loaded.readable)
-            Discard(engine);
+            Discard(event, engine);
         else
             PlayerPrefsManager::SetStakeHeld(0);
         if (stake > 0) PlayerPrefsManager::AddMoney(stake);

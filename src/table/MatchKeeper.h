@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/storage/PreferencesStore.h"
 #include "rules/MatchSave.h"
 
 namespace vaults {
@@ -36,8 +37,9 @@ public:
     static void SaveStaked(Engine& engine);
     // Part of a stake's event: the record shows the stake taken and not yet settled.
     static void HoldStake(int stake);
-    // Part of the open event: the match it held is paid, counted or given up with it, and its
-    // stake is no longer held.
+    // Part of event: the match it held is paid, counted or given up with it, and its stake is
+    // no longer held. Without one, its own event (which joins the open one).
+    static void Discard(PreferencesStore::Transaction& event, Engine& engine);
     static void Discard(Engine& engine);
     // A damaged or foreign save: its bytes kept beside it, and in one event the file goes and
     // the stake the record still holds for it comes back, once.

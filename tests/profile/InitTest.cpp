@@ -1,3 +1,4 @@
+#include "profile/AvatarSelector.h"
 #include "profile/Init.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include "ProfileFixture.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "profile/RewardClock.h"
+#include "ranking/ScoreboardFile.h"
 #include "scores/ScoreData.h"
+#include "scores/ScoreKeeper.h"
 
 namespace vaults {
 namespace {
@@ -79,7 +82,7 @@ TEST_F(InitTest, FirstLaunchInTheAfternoonFindsTheChestOpen) {
 TEST_F(InitTest, SecondLaunchOnlyResetsTheAdLadder) {
     Open();
     const std::string score = Read("/score.dat");
-    TextFile::AtomicWrite(DataFile("/global.dat"), "ranking of later", run.console());
+    TextFile::ReplaceNow(DataFile("/global.dat"), "ranking of later", run.console());
     P::SetMoney(1234);
     P::SetName("ace");
     P::SetAdFlag(3);
@@ -102,7 +105,7 @@ TEST_F(InitTest, MissingScoreHistoryRunsTheWholeFirstRunAgain) {
     P::SetSuccessRate(55);
     P::SetHighestScore("140");
     P::SetAvatar(4);
-    TextFile::AtomicWrite(DataFile("/global.dat"), "ranking of later", run.console());
+    TextFile::ReplaceNow(DataFile("/global.dat"), "ranking of later", run.console());
     std::filesystem::remove(DataFile("/score.dat"));
     Open();
     ExpectFreshRecord();
@@ -134,9 +137,11 @@ TEST_F(InitTest, ADamagedStoreGetsFirstRunValuesForWhatItLost) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         store.OpenInMemory();
-        TextFile::AtomicWrite(DataFile("/score.dat"), history, run.console());
+        TextFile::ReplaceNow(DataFile("/score.dat"), history, run.console());
         if (!c.prefsBytes.empty()) {
-            TextFile::AtomicWrite(DataFile("/prefs.db"), c.prefsBytes, run.console());
+            TextFile::ReplaceNow(DataFile("/prefs.db"), c.prefsBytes, run.console());
+            for (const char* name : {ScoreKeeper::kFileName, AvatarSelector::kFileName}) store.RegisterDataFile(name);
+            store.RegisterDataFile(ScoreboardFile::kFileName);
             ASSERT_TRUE(store.Open(DataFile("/prefs.db"), run.console()));
         }
         c.survivors();
@@ -217,7 +222,7 @@ TEST_F(InitTest, AScoreHistoryThatCannotBeReachedKeepsTheRecord) {
 // With the history damaged too, the best is unknown: a 0 is stored but never offered for
 // publishing over a real best.
 TEST_F(InitTest, ALostBestWithADamagedHistoryIsNotPublishedAsZero) {
-    TextFile::AtomicWrite(DataFile("/score.dat"), "damaged", run.console());
+    TextFile::ReplaceNow(DataFile("/score.dat"), "damaged", run.console());
     Open();
     EXPECT_EQ(P::GetHighestScore(), "0");
     EXPECT_EQ(P::GetPosted(), 1);

@@ -85,7 +85,7 @@ TEST(GlobalFileTest, WriteReplacesTheWholeFile) {
     const auto dir = std::filesystem::temp_directory_path() / ("vaults-global-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Console console;
-    ASSERT_TRUE(TextFile::AtomicWrite(dir.string() + "/global.dat", std::string(5000, 'x'), console));
+    ASSERT_TRUE(TextFile::ReplaceNow(dir.string() + "/global.dat", std::string(5000, 'x'), console));
     ASSERT_TRUE(GlobalFile::Write(dir.string(), {{"2", "ann", "120"}}, "Never again", console));
     const auto text = TextFile::ReadAll(dir.string() + "/global.dat");
     ASSERT_TRUE(text);

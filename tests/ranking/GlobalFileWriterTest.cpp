@@ -10,6 +10,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferencesStore.h"
 #include "platform/storage/TextFile.h"
+#include "ranking/ScoreboardFile.h"
 #include "storage/TestSupport.h"
 
 namespace vaults {
@@ -30,6 +31,7 @@ struct GlobalFileWriterTest : ::testing::Test {
 
     void Open(DataWriter::Mode mode) {
         store.SetWriteMode(mode);
+        store.RegisterDataFile(ScoreboardFile::kFileName);
         ASSERT_TRUE(store.Open(dir.File("prefs.db"), console));
         install = std::make_unique<PlayerPrefs::Install>(store);
         writer = std::make_unique<GlobalFileWriter>(console, [this] { return now; });

@@ -80,7 +80,7 @@ struct GlobalScorboardTest : ::testing::Test {
     }
     ~GlobalScorboardTest() override { std::filesystem::remove_all(dir); }
 
-    void Write(const std::string& content) { ASSERT_TRUE(TextFile::AtomicWrite(dir.string() + "/global.dat", content, run.console())); }
+    void Write(const std::string& content) { ASSERT_TRUE(TextFile::ReplaceNow(dir.string() + "/global.dat", content, run.console())); }
     // The update line of a ranking that arrived `ago` before now.
     std::string Ago(Clock::duration ago) const {
         return Culture::FormatGeneral(Culture::ToLocal(std::chrono::time_point_cast<std::chrono::seconds>(now - ago)));

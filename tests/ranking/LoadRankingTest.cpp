@@ -84,7 +84,7 @@ struct LoadRankingTest : ::testing::Test {
         P::SetPosted(0);
     }
 
-    void WriteGlobal(const std::string& text) { ASSERT_TRUE(TextFile::AtomicWrite(GlobalPath(), text, run.console())); }
+    void WriteGlobal(const std::string& text) { ASSERT_TRUE(TextFile::ReplaceNow(GlobalPath(), text, run.console())); }
     std::string GlobalPath() const { return dir.string() + "/global.dat"; }
     std::string Global() const { return TextFile::ReadAll(GlobalPath()).value_or("<missing>"); }
 

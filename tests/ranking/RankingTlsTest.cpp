@@ -57,7 +57,7 @@ struct RankingTlsTest : ::testing::Test {
         run.engine().SetPersistentDataPath(dir.string());
         std::ofstream(dir / "settings.json") << R"({"messaging": {"url": ")" << url << R"(", "subscribe_key": ")" << server.subscribeKey
                                              << R"(", "publish_key": ")" << server.publishKey << '"' << extra << "}}";
-        ASSERT_TRUE(TextFile::AtomicWrite(GlobalPath(), kFirstRun, run.console()));
+        ASSERT_TRUE(TextFile::ReplaceNow(GlobalPath(), kFirstRun, run.console()));
     }
     std::string GlobalPath() const { return dir.string() + "/global.dat"; }
     std::string Global() const { return TextFile::ReadAll(GlobalPath()).value_or("<missing>"); }

@@ -2,6 +2,7 @@
 
 #include "platform/storage/TextFile.h"
 #include "profile/record/PlayerPrefsManager.h"
+#include "scenes/GameFiles.h"
 #include "scores/ScoreData.h"
 #include "support/MatchFixture.h"
 
@@ -15,7 +16,7 @@ using R = Rank;
 struct MatchEndTest : testing::MatchFixture {
     void SetUp() override {
         StartTable();
-        TextFile::AtomicWrite(history(), ScoreData::FirstRun().Serialize(), run.console());
+        TextFile::ReplaceNow(history(), ScoreData::FirstRun().Serialize(), run.console());
     }
     std::string history() const { return dataDir.string() + "/score.dat"; }
     // Vaults worth the given points: Twos (5 each) and Aces (20 each) as needed.
@@ -106,6 +107,7 @@ TEST_F(MatchEndTest, ALostMatchLogsExactlyThreeLines) {
 
 TEST_F(MatchEndTest, TheMatchEndRecordReachesTheDatabaseFile) {
     PreferencesStore disk;
+    GameFiles::Register(disk);
     const std::string db = dataDir.string() + "/prefs.db";
     ASSERT_TRUE(disk.Open(db, run.console()));
     {

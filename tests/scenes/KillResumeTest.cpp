@@ -14,6 +14,7 @@
 #include "profile/record/PlayerPrefsManager.h"
 #include "rules/MatchSave.h"
 #include "app/MatchSimulator.h"
+#include "scenes/GameFiles.h"
 #include "scenes/SceneCatalog.h"
 
 namespace vaults {
@@ -39,6 +40,7 @@ std::string Slurp(const fs::path& file) {
 struct Launch {
     explicit Launch(const fs::path& folder) : folder(folder) {
         store.SetWriteMode(DataWriter::Mode::Synchronous);
+        GameFiles::Register(store);
         store.Open((folder / "prefs.db").string(), run.console());
         run.engine().SetPersistentDataPath(folder.string());
         run.console().SetCapacity(200);

@@ -24,6 +24,7 @@
 #include "profile/SaveBanner.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "rules/MatchListener.h"
+#include "scenes/GameFiles.h"
 #include "scenes/SceneCatalog.h"
 #include "storage/TestSupport.h"
 #include "table/EndGame.h"
@@ -42,6 +43,7 @@ long long FileSize(const fs::path& file) {
 struct Launch {
     Launch(const fs::path& folder, DataWriter::Mode mode) : folder(folder) {
         store.SetWriteMode(mode);
+        GameFiles::Register(store);
         store.Open((folder / "prefs.db").string(), run.console());
         run.engine().SetPersistentDataPath(folder.string());
         run.console().SetCapacity(200);
@@ -244,7 +246,10 @@ TEST_F(SaveTroubleTest, ADiskThatFillsMidMatchKeepsTheResultOnceThereIsRoom) {
                 return 77;
             }
             const std::string log = (folder / "game.dat").string();
-            TextFile::AtomicWrite(log, TextFile::ReadAll(log).value_or(""), game.run.console());
+            {
+                auto own = game.store.BeginTransaction();
+                TextFile::Replace(own, log, TextFile::ReadAll(log).value_or(""), game.run.console());
+            }
             EXPECT_TRUE(StepUntilTrouble(game, DataWriter::Trouble::DiskFull))
                 << "the writer says " << static_cast<int>(game.store.saveTrouble());
             EXPECT_EQ(game.run.LabelText("Result"), result);

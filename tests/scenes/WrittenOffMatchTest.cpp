@@ -12,6 +12,7 @@
 #include "rules/Hands.h"
 #include "platform/ui/Button.h"
 #include "rules/MatchSave.h"
+#include "scenes/GameFiles.h"
 #include "scenes/SceneCatalog.h"
 
 namespace vaults {
@@ -24,6 +25,7 @@ using P = PlayerPrefsManager;
 struct Launch {
     explicit Launch(const fs::path& folder) {
         store.SetWriteMode(DataWriter::Mode::Threaded);
+        GameFiles::Register(store);
         store.Open((folder / "prefs.db").string(), run.console());
         run.engine().SetPersistentDataPath(folder.string());
         run.engine().random().Seed(3);

@@ -317,6 +317,7 @@ TEST_F(DesktopNotifierTest, AReminderWaitingForItsTimerIsLeftToItUnlessItFails) 
 // The schedule is one of the game's data files: a write of it joins the event under way.
 TEST_F(DesktopNotifierTest, TheScheduleIsWrittenThroughTheDataWriter) {
     PreferencesStore store;
+    store.RegisterDataFile(DesktopNotifier::kScheduleFile);  // as the game does at start
     store.Open((dir / "prefs.db").string(), console);
     PlayerPrefs::Install install(store);
     {

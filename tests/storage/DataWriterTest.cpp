@@ -46,6 +46,11 @@ void ExecOn(const std::string& db, const std::string& sql) {
     sqlite3_close(raw);
 }
 
+// The files the game registers at start; the storage floor itself names none.
+void RegisterGameFiles(PreferencesStore& store) {
+    for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat", "/match.dat"}) store.RegisterDataFile(name);
+}
+
 class DataWriterTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -64,21 +69,21 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
         std::function<void(PreferencesStore&)> untilKill;
         bool lands;
     };
-    auto matchEnd = [&](PreferencesStore&) {
+    auto matchEnd = [&](PreferencesStore::Transaction& event) {
         PlayerPrefs::SetInt("money_in_acc", 9000);
-        TextFile::AtomicWrite(score, "after-history", console);
+        TextFile::Replace(event, score, "after-history", console);
         PlayerPrefs::SetString("highest_score", "60");
-        TextFile::AtomicWrite(log, "You Win!\n220\n160\n", console);
+        TextFile::Replace(event, log, "You Win!\n220\n160\n", console);
     };
     const std::vector<Case> cases = {
         {"event open", [&](auto& s) {
              auto event = s.BeginTransaction();
-             matchEnd(s);
+             matchEnd(event);
              raise(SIGKILL);
          }, false},
         {"event committed", [&](auto& s) {
              auto event = s.BeginTransaction();
-             matchEnd(s);
+             matchEnd(event);
              event.Commit();
              raise(SIGKILL);
          }, true},
@@ -90,6 +95,7 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
         std::filesystem::remove(log);
         {
             PreferencesStore seed;
+            RegisterGameFiles(seed);
             ASSERT_TRUE(seed.Open(db, console));
             seed.SetInt("money_in_acc", 100);
             seed.SetString("highest_score", "0");
@@ -97,6 +103,7 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
         EXPECT_TRUE(test::ChildDiesBy(SIGKILL, [&] {
             Console childLog;
             PreferencesStore store;
+            RegisterGameFiles(store);
             if (!store.Open(db, childLog)) return;
             PlayerPrefs::Install install(store);
             c.untilKill(store);
@@ -104,6 +111,8 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
         }));
 
         PreferencesStore after;
+
+        RegisterGameFiles(after);
         ASSERT_TRUE(after.Open(db, console));
         PlayerPrefs::Install install(after);
         if (c.lands) {
@@ -125,6 +134,7 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
 TEST_F(DataWriterTest, AtOpenUnfinishedFilesAreWrittenThenOurTemporariesRemoved) {
     {
         PreferencesStore seed;
+        RegisterGameFiles(seed);
         ASSERT_TRUE(seed.Open(db, console));
     }
     ExecOn(db, "INSERT INTO pending_files VALUES('/score.dat', 'rolled-forward', 0);"
@@ -137,6 +147,8 @@ TEST_F(DataWriterTest, AtOpenUnfinishedFilesAreWrittenThenOurTemporariesRemoved)
     for (const auto& name : notOurs) test::WriteBytes(dir.File(name), "kept");
 
     PreferencesStore store;
+
+    RegisterGameFiles(store);
     ASSERT_TRUE(store.Open(db, console));
     EXPECT_EQ(test::ReadBytes(score), "rolled-forward");
     EXPECT_FALSE(std::filesystem::exists(dir.File("avt.dat")));
@@ -153,6 +165,7 @@ TEST_F(DataWriterTest, AtOpenUnfinishedFilesAreWrittenThenOurTemporariesRemoved)
 // disk ends with the last of each in the order given.
 TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
     PreferencesStore store;
+    RegisterGameFiles(store);
     store.SetWriteMode(DataWriter::Mode::Threaded);
     ASSERT_TRUE(store.Open(db, console));
     PlayerPrefs::Install install(store);
@@ -161,17 +174,22 @@ TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
         auto event = store.BeginTransaction();
         store.SetInt("money_in_acc", i);
         const std::string text = "history " + std::to_string(i);
-        ASSERT_TRUE(TextFile::AtomicWrite(score, text, console));
+        ASSERT_TRUE(TextFile::Replace(event, score, text, console));
         ASSERT_EQ(TextFile::ReadAll(score), text);  // inside the event
         event.Commit();
         ASSERT_EQ(TextFile::ReadAll(score), text);  // queued
         if (i == 100) {
-            ASSERT_TRUE(TextFile::AppendLine(fresh, "7", console));
+            auto own = store.BeginTransaction();
+            ASSERT_TRUE(TextFile::AppendLine(own, fresh, "7", console));
+            own.Commit();
             ASSERT_TRUE(TextFile::Exists(fresh));
             ASSERT_EQ(TextFile::ReadAllLines(fresh), std::vector<std::string>{"7"});
         }
     }
-    ASSERT_TRUE(TextFile::Remove(log, console));
+    {
+        auto own = store.BeginTransaction();
+        ASSERT_TRUE(TextFile::Remove(own, log, console));
+    }
     EXPECT_FALSE(TextFile::Exists(log));
     store.Flush();
     EXPECT_EQ(test::ReadBytes(score), "history 200");
@@ -180,6 +198,8 @@ TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
     EXPECT_FALSE(console.HasErrors());
 
     PreferencesStore after;
+
+    RegisterGameFiles(after);
     ASSERT_TRUE(after.Open(db, console));
     EXPECT_EQ(after.GetInt("money_in_acc"), 200);
     EXPECT_EQ(PendingRows(db), 0);
@@ -191,6 +211,7 @@ TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
 TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile) {
     {
         PreferencesStore seed;
+        RegisterGameFiles(seed);
         ASSERT_TRUE(seed.Open(db, console));
     }
     // Counts the file writes that reach the record, in the record itself.
@@ -199,6 +220,7 @@ TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile
                "coalesce((SELECT ival FROM prefs WHERE key = 'file_writes'), 0) + 1); END");
     const std::string save = dir.File("match.dat");
     PreferencesStore store;
+    RegisterGameFiles(store);
     store.SetWriteMode(DataWriter::Mode::Threaded);
     ASSERT_TRUE(store.Open(db, console));
     PlayerPrefs::Install install(store);
@@ -211,7 +233,7 @@ TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile
         auto event = store.BeginTransaction();
         store.SetInt("counter", i);
         if (i == kEvents / 2) store.SetInt("gold_in_acc", 7);  // in one superseded event only
-        ASSERT_TRUE(TextFile::AtomicWrite(save, "move " + std::to_string(i), console));
+        ASSERT_TRUE(TextFile::Replace(event, save, "move " + std::to_string(i), console));
     }
     EXPECT_EQ(TextFile::ReadAll(save), "move " + std::to_string(kEvents));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -221,6 +243,8 @@ TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile
     store.Close();
 
     PreferencesStore after;
+
+    RegisterGameFiles(after);
     ASSERT_TRUE(after.Open(db, console));
     EXPECT_EQ(after.GetInt("counter"), kEvents);
     EXPECT_EQ(after.GetInt("gold_in_acc"), 7);
@@ -236,6 +260,7 @@ TEST_F(DataWriterTest, DeferredEventsLandAsOneAtTheEndAsTheyWouldOneByOne) {
     auto play = [&](DataWriter::Mode mode, const std::string& folder) {
         std::filesystem::create_directories(folder);
         PreferencesStore store;
+        RegisterGameFiles(store);
         store.SetWriteMode(mode);
         EXPECT_TRUE(store.Open(folder + "/prefs.db", console));
         PlayerPrefs::Install install(store);
@@ -245,10 +270,10 @@ TEST_F(DataWriterTest, DeferredEventsLandAsOneAtTheEndAsTheyWouldOneByOne) {
             store.SetInt("counter", i);
             if (i == 20) store.SetString("gone", "soon");
             if (i == 30) store.DeleteKey("gone");
-            EXPECT_TRUE(TextFile::AtomicWrite(folder + "/match.dat", "move " + std::to_string(i), console));
-            EXPECT_TRUE(TextFile::AppendLine(folder + "/score.dat", std::to_string(i), console));
+            EXPECT_TRUE(TextFile::Replace(event, folder + "/match.dat", "move " + std::to_string(i), console));
+            EXPECT_TRUE(TextFile::AppendLine(event, folder + "/score.dat", std::to_string(i), console));
             if (i % 10 == 0) {
-                EXPECT_TRUE(TextFile::Remove(folder + "/match.dat", console));
+                EXPECT_TRUE(TextFile::Remove(event, folder + "/match.dat", console));
             }
         }
         EXPECT_FALSE(TextFile::Exists(folder + "/match.dat"));
@@ -264,6 +289,8 @@ TEST_F(DataWriterTest, DeferredEventsLandAsOneAtTheEndAsTheyWouldOneByOne) {
     for (const char* name : {"/score.dat", "/match.dat"})
         EXPECT_EQ(TextFile::ReadAll(dir.File("deferred") + name), TextFile::ReadAll(dir.File("one-by-one") + name)) << name;
     PreferencesStore a, b;
+    RegisterGameFiles(a);
+    RegisterGameFiles(b);
     ASSERT_TRUE(a.Open(dir.File("one-by-one") + "/prefs.db", console));
     ASSERT_TRUE(b.Open(dir.File("deferred") + "/prefs.db", console));
     for (const char* key : {"money_in_acc", "counter"}) EXPECT_EQ(a.GetInt(key), b.GetInt(key)) << key;
@@ -276,6 +303,7 @@ TEST_F(DataWriterTest, DeferredEventsLandAsOneAtTheEndAsTheyWouldOneByOne) {
 // A change that finds the file locked is kept and lands with the next one, as one.
 TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     PreferencesStore store;
+    RegisterGameFiles(store);
     ASSERT_TRUE(store.Open(db, console));
     PlayerPrefs::Install install(store);
     sqlite3* other = nullptr;
@@ -284,7 +312,7 @@ TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     {
         auto event = store.BeginTransaction();
         store.SetInt("money_in_acc", 4200);
-        TextFile::AtomicWrite(score, "with the stake", console);
+        TextFile::Replace(event, score, "with the stake", console);
         EXPECT_FALSE(event.Commit());
     }
     EXPECT_TRUE(console.HasErrors());
@@ -297,6 +325,7 @@ TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     EXPECT_EQ(test::ReadBytes(score), "with the stake");
     store.Close();
     PreferencesStore after;
+    RegisterGameFiles(after);
     ASSERT_TRUE(after.Open(db, console));
     EXPECT_EQ(after.GetInt("money_in_acc"), 4200);
     EXPECT_EQ(after.GetInt("gold_in_acc"), 78);
@@ -306,6 +335,7 @@ TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
 // the record does not hold the change yet, waking whoever watches.
 TEST_F(DataWriterTest, ARefusedSaveIsTriedAgainUntilItLandsAndSaysSoMeanwhile) {
     PreferencesStore store;
+    RegisterGameFiles(store);
     store.SetWriteMode(DataWriter::Mode::Threaded);
     ASSERT_TRUE(store.Open(db, console));
     PlayerPrefs::Install install(store);
@@ -321,7 +351,7 @@ TEST_F(DataWriterTest, ARefusedSaveIsTriedAgainUntilItLandsAndSaysSoMeanwhile) {
     {
         auto event = store.BeginTransaction();
         store.SetInt("money_in_acc", 7000);
-        TextFile::AtomicWrite(log, "You Win!\n220\n160\n", console);
+        TextFile::Replace(event, log, "You Win!\n220\n160\n", console);
     }
     const auto matchEnd = store.lastChange();
     ASSERT_TRUE(waitFor(DataWriter::Trouble::CannotWrite));
@@ -340,6 +370,7 @@ TEST_F(DataWriterTest, ARefusedSaveIsTriedAgainUntilItLandsAndSaysSoMeanwhile) {
     EXPECT_EQ(test::LinesMentioning(console, "Cannot save preference"), 1u) << "one line, not one a try";
     store.Close();
     PreferencesStore after;
+    RegisterGameFiles(after);
     ASSERT_TRUE(after.Open(db, console));
     EXPECT_EQ(after.GetInt("money_in_acc"), 7000);
     EXPECT_EQ(PendingRows(db), 0);
@@ -349,6 +380,7 @@ TEST_F(DataWriterTest, ARefusedSaveIsTriedAgainUntilItLandsAndSaysSoMeanwhile) {
 TEST_F(DataWriterTest, AWipeInsideAnEventKeepsOnlyWhatFollowsIt) {
     {
         PreferencesStore store;
+        RegisterGameFiles(store);
         store.SetWriteMode(DataWriter::Mode::Threaded);
         ASSERT_TRUE(store.Open(db, console));
         store.SetInt("money_in_acc", 5000);
@@ -358,6 +390,7 @@ TEST_F(DataWriterTest, AWipeInsideAnEventKeepsOnlyWhatFollowsIt) {
         store.SetString("name", "player7");
     }
     PreferencesStore after;
+    RegisterGameFiles(after);
     ASSERT_TRUE(after.Open(db, console));
     EXPECT_FALSE(after.HasKey("money_in_acc"));
     EXPECT_FALSE(after.HasKey("gold_in_acc"));
@@ -367,21 +400,38 @@ TEST_F(DataWriterTest, AWipeInsideAnEventKeepsOnlyWhatFollowsIt) {
 // Files elsewhere, and other files of the folder, are written at once as before.
 TEST_F(DataWriterTest, OnlyTheFourDataFilesBesideTheStoreJoinEvents) {
     PreferencesStore store;
+    RegisterGameFiles(store);
     ASSERT_TRUE(store.Open(db, console));
     PlayerPrefs::Install install(store);
     TempDir elsewhere;
     auto event = store.BeginTransaction();
     for (const auto& path : {dir.File("settings.json"), elsewhere.File("score.dat"), dir.File("score.dat.bak")}) {
-        ASSERT_TRUE(TextFile::AtomicWrite(path, "now", console));
+        ASSERT_TRUE(TextFile::Replace(event, path, "now", console));
         EXPECT_EQ(test::ReadBytes(path), "now") << path;
     }
     for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat"}) {
-        ASSERT_TRUE(TextFile::AtomicWrite(dir.path() + name, "later", console));
+        ASSERT_TRUE(TextFile::Replace(event, dir.path() + name, "later", console));
         EXPECT_FALSE(std::filesystem::exists(dir.path() + name)) << name;
     }
     event.Commit();
     for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat"})
         EXPECT_EQ(test::ReadBytes(dir.path() + name), "later") << name;
+}
+
+// The store knows no file of its own: in a folder where nothing was registered, the same names
+// are written at once, event or not.
+TEST_F(DataWriterTest, AStoreWithNoRegisteredFilesWritesEveryFileAtOnce) {
+    TempDir bare;
+    PreferencesStore store;
+    ASSERT_TRUE(store.Open(bare.File("prefs.db"), console));
+    PlayerPrefs::Install install(store);
+    auto event = store.BeginTransaction();
+    for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat", "/match.dat"}) {
+        ASSERT_TRUE(TextFile::Replace(event, bare.path() + name, "now", console));
+        EXPECT_EQ(test::ReadBytes(bare.path() + name), "now") << name;
+    }
+    event.Commit();
+    EXPECT_EQ(PendingRows(bare.File("prefs.db")), 0);
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ protected:
     std::string path = dir.File("score.dat");
 };
 
-TEST_F(TextFileTest, AtomicWriteReplacesTheContentAndLeavesNoTemporaryFile) {
+TEST_F(TextFileTest, ReplaceNowReplacesTheContentAndLeavesNoTemporaryFile) {
     test::WriteBytes(path, "old content that is longer\n");
     ::chmod(path.c_str(), 0640);
-    ASSERT_TRUE(TextFile::AtomicWrite(path, "new\n", console));
+    ASSERT_TRUE(TextFile::ReplaceNow(path, "new\n", console));
     EXPECT_EQ(test::ReadBytes(path), "new\n");
     EXPECT_EQ(EntriesIn(dir), 1u);
     struct stat st {};
@@ -42,7 +42,7 @@ TEST_F(TextFileTest, AtomicWriteReplacesTheContentAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(console.HasErrors());
 }
 
-TEST_F(TextFileTest, AtomicWriteThatStopsPartWayKeepsTheOldFile) {
+TEST_F(TextFileTest, ReplaceNowThatStopsPartWayKeepsTheOldFile) {
     test::WriteBytes(path, "old\n");
 
     // A write that stops part way (disk full), made with a file size limit so it bites as
@@ -52,7 +52,7 @@ TEST_F(TextFileTest, AtomicWriteThatStopsPartWayKeepsTheOldFile) {
         const rlimit low{4, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &low);
         Console log;
-        if (TextFile::AtomicWrite(path, "a much longer new content\n", log)) return 1;
+        if (TextFile::ReplaceNow(path, "a much longer new content\n", log)) return 1;
         if (!log.HasErrors()) return 2;
         return 0;
     });
@@ -61,11 +61,11 @@ TEST_F(TextFileTest, AtomicWriteThatStopsPartWayKeepsTheOldFile) {
     EXPECT_EQ(EntriesIn(dir), 1u) << "the temporary file must be removed";
 }
 
-TEST_F(TextFileTest, AtomicWriteIntoAnUnwritableFolderKeepsTheOldFile) {
+TEST_F(TextFileTest, ReplaceNowIntoAnUnwritableFolderKeepsTheOldFile) {
     test::WriteBytes(path, "old\n");
     ::chmod(dir.path().c_str(), 0555);
     if (::access(dir.path().c_str(), W_OK) == 0) GTEST_SKIP() << "folder permissions do not bind this user";
-    EXPECT_FALSE(TextFile::AtomicWrite(path, "new\n", console));
+    EXPECT_FALSE(TextFile::ReplaceNow(path, "new\n", console));
     EXPECT_EQ(test::LinesMentioning(console, path), 1u);
     EXPECT_EQ(test::ReadBytes(path), "old\n");
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Culture.h"
 #include "platform/notify/LibNotify.h"
 #include "platform/notify/ProcessRunner.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/TextFile.h"
 
 namespace vaults {
@@ -199,7 +200,8 @@ bool DesktopNotifier::Save() {
                            {"boot", e.boot}});
     }
     doc["pending"] = pending;
-    return TextFile::AtomicWrite(path_, doc.dump(2) + "\n", console_);
+    auto event = PlayerPrefs::BeginTransaction();  // the schedule as it stands, an event of its own
+    return TextFile::Replace(event, path_, doc.dump(2) + "\n", console_) && event.Commit();
 }
 
 void DesktopNotifier::RegisterChannel(const NotificationChannel& channel) {

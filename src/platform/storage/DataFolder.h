@@ -6,7 +6,7 @@ namespace vaults {
 class Console;
 
 // Where the player's files live. Paths never end in '/', so files are named by
-// appending "/score.dat" and the like.
+// appending a file's name ("/x.dat").
 class DataFolder {
 public:
     // $XDG_DATA_HOME/Vaults/Vaults, else $HOME/.local/share/Vaults/Vaults: the folder the

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -19,9 +18,6 @@
 namespace vaults {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> kDataFiles = {"/score.dat", "/global.dat", "/avt.dat", "/game.dat", "/match.dat",
-                                                       "/notifications.json"};
 
 bool IsTemporaryName(std::string_view name) {
     // mkstemp's six characters after our ".tmp-".
@@ -91,12 +87,6 @@ void DurableEvent::MergeLater(DurableEvent&& later) {
 }
 
 void DataWriter::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-
-bool DataWriter::IsDataFileName(std::string_view name) {
-    for (auto known : kDataFiles)
-        if (name == known) return true;
-    return false;
-}
 
 const char* DataWriter::SchemaSql() {
     return "CREATE TABLE IF NOT EXISTS pending_files(name TEXT PRIMARY KEY, content BLOB, removed INTEGER NOT NULL)";
@@ -388,7 +378,8 @@ bool DataWriter::Save(std::uint64_t seq, DurableEvent event) {
     return committed;
 }
 
-DataWriter::Files DataWriter::RollForward(sqlite3* db, const std::string& folder, Console& console) {
+DataWriter::Files DataWriter::RollForward(sqlite3* db, const std::string& folder, const Names& dataFiles,
+                                          Console& console) {
     Files unwritten;
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name, content, removed FROM pending_files", -1, &raw, nullptr) != SQLITE_OK)
@@ -398,7 +389,7 @@ DataWriter::Files DataWriter::RollForward(sqlite3* db, const std::string& folder
     while (sqlite3_step(select.get()) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
         const std::string name = text ? text : "";
-        if (!IsDataFileName(name)) {
+        if (dataFiles.find(name) == dataFiles.end()) {
             console.Warning("Dropped an unfinished write of '" + name + "': not one of the game's data files");
             done.push_back(name);
             continue;

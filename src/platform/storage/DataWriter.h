@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,7 +28,7 @@ struct DurableEvent {
 
     bool clearRecord = false;                                              // every row goes first
     std::map<std::string, std::optional<Value>, std::less<>> rows;         // nullopt deletes the key
-    std::map<std::string, std::optional<std::string>, std::less<>> files;  // "/score.dat" → bytes; nullopt removes
+    std::map<std::string, std::optional<std::string>, std::less<>> files;  // "/x.dat" → bytes; nullopt removes
 
     bool empty() const { return !clearRecord && rows.empty() && files.empty(); }
     // Folds a later event in, so both land as one.
@@ -54,8 +55,8 @@ public:
     using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     static constexpr const char* kPendingTable = "pending_files";
-    // The files of the data folder that go through events, as appended to the folder's path.
-    static bool IsDataFileName(std::string_view name);
+    // The names of the files that go through events, as appended to the folder's path ("/x.dat").
+    using Names = std::set<std::string, std::less<>>;
     // Creates the table of unfinished file writes when missing.
     static const char* SchemaSql();
 
@@ -96,10 +97,10 @@ public:
     void Stop();
 
     // At open, before anything reads the files: replaces the files of events whose record part
-    // was committed but whose files were not all written, then clears their rows. Returns the
-    // files it could not write; their rows stay.
-    static Files RollForward(sqlite3* db, const std::string& folder, Console& console);
-    // Deletes temporaries of our own naming that a kill left in the folder ("score.dat.tmp-XXXXXX",
+    // was committed but whose files were not all written, then clears their rows. A name not in
+    // dataFiles is dropped unwritten. Returns the files it could not write; their rows stay.
+    static Files RollForward(sqlite3* db, const std::string& folder, const Names& dataFiles, Console& console);
+    // Deletes temporaries of our own naming that a kill left in the folder ("x.dat.tmp-XXXXXX",
     // ".write-probe-PID"). Returns how many went.
     static int RemoveStaleTemporaries(const std::string& folder, Console& console);
 

@@ -56,6 +56,11 @@ bool PreferencesStore::Transaction::Commit() {
     return store ? (*store)->EndTransaction() : true;
 }
 
+PreferencesStore* PreferencesStore::Transaction::store() const {
+    const auto store = store_.lock();
+    return store ? *store : nullptr;
+}
+
 // ---- Store ------------------------------------------------------------------------
 
 PreferencesStore::PreferencesStore()
@@ -380,7 +385,7 @@ void PreferencesStore::StartWriter() {
     const auto slash = path_.rfind('/');
     folder_ = slash == std::string::npos ? "." : path_.substr(0, slash);
     // Before anything reads the files: what a kill cut short is finished, then its litter goes.
-    auto unwritten = DataWriter::RollForward(db_.get(), folder_, *console_);
+    auto unwritten = DataWriter::RollForward(db_.get(), folder_, dataFiles_, *console_);
     DataWriter::RemoveStaleTemporaries(folder_, *console_);
     writer_ = std::make_unique<DataWriter>(db_.get(), folder_, mode_, std::move(unwritten));
     if (!writer_->setupError().empty()) {
@@ -504,7 +509,7 @@ bool PreferencesStore::SubmitEvent(DurableEvent event) {
 bool PreferencesStore::OwnsDataFile(std::string_view path, std::string* name) const {
     if (!writer_ || path.size() <= folder_.size() || path.substr(0, folder_.size()) != folder_) return false;
     const std::string_view rest = path.substr(folder_.size());
-    if (!DataWriter::IsDataFileName(rest)) return false;
+    if (dataFiles_.find(rest) == dataFiles_.end()) return false;
     if (name) *name = std::string(rest);
     return true;
 }

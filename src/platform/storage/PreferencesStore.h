@@ -20,8 +20,8 @@ namespace vaults {
 class Console;
 
 // Key-value preferences: 32-bit ints, floats and strings, each key keeping the type it
-// was written with. Everything is held in memory so reads cost a hash lookup. Writes, and
-// the data files of the folder the file sits in, reach the disk through a DataWriter: a
+// was written with. Everything is held in memory so reads cost a hash lookup. Writes, and the
+// data files the game registered beside the file, reach the disk through a DataWriter: a
 // Transaction is one event that lands whole or not at all; a write outside one is its own.
 // Synchronous writes (the default) are saved before the setter returns; threaded ones are
 // queued in order and saved off the caller's thread.
@@ -41,6 +41,8 @@ public:
 
         // Ends this group now; commits if it is the outermost. False if a synchronous commit failed.
         bool Commit();
+        // The store whose event this group belongs to; nullptr once it has ended or the store has gone.
+        PreferencesStore* store() const;
 
     private:
         friend class PreferencesStore;
@@ -102,8 +104,12 @@ public:
     // (one watcher at a time: a newer watch replaces it).
     SaveWatch WatchSaves(std::function<void()> onChange);
 
-    // True when path is one of the data files beside the open file ("/score.dat" and the like);
-    // name then gets its name as appended to the folder.
+    // Makes name (as appended to the folder, "/x.dat") one of the data files beside the file, whose
+    // writes land as parts of events. Registered before Open, so the interrupted writes of the last
+    // run are finished there; a name it does not know is dropped.
+    void RegisterDataFile(std::string_view name) { dataFiles_.emplace(name); }
+    // True when path is one of the registered data files beside the open file; name then gets its
+    // name as appended to the folder.
     bool OwnsDataFile(std::string_view path, std::string* name = nullptr) const;
     // Replaces or removes a data file as part of the open Transaction, or as an event of its own.
     bool WriteDataFile(std::string_view name, std::string_view bytes);
@@ -173,6 +179,7 @@ private:
     DataWriter::Mode mode_ = DataWriter::Mode::Synchronous;
     std::string path_;
     std::string folder_;
+    DataWriter::Names dataFiles_;
     Console* console_ = nullptr;
     int depth_ = 0;                     // live Transactions
     std::optional<DurableEvent> open_;  // the event of the outermost live Transaction

@@ -72,19 +72,43 @@ std::string DataFileName(const std::string& path) {
     return name;
 }
 
+// The store that keeps path as one of its data files within event, or nullptr; name then gets its name.
+PreferencesStore* EventStore(const PreferencesStore::Transaction& event, const std::string& path, std::string& name) {
+    PreferencesStore* store = event.store();
+    return store && store->OwnsDataFile(path, &name) ? store : nullptr;
+}
+
 }  // namespace
 
-bool TextFile::AtomicWrite(const std::string& path, std::string_view content, Console& console) {
-    if (const std::string name = DataFileName(path); !name.empty())
-        return PlayerPrefs::Installed().WriteDataFile(name, content);
+bool TextFile::Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content,
+                       Console& console) {
+    std::string name;
+    if (PreferencesStore* store = EventStore(event, path, name)) return store->WriteDataFile(name, content);
     return ReplaceNow(path, content, console);
 }
 
-bool TextFile::Remove(const std::string& path, Console& console) {
-    if (const std::string name = DataFileName(path); !name.empty()) return PlayerPrefs::Installed().RemoveDataFile(name);
+bool TextFile::Remove(PreferencesStore::Transaction& event, const std::string& path, Console& console) {
+    std::string name;
+    if (PreferencesStore* store = EventStore(event, path, name)) return store->RemoveDataFile(name);
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
     console.Error("Cannot remove '" + path + "' (" + Reason() + ")");
     return false;
+}
+
+bool TextFile::AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line,
+                          Console& console) {
+    std::string name;
+    if (!EventStore(event, path, name)) return AppendLine(path, line, console);
+    auto current = ReadAll(path, &console);
+    if (!current && Exists(path)) {
+        console.Error("Cannot append to '" + path + "': it cannot be read");
+        return false;
+    }
+    std::string text = current.value_or(std::string());
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text.append(line);
+    text += '\n';
+    return Replace(event, path, text, console);
 }
 
 bool TextFile::ReplaceNow(const std::string& path, std::string_view content, Console& console) {
@@ -178,18 +202,6 @@ std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string
 }
 
 bool TextFile::AppendLine(const std::string& path, std::string_view line, Console& console) {
-    if (!DataFileName(path).empty()) {
-        auto current = ReadAll(path, &console);
-        if (!current && Exists(path)) {
-            console.Error("Cannot append to '" + path + "': it cannot be read");
-            return false;
-        }
-        std::string text = current.value_or(std::string());
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text.append(line);
-        text += '\n';
-        return AtomicWrite(path, text, console);
-    }
     Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
     if (!fd.ok()) {
         console.Error("Cannot append to '" + path + "' (" + Reason() + ")");

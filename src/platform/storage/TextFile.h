@@ -4,26 +4,31 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/PreferencesStore.h"
+
 namespace vaults {
 
 class Console;
 
 // The player's small text files: UTF-8 without BOM, "\n" line ends. Writes either
-// land whole or leave the old file as it was. The data files beside the installed
-// preferences ("/score.dat", "/global.dat", "/avt.dat", "/game.dat") go through its
-// writer: a write joins the open Transaction, and reads see writes not yet on disk.
+// land whole or leave the old file as it was. A write names how it lands: as part of an
+// event of the preferences store (a data file it registered, replaced with the event's
+// other changes; reads see it before it is on disk), or now.
 class TextFile {
 public:
-    // A data file: replaced as part of the open event (or as an event of its own). Any other
-    // file: ReplaceNow.
-    static bool AtomicWrite(const std::string& path, std::string_view content, Console& console);
+    // Replaces a data file of event's store as part of event. A path the store keeps no events
+    // for (it holds no file, or the name is not one of its data files) is replaced now.
+    static bool Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content,
+                        Console& console);
+    // Removes a data file as part of event; any other file at once.
+    static bool Remove(PreferencesStore::Transaction& event, const std::string& path, Console& console);
+    // A data file replaced whole with the line added, as part of event; any other file as AppendLine.
+    static bool AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line,
+                           Console& console);
 
     // Writes a temporary file beside the target, syncs it, renames it over the target and
     // syncs the folder, at once and outside any event. A folder in the way is kept aside.
     static bool ReplaceNow(const std::string& path, std::string_view content, Console& console);
-
-    // Removes a data file as part of the open event; any other file at once.
-    static bool Remove(const std::string& path, Console& console);
 
     // nullopt when the file cannot be read. Lines lose "\n" and a trailing "\r"; a last
     // line without a line end still counts; a leading UTF-8 BOM is skipped.
@@ -33,8 +38,7 @@ public:
     // folder) is refused without blocking; with a console, the refusal is logged.
     static std::optional<std::string> ReadAll(const std::string& path, Console* console = nullptr);
 
-    // Adds one line and its "\n"; a torn last line from an earlier crash is ended first. A data
-    // file is replaced whole with the line added, as part of the open event.
+    // Adds one line and its "\n" and syncs, at once; a torn last line from an earlier crash is ended first.
     static bool AppendLine(const std::string& path, std::string_view line, Console& console);
 
     // True when the path names anything at all, a dangling or looping symbolic link included: a
