@@ -45,6 +45,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, Consol
         SDL_PushEvent(&e);
     });
     b->painter_ = std::make_unique<SdlPainter>(renderer, *b->textures_, *b->text_, software);
+    b->cache_ = std::make_unique<FrameCache>(*b->window_, *b->painter_, b->table_);
     if (software) {
         // The window's pixels are first touched here, not in the first frame: that costs a full repaint again.
         SDL_SetRenderDrawColor(&renderer, 0, 0, 0, 255);
@@ -182,7 +183,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 HandleWindowEvent(e.window.event, out);
                 break;
             case SDL_RENDER_TARGETS_RESET:
-                ForgetStill();
+                cache_->Forget();
                 stale_ = true;
                 break;
             case SDL_RENDER_DEVICE_RESET:
@@ -190,8 +191,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                 textures_->Clear();
                 text_->Clear();
                 letterbox_->Clear();
-                still_.reset();
-                ForgetStill();
+                cache_->Drop();
                 stale_ = true;
                 break;
             // With a logical size set, SDL already gives mouse positions in table units.
@@ -276,124 +276,12 @@ std::size_t SdlBackend::StillCut(std::size_t unchanged) const {
     return hashes.size();
 }
 
-void SdlBackend::KeepStillPrefix(std::size_t count) {
-    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
-    prefixHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(count));
-    prefixBounds_.assign(bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
-void SdlBackend::ForgetStill() {
-    stillCount_ = 0;
-    stillDamage_.Forget();
-    stillInexact_.clear();
-}
-
 bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild, bool atLeastOne) {
-    SDL_Renderer& r = window_->renderer();
-    stillSeenMs_ = SDL_GetTicks64();
-    const std::vector<DrawItem>& items = drawList_.items();
-    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
-    cut = std::min(cut, items.size());
-    SDL_Rect viewport{};
-    float sx = 1, sy = 1;
-    SDL_RenderGetViewport(&r, &viewport);
-    SDL_RenderGetScale(&r, &sx, &sy);
-    const int pw = static_cast<int>(std::lround(static_cast<float>(viewport.w) * sx));
-    const int ph = static_cast<int>(std::lround(static_cast<float>(viewport.h) * sy));
-    if (still_ && (stillW_ != pw || stillH_ != ph)) {
-        still_.reset();
-        ForgetStill();
-    }
-    if (!still_) {
-        // The window's own format, so blending into it gives the very pixels blending into the window would.
-        Uint32 format = SDL_GetWindowPixelFormat(&window_->window());
-        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
-        still_.reset(SDL_CreateTexture(&r, format, SDL_TEXTUREACCESS_TARGET, pw, ph));
-        stillW_ = pw;
-        stillH_ = ph;
-        ForgetStill();
-    }
-    // What the kept layers show that has changed since, repainted in them alone.
-    DamageTracker::Damage repair;
-    repair.full = true;
-    std::size_t kept = stillCount_;
-    if (still_ && stillCount_ > 0 && stillCount_ <= cut) {
-        KeepStillPrefix(stillCount_);
-        repair = stillDamage_.Compare(prefixHashes_, prefixBounds_);
-    }
-    if (repair.full && still_ && deadline == 0 && !stale_ && presented_ > 0 && damage_.hasShown()) {
-        // The window shows the last frame: under a sheet that starts to move (a fade beginning)
-        // its pixels are the kept layers but for what changed, and cost a copy, not a repaint.
-        // Pictures that came this frame are marked in it already.
-        KeepStillPrefix(cut);
-        const DamageTracker::Damage fromWindow = damage_.Compare(prefixHashes_, prefixBounds_);
-        if (!fromWindow.full && CopyWindowToStill()) {
-            stillDamage_ = damage_;
-            stillInexact_ = inexactHashes_;
-            repair = fromWindow;
-            kept = cut;
-        }
-    }
-    if (repair.full && !rebuild) return false;
-    if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
-        still_.reset();
-        ForgetStill();
-        return false;
-    }
-    SDL_RenderSetScale(&r, sx, sy);
-    painter_->ClearInexact();
-    std::size_t next = stillCount_;
-    if (repair.full) {
-        if (cut == 0 || !painter_->HidesTable(items.front())) {
-            SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
-            SDL_RenderClear(&r);
-        }
-        stillInexact_.clear();
-        next = 0;
-    } else {
-        for (const DamageRect& rect : repair.rects) painter_->DrawRegion(items, bounds_, rect, kept);
-        next = kept;
-    }
-    // Layers that have stopped changing since join the kept ones; with a deadline, as many as it
-    // lets (what is queued is drawn when flushed, so its time shows only then).
-    for (const std::size_t first = next; next < cut; ++next) {
-        if (deadline != 0 && (next > first || !atLeastOne)) {
-            SDL_RenderFlush(&r);
-            if (SDL_GetPerformanceCounter() > deadline) break;
-        }
-        painter_->DrawCulled(items, bounds_, table_, next, next + 1);
-    }
-    SDL_SetRenderTarget(&r, nullptr);
-    // Layers lacking a picture or a text are repainted in the kept drawing when it comes.
-    itemsDrawn_ += painter_->drawn().size();
-    for (std::size_t i : painter_->drawn()) stillInexact_.erase(hashes[i]);
-    for (std::size_t i : painter_->inexact()) stillInexact_.insert(hashes[i]);
-    painter_->ClearInexact();
-    stillCount_ = next;
-    KeepStillPrefix(next);
-    stillDamage_.Shown(prefixHashes_, prefixBounds_);
-    return next == cut;
-}
-
-bool SdlBackend::CopyWindowToStill() {
-    SDL_Renderer& r = window_->renderer();
-    const SDL_Rect table = window_->TableInOutput();
-    Uint32 format = 0;
-    if (table.w != stillW_ || table.h != stillH_ || SDL_QueryTexture(still_.get(), &format, nullptr, nullptr, nullptr) != 0)
-        return false;
-    // A band at a time: a whole window's copy on the side would stay in the peak memory.
-    constexpr int kRows = 32;
-    std::vector<Uint32> band(static_cast<std::size_t>(table.w) * kRows);
-    const int pitch = table.w * 4;
-    for (int y = 0; y < table.h; y += kRows) {
-        const int rows = std::min(kRows, table.h - y);
-        const SDL_Rect from{table.x, table.y + y, table.w, rows};
-        const SDL_Rect to{0, y, table.w, rows};
-        if (SDL_RenderReadPixels(&r, &from, format, band.data(), pitch) != 0 || SDL_UpdateTexture(still_.get(), &to, band.data(), pitch) != 0)
-            return false;
-    }
-    return true;
+    const FrameCache::Frame frame{drawList_.items(), drawList_.itemHashes(), bounds_, table_};
+    const FrameCache::Window window{!stale_ && presented_ > 0 && damage_.hasShown(), damage_, inexactHashes_};
+    const FrameCache::Update update = cache_->Bring(frame, cut, deadline, window, rebuild, atLeastOne);
+    itemsDrawn_ += update.drawn;
+    return update.complete;
 }
 
 void SdlBackend::DrawOverStill(std::size_t unchanged) {
@@ -412,11 +300,7 @@ void SdlBackend::DrawOverStill(std::size_t unchanged) {
         SDL_RenderClear(&r);
         letterbox_->Fill(items);
     }
-    SDL_SetTextureBlendMode(still_.get(), SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(still_.get(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(still_.get(), 255);
-    const SDL_Rect table{0, 0, static_cast<int>(table_.x1), static_cast<int>(table_.y1)};
-    SDL_RenderCopy(&r, still_.get(), nullptr, &table);
+    cache_->Show(table_);
     painter_->DrawCulled(items, bounds_, table_, cut);
     letterbox_->Cover(items);
 }
@@ -506,11 +390,7 @@ void SdlBackend::Present(Engine& engine) {
     Attach(engine);
     itemsDrawn_ = 0;
     const Uint64 now = SDL_GetTicks64();
-    if (still_ && now >= stillSeenMs_ + kStillIdleMs) {
-        still_.reset();
-        ForgetStill();
-        HeapTrim::Now();
-    }
+    if (cache_->DropIfIdle(now)) HeapTrim::Now();
     // A scene load: its pictures are read anew and the old ones let go.
     const Scene* scene = engine.activeScene();
     const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();
@@ -519,8 +399,7 @@ void SdlBackend::Present(Engine& engine) {
         if (!window_->SetWide(engine.landscape())) console_->Error(std::string("The table could not be turned: ") + SDL_GetError());
         table_ = DamageRect{0, 0, static_cast<float>(window_->tableWidth()), static_cast<float>(window_->tableHeight())};
         damage_ = DamageTracker(table_);
-        stillDamage_ = DamageTracker(table_);
-        ForgetStill();
+        cache_->Reshape(table_);
         letterbox_->Clear();
         stale_ = true;
     }
@@ -528,7 +407,7 @@ void SdlBackend::Present(Engine& engine) {
         scene_ = scene;
         sceneLoadedAt_ = loadedAt;
         textures_->SceneChanged();
-        ForgetStill();
+        cache_->Forget();
         stale_ = true;
         // The first frame is not held: a window at once, its pictures filling in as they are read.
         holdUntil_ = now + kHoldMs;
@@ -544,12 +423,8 @@ void SdlBackend::Present(Engine& engine) {
     const bool arrived = textures_->Pump();
     if (arrived && HasBars()) stale_ = true;  // the bars' felt may be among what came
     const bool rendered = text_->Pump();
-    if ((arrived || rendered) && !stillInexact_.empty()) {
-        // What came is drawn into the kept layers when they next serve; marked once, as a second
-        // mark would take the first back.
-        stillDamage_.Invalidate(stillInexact_);
-        stillInexact_.clear();
-    }
+    // What came is drawn into the kept layers when they next serve.
+    if (arrived || rendered) cache_->PicturesArrived();
     const bool hold = (textures_->loading() || text_->pending()) && now < holdUntil_ && holdFrames_ > 0;
     if (holdFrames_ > 0) --holdFrames_;
     if (holding_ && hold && !window_->software()) {
@@ -633,7 +508,7 @@ void SdlBackend::Present(Engine& engine) {
     if (damage.full) inexactHashes_.clear();
     for (std::size_t i : painter_->drawn()) inexactHashes_.erase(hashes[i]);
     for (std::size_t i : painter_->inexact()) inexactHashes_.insert(hashes[i]);
-    if (stillUsed_) inexactHashes_.insert(stillInexact_.begin(), stillInexact_.end());
+    if (stillUsed_) inexactHashes_.insert(cache_->inexact().begin(), cache_->inexact().end());
     incomplete_ = !inexactHashes_.empty();
     shownHashes_ = hashes;
     damage_.Shown(shownHashes_, bounds_);
@@ -661,7 +536,7 @@ bool SdlBackend::SaveScreenshot(Engine& engine, const std::string& path) {
         if (textures_->Pump()) Draw();
     }
     damage_.Forget();  // the next frame repaints in full
-    ForgetStill();     // the pictures it waited for are not marked in the kept layers
+    cache_->Forget();  // the pictures it waited for are not marked in the kept layers
     stale_ = true;
     SDL_Renderer& r = window_->renderer();
     // The window as shown, at its pixels, bars and all.

@@ -10,6 +10,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/sdl/DamageTracker.h"
+#include "platform/backend/sdl/FrameCache.h"
 #include "platform/ui/DrawList.h"
 #include "platform/backend/sdl/PointerTracker.h"
 #include "platform/backend/sdl/SdlDeleter.h"
@@ -96,9 +97,7 @@ public:
     // A new scene is shown once its pictures are read, or after this long (or this many frames,
     // for scripted runs that go faster than the clock) with what is there.
     static constexpr Uint64 kHoldMs = 300;
-    // The kept layers go after this long unused (a table at rest repaints only what changes): a
-    // window's worth of pixels, made again from the window when a sheet next moves.
-    static constexpr Uint64 kStillIdleMs = 2000;
+    static constexpr Uint64 kStillIdleMs = FrameCache::kIdleMs;
     static constexpr int kHoldFrames = 18;
     static constexpr Uint64 kScreenshotWaitMs = 3000;
     static constexpr std::size_t kMinStillItems = 8;  // fewer still layers are not worth keeping
@@ -123,15 +122,8 @@ private:
     std::size_t StillCut(std::size_t unchanged) const;
     // The last item that hides the whole table under it (a fade at its darkest); 0 when none.
     std::size_t CoverIndex() const;
-    // Brings the kept drawing to the first `cut` items: repaints what changed in it, then draws
-    // the items it lacks, with a deadline (a performance counter value; 0: none) no more once it
-    // has passed (atLeastOne: but one, whatever the time). True when it holds them all. rebuild
-    // false: nothing is drawn when all of it would be.
+    // Brings the kept layers to the first `cut` items (see FrameCache::Bring); true when they hold them all.
     bool UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild = true, bool atLeastOne = true);
-    void KeepStillPrefix(std::size_t count);
-    // The window's table, as last shown, into the kept drawing; false when it cannot be read.
-    bool CopyWindowToStill();
-    void ForgetStill();
     // The window is of another shape than the table: bars beside it.
     bool HasBars() const;
     void HandleWindowEvent(int event, std::vector<InputEvent>& out);
@@ -152,17 +144,10 @@ private:
     std::vector<DamageRect> bounds_, shownBounds_;
     std::vector<SDL_Rect> pixelRects_;
     std::vector<std::uint64_t> shownHashes_;
-    SdlTexturePtr still_;  // the leading items of the list, drawn; software renderer only
-    DamageTracker stillDamage_{table_};  // what still_ holds, to repaint only what changed in it
-    std::size_t stillCount_ = 0;  // items drawn in still_; 0: nothing kept
-    std::unordered_set<std::uint64_t> stillInexact_;  // drawn in still_ without their picture or text
-    bool stillUsed_ = false;  // the last repaint was drawn over still_
+    std::unique_ptr<FrameCache> cache_;  // the kept layers
+    bool stillUsed_ = false;  // the last repaint was drawn over the kept layers
     std::size_t itemsDrawn_ = 0;
     bool building_ = false;  // a new scene's kept layers are being drawn while the last picture stays up
-    std::vector<std::uint64_t> prefixHashes_;
-    std::vector<DamageRect> prefixBounds_;
-    int stillW_ = 0, stillH_ = 0;
-    Uint64 stillSeenMs_ = 0;  // when still_ was last drawn into or over
     static constexpr float kLargeShare = 0.3f;  // an item changing over this share of the table is drawn over the kept layers
     const Scene* scene_ = nullptr;
     double sceneLoadedAt_ = -1;
