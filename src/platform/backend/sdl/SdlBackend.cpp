@@ -336,7 +336,7 @@ bool SdlBackend::HasBars() const {
     return table.w < ow || table.h < oh;
 }
 
-bool SdlBackend::picturesPending() const { return textures_->loading() || text_->pending() || building_; }
+bool SdlBackend::picturesPending() const { return textures_->loading() || text_->pending() || hold_.buildingAhead(); }
 
 double SdlBackend::SecondsToNextDecoration(double now) const {
     return drawList_.animated() ? std::max(0.0, drawList_.nextTick() - now) : -1;
@@ -391,7 +391,6 @@ void SdlBackend::Present(Engine& engine) {
     itemsDrawn_ = 0;
     const Uint64 now = SDL_GetTicks64();
     if (cache_->DropIfIdle(now)) HeapTrim::Now();
-    // A scene load: its pictures are read anew and the old ones let go.
     const Scene* scene = engine.activeScene();
     const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();
     if (engine.landscape() != window_->wide()) {
@@ -403,18 +402,12 @@ void SdlBackend::Present(Engine& engine) {
         letterbox_->Clear();
         stale_ = true;
     }
-    if (scene != scene_ || std::abs(loadedAt - sceneLoadedAt_) > 1e-4) {
-        scene_ = scene;
-        sceneLoadedAt_ = loadedAt;
+    if (hold_.NoteScene(scene, loadedAt, now, presented_ > 0, window_->software())) {
+        // A scene load: its pictures are read anew and the old ones let go.
         textures_->SceneChanged();
         cache_->Forget();
         stale_ = true;
-        // The first frame is not held: a window at once, its pictures filling in as they are read.
-        holdUntil_ = now + kHoldMs;
-        holdFrames_ = presented_ > 0 ? kHoldFrames : 0;
-        building_ = presented_ > 0 && window_->software();
     }
-    if (now >= holdUntil_ || holdFrames_ == 0) building_ = false;
     // What the step spent counts against the loading budget too.
     const Uint64 frameStart = frameStart_ ? frameStart_ : SDL_GetPerformanceCounter();
     frameStart_ = 0;
@@ -425,16 +418,14 @@ void SdlBackend::Present(Engine& engine) {
     const bool rendered = text_->Pump();
     // What came is drawn into the kept layers when they next serve.
     if (arrived || rendered) cache_->PicturesArrived();
-    const bool hold = (textures_->loading() || text_->pending()) && now < holdUntil_ && holdFrames_ > 0;
-    if (holdFrames_ > 0) --holdFrames_;
-    if (holding_ && hold && !window_->software()) {
+    const HoldPolicy::Step step = hold_.Begin(now, textures_->loading() || text_->pending(), window_->software());
+    if (step == HoldPolicy::Step::Keep) {
         // The last picture stays up while the new scene's pictures are read.
         skipped_ = true;
         partial_ = false;
         textures_->EndFrame(false);
         return;
     }
-    holding_ = false;
     const std::uint64_t hash = drawList_.Build(engine);
     skipped_ = !stale_ && presented_ > 0 && hash == shownHash_ && !(incomplete_ && (arrived || rendered));
     partial_ = false;
@@ -459,7 +450,7 @@ void SdlBackend::Present(Engine& engine) {
     stillUsed_ = false;
     if (window_->software() && !stale_ && presented_ > 0) damage = damage_.Compare(drawList_.itemHashes(), bounds_);
     const std::size_t cover = damage.full ? CoverIndex() : 0;
-    if (window_->software() && damage.full && (building_ || cover > 0)) {
+    if (window_->software() && damage.full && (hold_.buildingAhead() || cover > 0)) {
         // Frames of a new scene held back, or whose sheet hides the table, draw the kept layers
         // ahead a slice a frame, so the frame that shows them all costs no full repaint.
         const Uint64 deadline = frameStart + static_cast<Uint64>(kBuildBudget * static_cast<double>(SDL_GetPerformanceFrequency()));
@@ -467,15 +458,15 @@ void SdlBackend::Present(Engine& engine) {
         // A held frame shows nothing, so it always has time for one; one whose sheet is shown may not.
         const bool built = UpdateStill(cover > 0 ? cover : StillCut(damage.unchanged), deadline, true, cover == 0);
         const bool ready = built && !textures_->loading() && !text_->pending();
-        if (building_ && cover == 0 && !ready) {
+        if (hold_.buildingAhead() && cover == 0 && !ready) {
             // The last picture stays up meanwhile, as while the new scene's pictures are read.
             skipped_ = true;
             textures_->EndFrame(true);
             return;
         }
-        if (ready) building_ = false;
+        if (ready) hold_.Shown(false);
     }
-    if (cover == 0) building_ = false;  // shown in full from now on
+    hold_.Shown(cover > 0);  // shown in full from now on, unless a sheet hides what is still to be drawn
     if (damage.full) {
         if (cover > 0) {
             Draw(cover);
@@ -484,9 +475,9 @@ void SdlBackend::Present(Engine& engine) {
         } else {
             Draw();
         }
-        if (hold && !window_->software()) {
+        if (step == HoldPolicy::Step::Ask) {
             // Drawn only to ask for its pictures: shown once they are read, or the wait is up.
-            holding_ = true;
+            hold_.Asked();
             skipped_ = true;
             stale_ = true;
             textures_->EndFrame(true);

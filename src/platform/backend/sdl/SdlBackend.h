@@ -11,6 +11,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/sdl/DamageTracker.h"
 #include "platform/backend/sdl/FrameCache.h"
+#include "platform/backend/sdl/HoldPolicy.h"
 #include "platform/ui/DrawList.h"
 #include "platform/backend/sdl/PointerTracker.h"
 #include "platform/backend/sdl/SdlDeleter.h"
@@ -94,11 +95,9 @@ public:
     const DrawList& drawList() const { return drawList_; }
 
     static constexpr int kPollMs = 8;
-    // A new scene is shown once its pictures are read, or after this long (or this many frames,
-    // for scripted runs that go faster than the clock) with what is there.
-    static constexpr Uint64 kHoldMs = 300;
+    static constexpr Uint64 kHoldMs = HoldPolicy::kHoldMs;
     static constexpr Uint64 kStillIdleMs = FrameCache::kIdleMs;
-    static constexpr int kHoldFrames = 18;
+    static constexpr int kHoldFrames = HoldPolicy::kHoldFrames;
     static constexpr Uint64 kScreenshotWaitMs = 3000;
     static constexpr std::size_t kMinStillItems = 8;  // fewer still layers are not worth keeping
     // Seconds from a frame's start (its step included) after which no more texts are rendered,
@@ -147,13 +146,8 @@ private:
     std::unique_ptr<FrameCache> cache_;  // the kept layers
     bool stillUsed_ = false;  // the last repaint was drawn over the kept layers
     std::size_t itemsDrawn_ = 0;
-    bool building_ = false;  // a new scene's kept layers are being drawn while the last picture stays up
     static constexpr float kLargeShare = 0.3f;  // an item changing over this share of the table is drawn over the kept layers
-    const Scene* scene_ = nullptr;
-    double sceneLoadedAt_ = -1;
-    Uint64 holdUntil_ = 0;
-    int holdFrames_ = 0;
-    bool holding_ = false;
+    HoldPolicy hold_;  // of a new scene's first frames
     bool incomplete_ = false;  // the frame shown lacks pictures still being read
     std::unordered_set<std::uint64_t> inexactHashes_;  // the items shown without them
     PointerTracker pointer_;
