@@ -33,12 +33,14 @@ public:
         const char* shown;
         const char* logged;
     };
+    // clang-format off
     static constexpr Reward kRewards[] = {
         {29, 2000, false, "2K", "2000 cash"},   {49, 5000, false, "5K", "5000 cash"},
         {59, 10, true, "10", "10 gold"},        {86, 10000, false, "10K", "10000 cash"},
         {91, 20, true, "20", "20 gold"},        {95, 40, true, "40", "40 gold"},
         {99, 20000, false, "20K", "20000 cash"},
     };
+    // clang-format on
     // The row of a draw 0 to 99.
     static const Reward& RewardFor(int r);
 

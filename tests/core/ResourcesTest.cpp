@@ -40,10 +40,12 @@ TEST(ResourcesTest, AnOggClipIsFoundByItsNameAndTimedFromItsStream) {
     Console console;
     Resources res(console);
     res.SetRoot(VAULTS_ASSETS_DIR);
+    // clang-format off
     const std::pair<const char*, float> clips[] = {
         {"Audio/click", 0.06f},   {"Audio/dealing", 0.1475f}, {"Audio/error", 0.41f},   {"Audio/pop", 0.1f},
         {"Audio/success", 1.1f},  {"Audio/music_0", 2.7f},    {"Audio/music_1", 16.0f}, {"Audio/music_2", 16.0f},
         {"Audio/music_3", 4.0f},  {"Audio/music_4", 2.65f},   {"Audio/music_5", 3.0f},  {"Audio/reposition", 0.1889f}};
+    // clang-format on
     for (const auto& [path, seconds] : clips) {
         const AudioClip* clip = res.LoadClip(path);
         EXPECT_TRUE(clip->path.ends_with(".ogg")) << path << ": " << clip->path;

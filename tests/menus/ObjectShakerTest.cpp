@@ -11,11 +11,13 @@ namespace vaults {
 namespace {
 
 TEST(ObjectShakerText, FloatsReadAsTheRuntimeWritesThem) {
+    // clang-format off
     const std::vector<std::pair<float, std::string>> cases = {
         {0.0f, "0"},           {0.1f, "0.1"},          {0.09944444f, "0.09944444"}, {1.0f / 3, "0.33333334"},
         {0.0001f, "0.0001"},   {0.00001f, "1E-05"},    {1.5e-7f, "1.5E-07"},        {1234567.0f, "1234567"},
         {12345678.0f, "12345678"}, {1e7f, "1E+07"},    {-0.05f, "-0.05"},
     };
+    // clang-format on
     for (const auto& [value, text] : cases) EXPECT_EQ(ObjectShaker::FloatText(value), text) << text;
 }
 

@@ -77,6 +77,7 @@ TEST_F(DailyRewardHandlerTest, RewardTableBoundaries) {
         const char* shown;
         const char* logged;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {0, 2000, 0, "2K", "2000 cash"},    {29, 2000, 0, "2K", "2000 cash"},   {30, 5000, 0, "5K", "5000 cash"},
         {49, 5000, 0, "5K", "5000 cash"},   {50, 0, 10, "10", "10 gold"},       {59, 0, 10, "10", "10 gold"},
@@ -84,6 +85,7 @@ TEST_F(DailyRewardHandlerTest, RewardTableBoundaries) {
         {91, 0, 20, "20", "20 gold"},       {92, 0, 40, "40", "40 gold"},       {95, 0, 40, "40", "40 gold"},
         {96, 20000, 0, "20K", "20000 cash"}, {99, 20000, 0, "20K", "20000 cash"},
     };
+    // clang-format on
     SetClock(2020, 7, 14, 12, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE("r = " + std::to_string(c.r));

@@ -13,6 +13,7 @@ using P = PlayerPrefsManager;
 
 TEST(NameRulesTest, RulesAndTheirMessages) {
     const char* ok = "";
+    // clang-format off
     const std::vector<std::pair<std::string, const char*>> cases = {
         {"Ace_Of_Clubs", ok},
         {"Ace_Of_Clubs1", NameChange::kTooLong},
@@ -46,6 +47,7 @@ TEST(NameRulesTest, RulesAndTheirMessages) {
         {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "a", NameChange::kTooLong},
         {"ab\xFF", NameChange::kSpecial},  // not UTF-8
     };
+    // clang-format on
     NameChange rules;
     for (const auto& [name, message] : cases) {
         rules.error = "unchanged";

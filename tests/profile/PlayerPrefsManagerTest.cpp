@@ -30,6 +30,7 @@ TEST_F(PlayerPrefsManagerTest, RecordEdgeCases) {
         std::function<Value()> read;
         Value expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"no name yet", [] {}, [] { return Value(PPM::GetName()); }, std::string()},
         {"no money yet", [] {}, [] { return Value(PPM::GetMoney()); }, 0},
@@ -58,6 +59,7 @@ TEST_F(PlayerPrefsManagerTest, RecordEdgeCases) {
         {"setters do not clamp", [] { PPM::SetMasterVolume(1.5f); }, [] { return Value(PPM::GetMasterVolume()); },
          1.5f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         store.DeleteAll();

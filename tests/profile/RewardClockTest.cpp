@@ -39,6 +39,7 @@ TEST(RewardClockTest, NextMomentIsTenInTheMorningOfTheNextDay) {
         Culture::LocalDateTime now;
         const char* stored;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {{2020, 7, 14, 23, 0, 0}, "7/15/2020 10:00:00 AM"},
         {{2020, 7, 15, 0, 30, 0}, "7/16/2020 10:00:00 AM"},
@@ -49,6 +50,7 @@ TEST(RewardClockTest, NextMomentIsTenInTheMorningOfTheNextDay) {
         {{2020, 2, 29, 12, 0, 0}, "3/1/2020 10:00:00 AM"},
         {{2021, 4, 30, 10, 0, 0}, "5/1/2021 10:00:00 AM"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto now = Local(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute);
         EXPECT_EQ(RewardClock::Tomorrow(now), c.stored) << c.stored;

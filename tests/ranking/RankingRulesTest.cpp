@@ -11,6 +11,7 @@ namespace {
 using NP = RankingRules::NameProblem;
 
 TEST(RankingRulesTest, NamesFollowTheNameEditorsRules) {
+    // clang-format off
     const struct {
         std::string name;
         NP problem;
@@ -44,12 +45,14 @@ TEST(RankingRulesTest, NamesFollowTheNameEditorsRules) {
         {"a\xE2\x80\x94" "b", NP::SpecialCharacter},  // em dash
         {"a\xFF" "b", NP::SpecialCharacter},          // not UTF-8
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(RankingRules::CheckName(c.name), c.problem) << c.name;
 }
 
 // The name editor refuses the first space or special character; the service refuses control
 // characters too, and tells a control character only when it comes no later than that refusal.
 TEST(RankingRulesTest, TheServiceRuleIsTheEditorsRuleWithControlsOnTop) {
+    // clang-format off
     const struct {
         std::string name;
         NP editor, service;
@@ -62,6 +65,7 @@ TEST(RankingRulesTest, TheServiceRuleIsTheEditorsRuleWithControlsOnTop) {
         {"a\x01 b", NP::Space, NP::ControlCharacter},
         {"a-b\x01", NP::SpecialCharacter, NP::SpecialCharacter},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(RankingRules::CheckEditorName(c.name), c.editor) << c.name;
         EXPECT_EQ(RankingRules::CheckName(c.name), c.service) << c.name;
@@ -75,6 +79,7 @@ TEST(RankingRulesTest, AvatarsAndScores) {
     for (const char* ok : {"0", "120", "-40", "007"}) EXPECT_TRUE(RankingRules::IsDecimalInteger(ok)) << ok;
     for (const char* bad : {"", "-", "1.5", "1e3", "+3", " 3", "3 ", "abc"}) EXPECT_FALSE(RankingRules::IsDecimalInteger(bad)) << bad;
 
+    // clang-format off
     const struct {
         const char* text;
         std::optional<int> value;
@@ -82,6 +87,7 @@ TEST(RankingRulesTest, AvatarsAndScores) {
                   {"007", std::nullopt}, {"-0", std::nullopt}, {"+5", std::nullopt}, {"1.0", std::nullopt}, {"", std::nullopt},
                   {"99999999999", std::nullopt}};
     for (const auto& s : scores) EXPECT_EQ(RankingRules::ServiceScore(s.text), s.value) << s.text;
+    // clang-format on
 }
 
 }  // namespace

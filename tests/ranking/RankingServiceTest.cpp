@@ -90,6 +90,7 @@ struct RankingServiceTest : ::testing::Test {
 };
 
 TEST_F(RankingServiceTest, KeepsValidBestScoresAndCountsTheRest) {
+    // clang-format off
     const struct {
         std::string body;
         bool valid;
@@ -122,6 +123,7 @@ TEST_F(RankingServiceTest, KeepsValidBestScoresAndCountsTheRest) {
         {R"(["eve","10","1"])", false},
         {"\"" + std::string(70 * 1024, 'x') + "\"", false},
     };
+    // clang-format on
     std::size_t invalid = 0;
     for (const auto& m : messages) {
         Send(m.body);

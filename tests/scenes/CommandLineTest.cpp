@@ -115,6 +115,7 @@ TEST_F(GameRun, ScriptsAndFrameFiguresItCannotUseEndTheRunWithAnError) {
         int status;
         std::string said;  // a line of the terminal
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"a pipe as the script", "--script '" + pipe + "'", 2,
          "error: script: '" + pipe + "' is not a file (a pipe); nothing was run"},
@@ -127,6 +128,7 @@ TEST_F(GameRun, ScriptsAndFrameFiguresItCannotUseEndTheRunWithAnError) {
         {"figures that cannot be written", "--frame-stats /nonexistent/dir/stats.tsv --script '" + File("quit.script", "wait 0.5\nquit\n") + "'",
          1, "error: Frame statistics could not be written to '/nonexistent/dir/stats.tsv'"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << c.what << ":\n" << Read("out.txt");
         EXPECT_TRUE(Said(c.said)) << c.what << ":\n" << Read("out.txt");

@@ -46,6 +46,7 @@ TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaled) {
         Uint32 format;
         int w, h, toW, toH;
     };
+    // clang-format off
     const Case cases[] = {
         {"rgba_down", SDL_PIXELFORMAT_RGBA32, 216, 384, 61, 109},
         {"rgb_down", SDL_PIXELFORMAT_RGB24, 216, 384, 100, 177},
@@ -53,6 +54,7 @@ TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaled) {
         {"rgb_same", SDL_PIXELFORMAT_RGB24, 64, 48, 64, 48},
         {"one_row", SDL_PIXELFORMAT_RGBA32, 50, 1, 20, 3},
     };
+    // clang-format on
     const test::TempDir folder;  // its own: test programs of other build trees run at the same time
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@ TEST(RendererChoiceTest, SettingsBeforeTheSystem) {
         Kind kind;
         bool warns;
     };
+    // clang-format off
     const Case cases[] = {
         {false, nullptr, nullptr, nullptr, true, Kind::Probe, false},        // a GPU: look at its OpenGL
         {false, nullptr, nullptr, nullptr, false, Kind::Software, false},    // no GPU device at all
@@ -31,6 +32,7 @@ TEST(RendererChoiceTest, SettingsBeforeTheSystem) {
         {false, "fast", "1", nullptr, true, Kind::Software, true},
         {true, "accelerated", nullptr, nullptr, true, Kind::Software, false},  // the program's own demand
     };
+    // clang-format on
     for (const Case& c : cases) {
         const RendererChoice r = RendererChoice::Decide(c.force, c.renderer, c.alias, c.libgl, c.gpu);
         const std::string at = std::string(c.renderer ? c.renderer : "-") + "/" + (c.alias ? c.alias : "-") + "/" +

@@ -31,6 +31,7 @@ TEST_P(ScriptParseErrors, NameTheLine) {
     EXPECT_EQ(console.Lines().front().text, GetParam().message);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptParseErrors,
     ::testing::Values(BadLine{"frames 3\nbogus 1\n", "script:2: unknown step 'bogus'"},
@@ -58,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"background 1e308\n", "script:1: background: '1e308' seconds is longer than a year (31536000 s)"},
                       BadLine{"wait-real 31536001\n", "script:1: wait-real: '31536001' seconds is longer than a year (31536000 s)"},
                       BadLine{"wait-real\n", "script:1: wait-real: missing seconds"}));
+// clang-format on
 
 TEST(ScriptParse, ReportsEveryBadLineAtOnce) {
     Console console;

@@ -14,6 +14,7 @@ TEST(SdlWindowPlace, ARememberedPlaceIsUsedOnlyWhereEnoughOfTheWindowShowsOnADis
         SDL_Rect window;
         bool used;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {{100, 50, 540, 960}, true},
         {{-1000, 10, 540, 960}, true},     // on the left display
@@ -24,6 +25,7 @@ TEST(SdlWindowPlace, ARememberedPlaceIsUsedOnlyWhereEnoughOfTheWindowShowsOnADis
         {{-1280, 1030, 540, 960}, false},  // below the shorter display, beside the taller one
         {{-200, 100, 540, 960}, true},     // across both
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(SdlWindow::OnSomeDisplay(c.window, displays), c.used) << c.window.x << "," << c.window.y;
     EXPECT_FALSE(SdlWindow::OnSomeDisplay({0, 0, 540, 960}, {}));

@@ -69,6 +69,7 @@ TEST_F(DataFolderTest, ResolvePrefersTheFlagThenTheEnvironmentThenTheDefault) {
         std::string expected;
     };
     SetEnv("XDG_DATA_HOME", "/data/ann");
+    // clang-format off
     const std::vector<Case> cases = {
         {"/flag", "/env", "/flag"},
         {"/flag/", std::nullopt, "/flag"},
@@ -77,6 +78,7 @@ TEST_F(DataFolderTest, ResolvePrefersTheFlagThenTheEnvironmentThenTheDefault) {
         {"", "", "/data/ann/Vaults/Vaults"},
         {"", std::nullopt, "/data/ann/Vaults/Vaults"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SetEnv("VAULTS_DATA", c.env);
         EXPECT_EQ(DataFolder::Resolve(c.flag), c.expected) << "flag=" << c.flag;

@@ -125,6 +125,7 @@ TEST(PreferencesSalvageTest, EveryRowSurvivesADamagedHeaderField) {
         const char* field;
         std::function<void(std::string&)> damage;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"magic", [](std::string& f) { f.replace(0, 16, "garbage garbage!"); }},
         {"magic zeroed", [](std::string& f) { f.replace(0, 16, std::string(16, '\0')); }},
@@ -154,6 +155,7 @@ TEST(PreferencesSalvageTest, EveryRowSurvivesADamagedHeaderField) {
         {"library version", [](std::string& f) { Put32(f, 96, 0xFFFFFFFF); }},
         {"the whole header", [](std::string& f) { f.replace(0, 100, std::string(100, '\xA5')); }},
     };
+    // clang-format on
     TempDir made;
     for (const auto& [what, rows] : std::vector<std::pair<const char*, Rows>>{{"small", SmallRecord()}, {"large", LargeRecord()}}) {
         const std::string pristine = Written(made, rows);

@@ -352,6 +352,7 @@ TEST_F(PreferencesStoreTest, ACrashLeavesEachBatchWholeOrAbsent) {
         s.SetString("last_score", "310");
         s.DeleteKey("win_streak");
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"single writes, no batch", [&](auto& s, auto&, auto&) { writeBatch(s); }, true},
         {"batch still open", [&](auto& s, auto&, auto&) {
@@ -386,6 +387,7 @@ TEST_F(PreferencesStoreTest, ACrashLeavesEachBatchWholeOrAbsent) {
              raise(SIGKILL);
          }, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(path);

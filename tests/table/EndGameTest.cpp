@@ -169,6 +169,7 @@ TEST_P(EndGamePresentationTest, ShowsTheLogWithTheTuneAndStarsOfTheResult) {
     for (const Image* star : endGame->stars) EXPECT_EQ(star->color, c.win ? kStarGold : grey);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Logs, EndGamePresentationTest,
     ::testing::Values(Presentation{"Win", "You Win!\n220\n160\n", "You Win!", "220", "160", true},
@@ -182,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Presentation{"Empty", "", "Result", "0", "0", false},
                       Presentation{"NoLog", std::nullopt, "Result", "0", "0", false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(EndGameFixture, EveryFifthPressPlaysAPlainVideo) {
     P::SetCounter(0);

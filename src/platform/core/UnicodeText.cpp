@@ -18,6 +18,7 @@ struct CaseRun {
 };
 
 // Tables below are generated from the Unicode 14 character database.
+// clang-format off
 
 // General categories Lu, Ll, Lt, Lm, Lo.
 constexpr Range kLetters[] = {
@@ -225,6 +226,7 @@ constexpr CaseRun kUpper[] = {
     {0x105A3, 0x105B1, 1, -39}, {0x105B3, 0x105B9, 1, -39}, {0x105BB, 0x105BC, 1, -39}, {0x10CC0, 0x10CF2, 1, -64},
     {0x118C0, 0x118DF, 1, -32}, {0x16E60, 0x16E7F, 1, -32}, {0x1E922, 0x1E943, 1, -34},
 };
+// clang-format on
 
 template <class T, std::size_t N>
 const T* FindRun(const T (&table)[N], char32_t c) {
@@ -315,9 +317,11 @@ bool UnicodeText::IsPunctuation(char32_t c) { return FindRun(kPunctuation, c) !=
 
 bool UnicodeText::IsWhiteSpace(char32_t c) {
     switch (c) {
+        // clang-format off
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85:  // controls
         case 0x20: case 0xA0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:  // space separators
         case 0x2028: case 0x2029:  // line and paragraph separators
+        // clang-format on
             return true;
         default:
             return c >= 0x2000 && c <= 0x200A;

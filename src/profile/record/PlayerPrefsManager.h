@@ -13,6 +13,7 @@ namespace vaults {
 // rules about valid values belong to the callers.
 class PlayerPrefsManager {
 public:
+    // clang-format off
     static constexpr std::string_view MASTER_VOLUME_KEY       = "master_volume";
     static constexpr std::string_view SFX_VOLUME_KEY          = "sfx_volume";
     static constexpr std::string_view NAME_KEY                = "name";
@@ -37,6 +38,7 @@ public:
     static constexpr std::string_view IS_POSTED_KEY           = "posted";
     static constexpr std::string_view FOUR_COLOUR_DECK_KEY    = "four_colour_deck";
     static constexpr std::string_view STAKE_HELD_KEY          = "stake_held";
+    // clang-format on
 
     static void SetMasterVolume(float value);
     static float GetMasterVolume();

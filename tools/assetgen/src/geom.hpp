@@ -149,7 +149,9 @@ inline Shape polygon(std::vector<Vec2> v) {
               Vec2 e = v[j] - v[i], w = p - v[i];
               Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
               d = std::min(d, dot(b, b));
+              // clang-format off
               bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+              // clang-format on
               if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
             }
             return s * std::sqrt(d);

@@ -174,9 +174,11 @@ Shape profile() {
 }  // namespace
 
 void drawIcons(Out& out) {
+  // clang-format off
   const std::pair<void (*)(Canvas&), const char*> icons[] = {
       {cash, "cash"}, {goldBars, "gold"}, {error, "error"}, {coin, "coin"},
       {lockMask, "lock_mask"}, {chest, "chest"}, {star, "star"}};
+  // clang-format on
   for (auto [draw, name] : icons) {
     Canvas cv(128, 128);
     draw(cv);
