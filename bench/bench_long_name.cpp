@@ -41,8 +41,9 @@ std::string PrepareFolder(Console& console) {
     const auto dir = std::filesystem::temp_directory_path() / "vaults-bench-long-name";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    TextFile::ReplaceNow(dir.string() + "/score.dat", ScoreData::FirstRun().Serialize(), console);
-    TextFile::ReplaceNow(dir.string() + "/global.dat", Init::FirstRunGlobalScores(), console);
+    // Setup only: ReplaceNow logs a failure on console.
+    (void)TextFile::ReplaceNow(dir.string() + "/score.dat", ScoreData::FirstRun().Serialize(), console);
+    (void)TextFile::ReplaceNow(dir.string() + "/global.dat", Init::FirstRunGlobalScores(), console);
     return dir.string();
 }
 

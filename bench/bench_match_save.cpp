@@ -57,14 +57,14 @@ void BM_SaveOnTheFrame(benchmark::State& state) {
     PreferencesStore store;
     store.SetWriteMode(DataWriter::Mode::Threaded);
     store.RegisterDataFile(MatchSave::kFileName);
-    store.Open(dir + "/prefs.db", console);
+    if (!store.Open(dir + "/prefs.db", console)) return state.SkipWithError("no data folder");
     PlayerPrefs::Install install(store);
     MatchSave s = MidMatch();
     const std::string path = dir + MatchSave::kFileName;
     for (auto _ : state) {
         ++s.closedMoves;
         auto saved = store.BeginTransaction();  // as the match saves it: an event of its own
-        TextFile::Replace(saved, path, s.Encode(), console);
+        (void)TextFile::Replace(saved, path, s.Encode(), console);  // queued: a failure shows on the console
         if (s.closedMoves % 48 == 0) {
             state.PauseTiming();
             store.Flush();  // a match's moves are seconds apart: the writer keeps up between them

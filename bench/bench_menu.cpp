@@ -127,7 +127,7 @@ struct Menu {
         std::string file;
         for (int r = 0; r < 10; ++r) file += std::to_string(r) + "-player_" + std::to_string(r) + "-" + std::to_string(900 - r) + "\n";
         file += "6/15/2024 11:00:00 AM";
-        TextFile::ReplaceNow(dir.string() + "/global.dat", file, run.console());
+        (void)TextFile::ReplaceNow(dir.string() + "/global.dat", file, run.console());  // setup: a failure is logged
         PlayerPrefsManager::SetMoney(5000);
         PlayerPrefsManager::SetGold(80);
         PlayerPrefsManager::SetName("player_7");

@@ -30,7 +30,7 @@ public:
         if (::mkdtemp(pattern.data())) dir_ = pattern;
         store.SetWriteMode(mode);
         for (const char* name : {"/score.dat", "/game.dat"}) store.RegisterDataFile(name);
-        store.Open(dir_ + "/prefs.db", console);
+        (void)store.Open(dir_ + "/prefs.db", console);  // a failure logs an error, on which the write benches skip
         auto batch = store.BeginTransaction();
         for (int i = 0; i < 24; ++i) store.SetInt("int_key_" + std::to_string(i), i);
         for (int i = 0; i < 6; ++i) store.SetString("text_key_" + std::to_string(i), "Player " + std::to_string(i));
@@ -89,8 +89,9 @@ void MatchEnd(Fixture& f, int i) {
         f.store.SetInt(key, i);
     f.store.SetInt("money_in_acc", 5000 + i);
     f.store.SetString("last_score", std::to_string(i % 380) + " - 160");
-    TextFile::Replace(event, f.dir() + "/score.dat", std::string(120, 's') + std::to_string(i), f.console);
-    TextFile::Replace(event, f.dir() + "/game.dat", "You Win!\n" + std::to_string(i % 380) + "\n160\n", f.console);
+    // Parts of the event; a failed save logs an error, on which the benches skip.
+    (void)TextFile::Replace(event, f.dir() + "/score.dat", std::string(120, 's') + std::to_string(i), f.console);
+    (void)TextFile::Replace(event, f.dir() + "/game.dat", "You Win!\n" + std::to_string(i % 380) + "\n160\n", f.console);
 }
 
 // What the frame pays for a match end with the writer threaded: the event is queued.

@@ -91,7 +91,7 @@ void BM_WorstMenuFrameWhileSystemdAnswers(benchmark::State& state) {
         PreferencesStore store;  // on disk and threaded, as the game runs it
         store.SetWriteMode(DataWriter::Mode::Threaded);
         GameFiles::Register(store);
-        store.Open(data + "/prefs.db", boot);
+        if (!store.Open(data + "/prefs.db", boot)) return state.SkipWithError("no data folder");
         PlayerPrefs::Install install(store);
         HeadlessRunner run(SceneCatalog::RegisterAll);
         run.engine().SetPersistentDataPath(data);

@@ -93,11 +93,12 @@ void SimulationJobs::Work(const MatchSimulator::Options& options, int job, int j
         PreferencesStore store;
         store.SetWriteMode(DataWriter::Mode::Deferred);
         GameFiles::Register(store);
-        store.Open(folder + "/prefs.db", console);
+        // A job's record is scratch (the parent's pays): from memory, it plays the same matches.
+        (void)store.Open(folder + "/prefs.db", console);
         PlayerPrefs::Install install(store);
         {
             auto firstRun = PlayerPrefs::BeginTransaction();
-            TextFile::Replace(firstRun, folder + ScoreKeeper::kFileName, ScoreData::FirstRun().Serialize(), console);
+            (void)TextFile::Replace(firstRun, folder + ScoreKeeper::kFileName, ScoreData::FirstRun().Serialize(), console);
         }
         MatchSimulator::Options mine = options;
         mine.first = job + 1;

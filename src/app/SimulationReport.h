@@ -26,7 +26,7 @@ public:
 
     void Add(MatchSimulator::PlayerStrategy policy, const MatchSimulator::MatchResult& result);
     std::string Html(const std::string& title) const;
-    bool Write(const std::string& path, const std::string& title, Console& console) const;
+    [[nodiscard]] bool Write(const std::string& path, const std::string& title, Console& console) const;
 
     static constexpr int kMarginBin = 20;  // points per bar of the margin histogram
     static constexpr int kMaxPoints = 400;  // points kept per cash line

@@ -28,7 +28,7 @@ struct WindowPlacement {
     static WindowPlacement Parse(const std::string& text, Console& console);
     std::string Serialize() const;
     // Replaces the file whole; false, with a line, when it cannot be written.
-    bool Write(const std::string& dataFolder, Console& console) const;
+    [[nodiscard]] bool Write(const std::string& dataFolder, Console& console) const;
 };
 
 }  // namespace vaults

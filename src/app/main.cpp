@@ -224,7 +224,7 @@ int Simulate(const CommandLine& cl, Console& bootLog, std::chrono::steady_clock:
     PreferencesStore store;
     store.SetWriteMode(SimulationWriteMode());
     GameFiles::Register(store);
-    store.Open(data + "/prefs.db", runner.console());
+    (void)store.Open(data + "/prefs.db", runner.console());  // logs why it failed; the run goes on from memory
     const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
     // The folder as a launch finds it: a fresh one gets the splash's first run, an old one its checks.
@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
         RouteConsole(engine.console(), log, echo, false);
         engine.resources().SetRoot(assets);
         engine.SetPersistentDataPath(data);
-        store.Open(data + "/prefs.db", engine.console());
+        (void)store.Open(data + "/prefs.db", engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
         const ClosesAtEnd closes(store);
         PlayerPrefs::Install install(store);
         const RankingAtEnd ranking(engine);
@@ -420,7 +420,7 @@ int main(int argc, char** argv) {
             next.position = WindowPlacement::Point{placed.x, placed.y};
         }
         next.fullscreen = placed.fullscreen;
-        next.Write(data, engine.console());
+        (void)next.Write(data, engine.console());  // a failure logs itself; the next launch opens at the first size
         // Figures asked for and not written fail the run, which otherwise says nothing of them.
         if (recording && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
         return code;
@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
     RouteConsole(engine.console(), log, echo, false);
     engine.resources().SetRoot(assets);
     engine.SetPersistentDataPath(data);
-    store.Open(data + "/prefs.db", engine.console());
+    (void)store.Open(data + "/prefs.db", engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
     const ClosesAtEnd closes(store);
     PlayerPrefs::Install install(store);
     const RankingAtEnd ranking(engine);

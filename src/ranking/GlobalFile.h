@@ -39,7 +39,7 @@ public:
     static std::string Compose(const std::vector<Row>& rows, std::string_view updateLine);
 
     // Replaces the file in dataFolder at once: a reader sees the old ranking or the new one.
-    static bool Write(const std::string& dataFolder, const std::vector<Row>& rows, std::string_view updateLine,
+    [[nodiscard]] static bool Write(const std::string& dataFolder, const std::vector<Row>& rows, std::string_view updateLine,
                       Console& console);
 };
 

@@ -47,7 +47,7 @@ bool GlobalFileWriter::InFlight(Clock::time_point now) const {
 void GlobalFileWriter::Write(Clock::time_point now) {
     // An event of its own; threaded, this only queues it and the worker does the disk work.
     auto event = PlayerPrefs::BeginTransaction();
-    TextFile::Replace(event, newestPath_, newestText_, console_);
+    (void)TextFile::Replace(event, newestPath_, newestText_, console_);  // a failure logs itself; the next ranking rewrites the file whole
     waiting_ = false;
     lastWrite_ = now;
     ++writes_;

@@ -124,7 +124,7 @@ void AdController::RedeemReward() {
     SetFlag(flag);
     flag = Saturating::Add(flag, 1, "ad step");
     PlayerPrefsManager::SetAdFlag(flag);
-    paid.Commit();
+    (void)paid.Commit();  // a failed save logs itself and is kept to be tried again; the record shows the reward meanwhile
     ActivateFlag();
     OpenPopup();
 }

@@ -350,10 +350,11 @@ void Manager::WriteResults(const std::string& message, int playerScore, int deal
     const std::string path = engine().persistentDataPath() + "/game.dat";
     const std::string content = message + "\n" + std::to_string(playerScore) + "\n" + std::to_string(dealerScore) + "\n";
     if (!matchEnd_) BeginMatchEnd();
-    TextFile::Replace(*matchEnd_, path, content, console());
+    (void)TextFile::Replace(*matchEnd_, path, content, console());  // part of the event; its commit below says the rest
     // A kill after this event finds the match paid and nothing to resume.
     MatchKeeper::Discard(*matchEnd_, engine());
-    matchEnd_->Commit();
+    // A failed save logs itself, is kept and tried again, and the save banner tells the player.
+    (void)matchEnd_->Commit();
     matchEnd_.reset();
 }
 

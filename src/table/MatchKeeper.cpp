@@ -76,7 +76,8 @@ void MatchKeeper::Save(Manager& manager, MatchSave::Phase phase) {
         return;
     }
     auto saved = PlayerPrefsManager::BeginTransaction();  // the table between two moves, an event of its own
-    TextFile::Replace(saved, PathIn(engine), Capture(manager, phase).Encode(), engine.console());
+    // A failure logs itself; the next closed move saves the whole table again.
+    (void)TextFile::Replace(saved, PathIn(engine), Capture(manager, phase).Encode(), engine.console());
 }
 
 void MatchKeeper::SaveStaked(Engine& engine) {
@@ -86,13 +87,13 @@ void MatchKeeper::SaveStaked(Engine& engine) {
     s.stake = PlayerPrefsManager::GetCurrentBet();
     s.random = engine.random().stream();
     HoldStake(s.stake);
-    TextFile::Replace(staked, PathIn(engine), s.Encode(), engine.console());
+    (void)TextFile::Replace(staked, PathIn(engine), s.Encode(), engine.console());  // part of the stake's event, which says the rest
 }
 
 void MatchKeeper::HoldStake(int stake) { PlayerPrefsManager::SetStakeHeld(stake); }
 
 void MatchKeeper::Discard(PreferencesStore::Transaction& event, Engine& engine) {
-    TextFile::Remove(event, PathIn(engine), engine.console());
+    (void)TextFile::Remove(event, PathIn(engine), engine.console());  // part of event, which says the rest
     PlayerPrefsManager::SetStakeHeld(0);
 }
 
@@ -109,22 +110,23 @@ void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
     // alone never proves a stake unsettled.
     const int stake = std::max(0, PlayerPrefsManager::GetStakeHeld());
     std::string aside;
+    bool copied = false;
     if (loaded.readable) {
         // A copy first: were the game killed before the event below, the next launch does it again.
         aside = TextFile::FreeAsideName(path);
-        TextFile::ReplaceNow(aside, loaded.bytes, console);
+        copied = TextFile::ReplaceNow(aside, loaded.bytes, console);
     }
     {
         auto event = PlayerPrefsManager::BeginTransaction();  // the stake back and no longer held, the save gone, together
-        if (loaded.readable)
+        if (copied)
             Discard(event, engine);
         else
             PlayerPrefsManager::SetStakeHeld(0);
         if (stake > 0) PlayerPrefsManager::AddMoney(stake);
     }
-    // Unreadable (not a plain file): only a rename gets it out of the way, after the event, so
-    // a kill in between finds the stake already settled.
-    if (!loaded.readable) TextFile::MoveAside(path, console, &aside);
+    // Not copied (not a plain file, or a copy the disk refused): only a rename gets it out of the
+    // way with its bytes kept, after the event, so a kill in between finds the stake already settled.
+    if (!copied) TextFile::MoveAside(path, console, &aside);
     if (stake > 0)
         console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
                         "' and its stake of " + std::to_string(stake) + " is returned");

@@ -119,7 +119,7 @@ TEST_F(AvatarSelectorTest, BuyThenSaveOrLeave) {
 
 // Lines that are not an avatar index are passed over, each with a log line; the rest still count.
 TEST_F(AvatarSelectorTest, DamagedOwnershipFile) {
-    TextFile::ReplaceNow(DataFile("/avt.dat"), "0\n1\nabc\n12\n-1\n7\n\n 3\n7\n10", run.console());
+    ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/avt.dat"), "0\n1\nabc\n12\n-1\n7\n\n 3\n7\n10", run.console()));
     P::SetMoney(0);
     Open();
     EXPECT_FALSE(Locked(7));
@@ -157,7 +157,7 @@ TEST_F(AvatarSelectorTest, AnOwnershipFileThatLeadsNowhereStartsAgain) {
 
 // A file that lost its lines still leaves the free avatars owned: choosing one buys nothing.
 TEST_F(AvatarSelectorTest, EmptiedOwnershipFileKeepsTheFreeAvatars) {
-    TextFile::ReplaceNow(DataFile("/avt.dat"), "abc\n", run.console());
+    ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/avt.dat"), "abc\n", run.console()));
     Open();
     EXPECT_EQ(shop_->availableAvtars, (std::vector<std::string>{"0", "1"}));
     TapAvatar(1);

@@ -82,7 +82,7 @@ TEST_F(InitTest, FirstLaunchInTheAfternoonFindsTheChestOpen) {
 TEST_F(InitTest, SecondLaunchOnlyResetsTheAdLadder) {
     Open();
     const std::string score = Read("/score.dat");
-    TextFile::ReplaceNow(DataFile("/global.dat"), "ranking of later", run.console());
+    ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/global.dat"), "ranking of later", run.console()));
     P::SetMoney(1234);
     P::SetName("ace");
     P::SetAdFlag(3);
@@ -105,7 +105,7 @@ TEST_F(InitTest, MissingScoreHistoryRunsTheWholeFirstRunAgain) {
     P::SetSuccessRate(55);
     P::SetHighestScore("140");
     P::SetAvatar(4);
-    TextFile::ReplaceNow(DataFile("/global.dat"), "ranking of later", run.console());
+    ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/global.dat"), "ranking of later", run.console()));
     std::filesystem::remove(DataFile("/score.dat"));
     Open();
     ExpectFreshRecord();
@@ -137,9 +137,9 @@ TEST_F(InitTest, ADamagedStoreGetsFirstRunValuesForWhatItLost) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         store.OpenInMemory();
-        TextFile::ReplaceNow(DataFile("/score.dat"), history, run.console());
+        ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/score.dat"), history, run.console()));
         if (!c.prefsBytes.empty()) {
-            TextFile::ReplaceNow(DataFile("/prefs.db"), c.prefsBytes, run.console());
+            ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/prefs.db"), c.prefsBytes, run.console()));
             for (const char* name : {ScoreKeeper::kFileName, AvatarSelector::kFileName}) store.RegisterDataFile(name);
             store.RegisterDataFile(ScoreboardFile::kFileName);
             ASSERT_TRUE(store.Open(DataFile("/prefs.db"), run.console()));
@@ -222,7 +222,7 @@ TEST_F(InitTest, AScoreHistoryThatCannotBeReachedKeepsTheRecord) {
 // With the history damaged too, the best is unknown: a 0 is stored but never offered for
 // publishing over a real best.
 TEST_F(InitTest, ALostBestWithADamagedHistoryIsNotPublishedAsZero) {
-    TextFile::ReplaceNow(DataFile("/score.dat"), "damaged", run.console());
+    ASSERT_TRUE(TextFile::ReplaceNow(DataFile("/score.dat"), "damaged", run.console()));
     Open();
     EXPECT_EQ(P::GetHighestScore(), "0");
     EXPECT_EQ(P::GetPosted(), 1);

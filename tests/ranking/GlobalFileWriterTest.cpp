@@ -82,7 +82,7 @@ TEST_F(GlobalFileWriterTest, ANewerRankingWaitsForTheWriteStillOnItsWay) {
     writer->Pump();
     EXPECT_TRUE(writer->waiting());
     EXPECT_EQ(writer->writes(), 1u);
-    event.Commit();
+    EXPECT_TRUE(event.Commit());
     writer->Pump();
     EXPECT_FALSE(writer->waiting());
     EXPECT_EQ(test::ReadBytes(path), Ranking(2));

@@ -16,7 +16,7 @@ using R = Rank;
 struct MatchEndTest : testing::MatchFixture {
     void SetUp() override {
         StartTable();
-        TextFile::ReplaceNow(history(), ScoreData::FirstRun().Serialize(), run.console());
+        ASSERT_TRUE(TextFile::ReplaceNow(history(), ScoreData::FirstRun().Serialize(), run.console()));
     }
     std::string history() const { return dataDir.string() + "/score.dat"; }
     // Vaults worth the given points: Twos (5 each) and Aces (20 each) as needed.

@@ -35,7 +35,7 @@ std::vector<int> Without(std::vector<int> pile, const std::vector<int>& gone) {
 struct HowToPagesTest : testing::MatchFixture {
     void SetUp() override {
         StartTable();
-        TextFile::ReplaceNow(dataDir.string() + "/score.dat", ScoreData::FirstRun().Serialize(), run.console());
+        ASSERT_TRUE(TextFile::ReplaceNow(dataDir.string() + "/score.dat", ScoreData::FirstRun().Serialize(), run.console()));
     }
     Card* Index(int i) { return Make(static_cast<Suit>(i / 13), static_cast<Rank>(i % 13)); }
     Pile Lay(const std::vector<int>& indices) {

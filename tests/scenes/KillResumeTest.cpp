@@ -41,7 +41,7 @@ struct Launch {
     explicit Launch(const fs::path& folder) : folder(folder) {
         store.SetWriteMode(DataWriter::Mode::Synchronous);
         GameFiles::Register(store);
-        store.Open((folder / "prefs.db").string(), run.console());
+        EXPECT_TRUE(store.Open((folder / "prefs.db").string(), run.console()));
         run.engine().SetPersistentDataPath(folder.string());
         run.console().SetCapacity(200);
     }

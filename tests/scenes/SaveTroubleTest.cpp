@@ -44,7 +44,7 @@ struct Launch {
     Launch(const fs::path& folder, DataWriter::Mode mode) : folder(folder) {
         store.SetWriteMode(mode);
         GameFiles::Register(store);
-        store.Open((folder / "prefs.db").string(), run.console());
+        EXPECT_TRUE(store.Open((folder / "prefs.db").string(), run.console()));
         run.engine().SetPersistentDataPath(folder.string());
         run.console().SetCapacity(200);
     }
@@ -248,7 +248,7 @@ TEST_F(SaveTroubleTest, ADiskThatFillsMidMatchKeepsTheResultOnceThereIsRoom) {
             const std::string log = (folder / "game.dat").string();
             {
                 auto own = game.store.BeginTransaction();
-                TextFile::Replace(own, log, TextFile::ReadAll(log).value_or(""), game.run.console());
+                EXPECT_TRUE(TextFile::Replace(own, log, TextFile::ReadAll(log).value_or(""), game.run.console()));
             }
             EXPECT_TRUE(StepUntilTrouble(game, DataWriter::Trouble::DiskFull))
                 << "the writer says " << static_cast<int>(game.store.saveTrouble());

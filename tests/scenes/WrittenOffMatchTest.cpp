@@ -26,7 +26,7 @@ struct Launch {
     explicit Launch(const fs::path& folder) {
         store.SetWriteMode(DataWriter::Mode::Threaded);
         GameFiles::Register(store);
-        store.Open((folder / "prefs.db").string(), run.console());
+        EXPECT_TRUE(store.Open((folder / "prefs.db").string(), run.console()));
         run.engine().SetPersistentDataPath(folder.string());
         run.engine().random().Seed(3);
         run.console().SetCapacity(200);

@@ -22,7 +22,7 @@ using History = std::vector<ScoreData::Entry>;
 struct ScoreKeeperTest : testing::MatchFixture {
     void SetUp() override { StartTable(); }
     std::string path() const { return dataDir.string() + "/score.dat"; }
-    void Write(const History& h) { TextFile::ReplaceNow(path(), ScoreData(h).Serialize(), run.console()); }
+    void Write(const History& h) { ASSERT_TRUE(TextFile::ReplaceNow(path(), ScoreData(h).Serialize(), run.console())); }
     History Read() {
         auto bytes = TextFile::ReadAll(path());
         auto data = bytes ? ScoreData::Deserialize(*bytes) : std::nullopt;
@@ -72,7 +72,7 @@ TEST_F(ScoreKeeperTest, MissingFileIsLeftAloneAndADamagedOneIsKeptAside) {
     for (const char* damaged : {"not a record", "{\"class\":\"Other\",\"members\":{\"Scores\":[]}}",
                                 "{\"class\":\"ScoreData\",\"members\":{\"Scores\":[[\"x\",\"1\"]]}}"}) {
         SCOPED_TRACE(damaged);
-        TextFile::ReplaceNow(path(), damaged, run.console());
+        ASSERT_TRUE(TextFile::ReplaceNow(path(), damaged, run.console()));
         run.console().Clear();
         ScoreKeeper::Synchronize({"120", "100"});
         EXPECT_TRUE(run.console().HasErrors());
@@ -119,7 +119,7 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         switch (c.kind) {
-        case Kind::Bytes: TextFile::ReplaceNow(path(), c.bytes, run.console()); break;
+        case Kind::Bytes: ASSERT_TRUE(TextFile::ReplaceNow(path(), c.bytes, run.console())); break;
         case Kind::Folder: std::filesystem::create_directories(path() + "/inside"); break;
         case Kind::Fifo: ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0); break;
         case Kind::Link: std::filesystem::create_symlink(c.bytes, path()); break;

@@ -318,7 +318,7 @@ TEST_F(DesktopNotifierTest, AReminderWaitingForItsTimerIsLeftToItUnlessItFails) 
 TEST_F(DesktopNotifierTest, TheScheduleIsWrittenThroughTheDataWriter) {
     PreferencesStore store;
     store.RegisterDataFile(DesktopNotifier::kScheduleFile);  // as the game does at start
-    store.Open((dir / "prefs.db").string(), console);
+    ASSERT_TRUE(store.Open((dir / "prefs.db").string(), console));
     PlayerPrefs::Install install(store);
     {
         auto event = store.BeginTransaction();

@@ -71,9 +71,9 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
     };
     auto matchEnd = [&](PreferencesStore::Transaction& event) {
         PlayerPrefs::SetInt("money_in_acc", 9000);
-        TextFile::Replace(event, score, "after-history", console);
+        EXPECT_TRUE(TextFile::Replace(event, score, "after-history", console));
         PlayerPrefs::SetString("highest_score", "60");
-        TextFile::Replace(event, log, "You Win!\n220\n160\n", console);
+        EXPECT_TRUE(TextFile::Replace(event, log, "You Win!\n220\n160\n", console));
     };
     const std::vector<Case> cases = {
         {"event open", [&](auto& s) {
@@ -84,7 +84,7 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
         {"event committed", [&](auto& s) {
              auto event = s.BeginTransaction();
              matchEnd(event);
-             event.Commit();
+             (void)event.Commit();  // the kill comes next; the parent checks what landed
              raise(SIGKILL);
          }, true},
     };
@@ -176,12 +176,12 @@ TEST_F(DataWriterTest, ThreadedWritesKeepTheirOrderAndAreReadBackAtOnce) {
         const std::string text = "history " + std::to_string(i);
         ASSERT_TRUE(TextFile::Replace(event, score, text, console));
         ASSERT_EQ(TextFile::ReadAll(score), text);  // inside the event
-        event.Commit();
+        EXPECT_TRUE(event.Commit());
         ASSERT_EQ(TextFile::ReadAll(score), text);  // queued
         if (i == 100) {
             auto own = store.BeginTransaction();
             ASSERT_TRUE(TextFile::AppendLine(own, fresh, "7", console));
-            own.Commit();
+            EXPECT_TRUE(own.Commit());
             ASSERT_TRUE(TextFile::Exists(fresh));
             ASSERT_EQ(TextFile::ReadAllLines(fresh), std::vector<std::string>{"7"});
         }
@@ -312,7 +312,7 @@ TEST_F(DataWriterTest, AnEventThatCannotBeSavedLandsWithTheNext) {
     {
         auto event = store.BeginTransaction();
         store.SetInt("money_in_acc", 4200);
-        TextFile::Replace(event, score, "with the stake", console);
+        EXPECT_TRUE(TextFile::Replace(event, score, "with the stake", console));
         EXPECT_FALSE(event.Commit());
     }
     EXPECT_TRUE(console.HasErrors());
@@ -351,7 +351,7 @@ TEST_F(DataWriterTest, ARefusedSaveIsTriedAgainUntilItLandsAndSaysSoMeanwhile) {
     {
         auto event = store.BeginTransaction();
         store.SetInt("money_in_acc", 7000);
-        TextFile::Replace(event, log, "You Win!\n220\n160\n", console);
+        EXPECT_TRUE(TextFile::Replace(event, log, "You Win!\n220\n160\n", console));
     }
     const auto matchEnd = store.lastChange();
     ASSERT_TRUE(waitFor(DataWriter::Trouble::CannotWrite));
@@ -413,7 +413,7 @@ TEST_F(DataWriterTest, OnlyTheFourDataFilesBesideTheStoreJoinEvents) {
         ASSERT_TRUE(TextFile::Replace(event, dir.path() + name, "later", console));
         EXPECT_FALSE(std::filesystem::exists(dir.path() + name)) << name;
     }
-    event.Commit();
+    EXPECT_TRUE(event.Commit());
     for (const char* name : {"/score.dat", "/global.dat", "/avt.dat", "/game.dat"})
         EXPECT_EQ(test::ReadBytes(dir.path() + name), "later") << name;
 }
@@ -430,7 +430,7 @@ TEST_F(DataWriterTest, AStoreWithNoRegisteredFilesWritesEveryFileAtOnce) {
         ASSERT_TRUE(TextFile::Replace(event, bare.path() + name, "now", console));
         EXPECT_EQ(test::ReadBytes(bare.path() + name), "now") << name;
     }
-    event.Commit();
+    EXPECT_TRUE(event.Commit());
     EXPECT_EQ(PendingRows(bare.File("prefs.db")), 0);
 }
 

@@ -62,7 +62,7 @@ std::string Written(const TempDir& dir, const Rows& rows) {
         else if (const float* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
         else store.SetString(key, std::get<std::string>(value));
     }
-    batch.Commit();
+    EXPECT_TRUE(batch.Commit());
     store.Close();
     return test::ReadBytes(path);
 }

@@ -365,23 +365,23 @@ TEST_F(PreferencesStoreTest, ACrashLeavesEachBatchWholeOrAbsent) {
              {
                  auto inner = s.BeginTransaction();
                  writeBatch(s);
-                 inner.Commit();
+                 (void)inner.Commit();  // nested: it only ends the inner group
              }
              raise(SIGKILL);
          }, false},
         {"batch committed", [&](auto& s, auto&, auto&) {
              auto batch = s.BeginTransaction();
              writeBatch(s);
-             batch.Commit();
+             (void)batch.Commit();  // the kill comes next; the parent checks what landed
              raise(SIGKILL);
          }, true},
         {"a batch from before a reopen ends, the new one is open", [&](auto& s, auto& p, auto& c) {
              auto stale = s.BeginTransaction();
              s.Close();
-             s.Open(p, c);
+             (void)s.Open(p, c);  // the parent checks what the reopened store saved
              auto batch = s.BeginTransaction();
              s.SetInt("money_in_acc", 4200);
-             stale.Commit();
+             (void)stale.Commit();  // inert since the reopen: nothing to commit
              s.SetString("last_score", "310");
              s.DeleteKey("win_streak");
              raise(SIGKILL);

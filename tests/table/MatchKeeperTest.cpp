@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -170,6 +172,32 @@ TEST_F(MatchKeeperTest, ADamagedOrForeignSaveGoesAsideAndItsStakeComesBack) {
         const auto& lines = run.console().Lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text.find("could not be resumed") != std::string::npos; }));
     }
+}
+
+// A damaged save the disk will not copy (here: larger than a file may grow) is renamed aside
+// whole, never removed with its bytes lost, and its stake still comes back once.
+TEST_F(MatchKeeperTest, ADamagedSaveTheDiskWillNotCopyIsRenamedAsideWhole) {
+    const std::string damaged(64 * 1024, 'x');
+    std::ofstream(savePath(), std::ios::binary) << damaged;
+    P::SetMoney(1000);
+    P::SetStakeHeld(250);
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{4096, before.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails rather than kills
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string scene = Relaunch();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(scene, SceneCatalog::kStart);
+    EXPECT_EQ(P::GetMoney(), 1250);
+    EXPECT_EQ(P::GetStakeHeld(), 0);
+    EXPECT_FALSE(fs::exists(savePath()));
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dataDir))
+        if (e.path().filename().string().rfind("match.dat.damaged-", 0) == 0) kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(TextFile::ReadAll(kept.front()), damaged);
 }
 
 // A save the game cannot read pays back only a stake the record still holds, and that once:

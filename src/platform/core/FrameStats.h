@@ -22,7 +22,7 @@ public:
     std::vector<std::pair<std::string, Summary>> Summaries() const;
     // A header line, then one tab-separated line per scene and one for the whole run.
     std::string Describe() const;
-    bool Write(const std::string& path, Console& console) const;
+    [[nodiscard]] bool Write(const std::string& path, Console& console) const;
 
     // The value below which the share q of the samples lies (nearest rank).
     static double Percentile(std::vector<float> samples, double q);

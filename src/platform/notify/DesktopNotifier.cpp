@@ -181,7 +181,7 @@ void DesktopNotifier::Load() {
     }
 }
 
-bool DesktopNotifier::Save() {
+void DesktopNotifier::Save() {
     json doc;
     doc["nextId"] = nextId_;
     json channels = json::object();
@@ -201,7 +201,7 @@ bool DesktopNotifier::Save() {
     }
     doc["pending"] = pending;
     auto event = PlayerPrefs::BeginTransaction();  // the schedule as it stands, an event of its own
-    return TextFile::Replace(event, path_, doc.dump(2) + "\n", console_) && event.Commit();
+    (void)TextFile::Replace(event, path_, doc.dump(2) + "\n", console_);  // see Save's note; the event lands as it ends
 }
 
 void DesktopNotifier::RegisterChannel(const NotificationChannel& channel) {

@@ -80,7 +80,8 @@ public:
 
 private:
     void Load();
-    bool Save();
+    // A failed write logs why; the schedule stays in memory and is written whole at its next change.
+    void Save();
     Importance ImportanceOf(const std::string& channelId) const;
     // Helper thread: whether transient timers can be had, asked once.
     bool TimersAvailable(std::stop_token stop);

@@ -18,11 +18,11 @@ public:
 
     // Creates the folder when missing; false, with one error naming the folder and the reason,
     // when it cannot be made or is not a folder.
-    static bool Create(const std::string& dir, Console& console);
+    [[nodiscard]] static bool Create(const std::string& dir, Console& console);
 
     // Create, then proves the folder writable with a probe file. On failure logs one error
     // naming the folder and the reason.
-    static bool Ensure(const std::string& dir, Console& console);
+    [[nodiscard]] static bool Ensure(const std::string& dir, Console& console);
 };
 
 }  // namespace vaults

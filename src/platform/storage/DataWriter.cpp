@@ -129,7 +129,8 @@ void DataWriter::Stop() {
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
     // A change that failed is given one more chance before the file closes.
-    if (carry_ || !unwritten_.empty()) Save(carrySeq_, DurableEvent{});
+    // What fails again stays in carry_ and is logged as lost just below.
+    if (carry_ || !unwritten_.empty()) (void)Save(carrySeq_, DurableEvent{});
     if (carry_) {
         Log(Console::Level::Error, "Preference " + KeysOf(*carry_) + " could not be saved before closing; the change is lost");
         carry_.reset();
@@ -179,7 +180,8 @@ void DataWriter::Flush() {
         Queued held = std::move(*queued_);
         queued_.reset();
         lock.unlock();
-        Save(held.seq, std::move(held.event));
+        // A failed save logs itself and is kept in carry_, tried again at Stop.
+        (void)Save(held.seq, std::move(held.event));
         lock.lock();
     }
     idle_.wait(lock, [&] { return finished_ >= submitted_; });
@@ -231,10 +233,11 @@ void DataWriter::Run() {
         std::optional<Queued> next;
         next.swap(queued_);
         lock.unlock();
+        // A failed save logs itself, stays in carry_ and sets trouble(); this loop tries it again.
         if (next)
-            Save(next->seq, std::move(next->event));
+            (void)Save(next->seq, std::move(next->event));
         else
-            Save(carrySeq_, DurableEvent{});
+            (void)Save(carrySeq_, DurableEvent{});
     }
 }
 

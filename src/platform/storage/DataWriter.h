@@ -74,7 +74,7 @@ public:
     // Queues the event (threaded) or saves it now (synchronous). False only when a synchronous
     // save failed: the event then stays in memory and is tried again with the next one. A queued
     // event still waiting for the worker takes this one in, and both land as one.
-    bool Submit(DurableEvent event);
+    [[nodiscard]] bool Submit(DurableEvent event);
     // Returns once every submitted event has been saved or has failed.
     void Flush();
     // What a data file holds once the submitted events have landed; nullopt when none of them
@@ -118,10 +118,8 @@ private:
         std::optional<std::string> bytes;
     };
 
-    bool Save(std::uint64_t seq, DurableEvent event);  // worker side (or caller, synchronous)
-    // Writes again the files of saved events that could not be written; true when none is left.
-    bool RetryFiles();
-    bool CommitRecord(const DurableEvent& event, std::string& error, int& rc);
+    [[nodiscard]] bool Save(std::uint64_t seq, DurableEvent event);  // worker side (or caller, synchronous)
+    [[nodiscard]] bool CommitRecord(const DurableEvent& event, std::string& error, int& rc);
     Trouble TroubleOf(int sqliteRc) const;
     void SetTrouble(Trouble trouble);
     void DropPending(const std::vector<std::string>& names);

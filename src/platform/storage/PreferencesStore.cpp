@@ -41,14 +41,15 @@ PreferencesStore::Transaction::Transaction(Transaction&& other) noexcept : store
 
 PreferencesStore::Transaction& PreferencesStore::Transaction::operator=(Transaction&& other) noexcept {
     if (this != &other) {
-        Commit();
+        (void)Commit();  // a failed save is logged by the writer and kept to be tried again
         store_ = std::move(other.store_);
         other.store_.reset();
     }
     return *this;
 }
 
-PreferencesStore::Transaction::~Transaction() { Commit(); }
+// A group left to its scope: a failed save is logged by the writer and kept to be tried again.
+PreferencesStore::Transaction::~Transaction() { (void)Commit(); }
 
 bool PreferencesStore::Transaction::Commit() {
     const auto store = store_.lock();
@@ -475,7 +476,7 @@ void PreferencesStore::DeleteAll() {
         open_->clearRecord = true;
         return;
     }
-    SubmitEvent(std::move(event));
+    (void)SubmitEvent(std::move(event));  // the setters report nothing: a failure is logged and kept in memory
 }
 
 void PreferencesStore::Store(std::string_view key, Value value) {
@@ -497,7 +498,7 @@ void PreferencesStore::Persist(std::string_view key, const Value* value) {
     }
     DurableEvent event;
     event.rows.emplace(std::string(key), std::move(row));
-    SubmitEvent(std::move(event));
+    (void)SubmitEvent(std::move(event));  // the setters report nothing: a failure is logged and kept in memory
 }
 
 bool PreferencesStore::SubmitEvent(DurableEvent event) {

@@ -40,7 +40,7 @@ public:
         ~Transaction();
 
         // Ends this group now; commits if it is the outermost. False if a synchronous commit failed.
-        bool Commit();
+        [[nodiscard]] bool Commit();
         // The store whose event this group belongs to; nullptr once it has ended or the store has gone.
         PreferencesStore* store() const;
 
@@ -79,7 +79,7 @@ public:
     // Loads the file at dbPath, creating it when missing. A damaged or foreign file is
     // moved aside and a fresh one started. False only when no file could be used at all;
     // the store then keeps working from memory.
-    bool Open(const std::string& dbPath, Console& console);
+    [[nodiscard]] bool Open(const std::string& dbPath, Console& console);
     // Memory only, nothing saved (tests, and play without a data folder); lines go to console if given.
     void OpenInMemory(Console* console = nullptr);
     // Saves every queued event, checkpoints and closes the file; the values stay readable from memory.
@@ -112,8 +112,8 @@ public:
     // name as appended to the folder.
     bool OwnsDataFile(std::string_view path, std::string* name = nullptr) const;
     // Replaces or removes a data file as part of the open Transaction, or as an event of its own.
-    bool WriteDataFile(std::string_view name, std::string_view bytes);
-    bool RemoveDataFile(std::string_view name);
+    [[nodiscard]] bool WriteDataFile(std::string_view name, std::string_view bytes);
+    [[nodiscard]] bool RemoveDataFile(std::string_view name);
     // What a data file holds with the writes not yet on disk: nullopt when none touches it, an
     // empty inner value when it is being removed.
     std::optional<std::optional<std::string>> PendingDataFile(std::string_view name) const;
@@ -167,8 +167,8 @@ private:
     void Persist(std::string_view key, const Value* value);
     // Finishes what a kill interrupted and starts the writer, once the file is open.
     void StartWriter();
-    bool SubmitEvent(DurableEvent event);
-    bool EndTransaction();
+    [[nodiscard]] bool SubmitEvent(DurableEvent event);
+    [[nodiscard]] bool EndTransaction();
     void Error(const std::string& text) const;
     void Warning(const std::string& text) const;
     void Alert(const std::string& text) const;  // a warning a person has to act on

@@ -18,17 +18,17 @@ class TextFile {
 public:
     // Replaces a data file of event's store as part of event. A path the store keeps no events
     // for (it holds no file, or the name is not one of its data files) is replaced now.
-    static bool Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content,
+    [[nodiscard]] static bool Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content,
                         Console& console);
     // Removes a data file as part of event; any other file at once.
-    static bool Remove(PreferencesStore::Transaction& event, const std::string& path, Console& console);
+    [[nodiscard]] static bool Remove(PreferencesStore::Transaction& event, const std::string& path, Console& console);
     // A data file replaced whole with the line added, as part of event; any other file as AppendLine.
-    static bool AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line,
+    [[nodiscard]] static bool AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line,
                            Console& console);
 
     // Writes a temporary file beside the target, syncs it, renames it over the target and
     // syncs the folder, at once and outside any event. A folder in the way is kept aside.
-    static bool ReplaceNow(const std::string& path, std::string_view content, Console& console);
+    [[nodiscard]] static bool ReplaceNow(const std::string& path, std::string_view content, Console& console);
 
     // nullopt when the file cannot be read. Lines lose "\n" and a trailing "\r"; a last
     // line without a line end still counts; a leading UTF-8 BOM is skipped.
@@ -39,7 +39,7 @@ public:
     static std::optional<std::string> ReadAll(const std::string& path, Console* console = nullptr);
 
     // Adds one line and its "\n" and syncs, at once; a torn last line from an earlier crash is ended first.
-    static bool AppendLine(const std::string& path, std::string_view line, Console& console);
+    [[nodiscard]] static bool AppendLine(const std::string& path, std::string_view line, Console& console);
 
     // True when the path names anything at all, a dangling or looping symbolic link included: a
     // file that is there but cannot be read is damage, never a first launch.
@@ -56,7 +56,7 @@ public:
     // Puts content in place of a damaged file (or folder, FIFO, ...) and keeps the damaged one
     // under the MoveAside name, in one atomic exchange where the file system allows it, so the
     // path never goes missing in between.
-    static bool ReplaceDamaged(const std::string& path, std::string_view content, Console& console,
+    [[nodiscard]] static bool ReplaceDamaged(const std::string& path, std::string_view content, Console& console,
                                std::string* asidePath = nullptr);
 
     // The name MoveAside would give a damaged file now: path + ".damaged-YYYYMMDD-HHMMSS[-N]".
