@@ -2,9 +2,9 @@
 
 #include "platform/core/Engine.h"
 #include "platform/storage/TextFile.h"
+#include "profile/FirstRunRecord.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "profile/RecordRepair.h"
-#include "profile/RewardClock.h"
 #include "ranking/ScoreboardFile.h"
 #include "scores/ScoreData.h"
 #include "scores/ScoreKeeper.h"
@@ -74,27 +74,9 @@ bool Init::CreateGlobalScores(PreferencesStore::Transaction& event) {
 bool Init::SetPlayerPrefs() {
     // All of the first-run record lands, or none of it.
     auto transaction = P::BeginTransaction();
-    P::SetMasterVolume(1.0f);
-    P::SetSfxVolume(1.0f);
-    P::SetPosted(0);
-    P::SetCounter(0);
-    std::string name = "player";
-    name += std::to_string(GetRandomNumber(0, 9999));
-    P::SetName(name);
-    P::SetDealerName(GetRandomName());
-    P::SetPlayerLevel(1);
-    P::SetAvatar(0);
-    P::SetDealerAvatar(d_av);
-    P::SetGamesWon(0);
-    P::SetGamesLost(0);
-    P::SetGamesPlayed(0);
-    P::SetSuccessRate(100);
-    P::SetMoney(5000);
-    P::SetGold(80);
-    P::SetHighestScore("0");
-    const std::string date = RewardClock::Today(engine().clock().Now());
-    console().Log("DATE : " + date);
-    P::SetNextRewardDate(date);
+    FirstRunRecord::Write(*this);
+    // Read back from the record: inside the open batch nothing has logged since the date was set.
+    console().Log("DATE : " + P::GetNextRewardDate());
     return transaction.Commit();
 }
 
