@@ -212,8 +212,9 @@ std::optional<MatchSave> MatchSave::Decode(std::string_view bytes, std::string* 
     s.board = r.Cards("board");
     s.playerVault = r.Cards("playerVault");
     s.dealerVault = r.Cards("dealerVault");
-    s.undoPrice = r.Number<int>("undo", 2, 1 << 30);
-    if (r.ok() && (s.undoPrice & (s.undoPrice - 1)) != 0) r.Fail("an undo price that doubling from 2 never reaches");
+    s.undoPrice = r.Number<int>("undo", rules::UndoPrice::kFirst, rules::UndoPrice::LastGrown());
+    if (r.ok() && !rules::UndoPrice::Grown(s.undoPrice))
+        r.Fail("an undo price that doubling from " + std::to_string(rules::UndoPrice::kFirst) + " never reaches");
     const auto restarts = r.Words("restarts");
     if (r.ok() && restarts.size() != 2) r.Fail("\"restarts\" needs two values");
     if (r.ok()) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Random.h"
 #include "rules/core/GameStates.h"
+#include "rules/core/UndoPrice.h"
 
 namespace vaults {
 
@@ -22,7 +23,7 @@ struct MatchSave {
     GameStates turn = GameStates::PlayerTurn;  // the side to draw and move next; the player's for a fresh deal
     std::vector<int> deck;                     // element 0 is drawn next
     std::vector<int> playerHand, dealerHand, board, playerVault, dealerVault;
-    int undoPrice = 2;
+    int undoPrice = rules::UndoPrice::kFirst;
     int playerRestartWins = 0;  // the restart counter, "you - dealer"
     int dealerRestartWins = 0;
     int stake = 0;

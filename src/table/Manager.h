@@ -20,6 +20,7 @@
 #include "platform/storage/PreferencesStore.h"
 #include "rules/MatchController.h"
 #include "rules/MatchResults.h"
+#include "rules/core/UndoPrice.h"
 
 namespace vaults {
 
@@ -49,7 +50,7 @@ public:
     Button* dvp_btn = nullptr;
     const Sprite* trans = nullptr;
 
-    static constexpr int kFirstUndoPrice = 2;  // every match starts the undo at this price
+    static constexpr int kFirstUndoPrice = rules::UndoPrice::kFirst;  // every match starts the undo at this price
     int goldNeeded = kFirstUndoPrice;
     Hands* Hand = nullptr;
     Game* game = nullptr;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "menus/MusicManager.h"
@@ -14,6 +13,7 @@
 #include "profile/record/Saturating.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
+#include "rules/core/UndoPrice.h"
 #include "table/Manager.h"
 #include "table/MatchKeeper.h"
 
@@ -112,8 +112,8 @@ void Undo::UndoDraw() {
         // The gold, the card back under the deck and the dearer next undo land as one change.
         auto paid = PlayerPrefsManager::BeginTransaction();
         UndoPop();
-        // Held to the int range: a price wrapped negative would pay the player for an undo.
-        manager->goldNeeded = Saturating::Add(manager->goldNeeded, std::int64_t{manager->goldNeeded} * (kPriceGrowth - 1), "undo price");
+        // Held where rules::UndoPrice::Next holds it, with the record's line when it is.
+        manager->goldNeeded = Saturating::Add(manager->goldNeeded, rules::UndoPrice::Rise(manager->goldNeeded), "undo price");
         MatchKeeper::Save(*manager, MatchSave::Phase::InPlay);
     }
     manager->game->Pop();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/WallClock.h"
+#include "rules/core/UndoPrice.h"
 
 namespace vaults {
 
@@ -42,7 +43,7 @@ public:
     void Cancel();
 
     static constexpr float kStep = 0.015f;
-    static constexpr int kPriceGrowth = 2;  // each undo bought multiplies the next one's price
+    static constexpr int kPriceGrowth = rules::UndoPrice::kGrowth;  // each undo bought multiplies the next one's price
     static constexpr float kDimmed = 0.4f;  // brightness and opacity of a control that would refuse
 
 private:

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "rules/core/Piles.h"
 #include "rules/core/Scoring.h"
 #include "rules/core/TurnRules.h"
+#include "rules/core/UndoPrice.h"
 
 namespace vaults {
 namespace {
@@ -203,6 +205,21 @@ TEST_F(Table, CardPointsAndTheResult) {
     };
     for (const Case& c : {Case{1, 3, 33}, Case{2, 3, 67}, Case{1, 8, 12}, Case{3, 8, 38}, Case{0, 4, 0}, Case{5, 5, 100}})
         EXPECT_EQ(rules::SuccessRate(c.won, c.played), c.rate) << c.won << " of " << c.played;
+}
+
+TEST(UndoPriceTest, DoublesFromTwoAndHoldsAtTheTopOfTheRange) {
+    using rules::UndoPrice;
+    constexpr int kTop = std::numeric_limits<int>::max();
+    std::vector<int> chain;
+    for (int p = UndoPrice::kFirst; chain.size() < 32; p = UndoPrice::Next(p)) chain.push_back(p);
+    for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(chain[i], 2 << i) << i;
+    EXPECT_EQ(chain[30], kTop);  // 2^30 doubled passes the range: held, never wrapped
+    EXPECT_EQ(chain[31], kTop);
+    EXPECT_EQ(UndoPrice::LastGrown(), 1 << 30);
+
+    // A save holds only a price the doubling reaches.
+    for (const int price : {2, 4, 1024, 1 << 30}) EXPECT_TRUE(UndoPrice::Grown(price)) << price;
+    for (const int price : {-2, 0, 1, 3, 6, (1 << 30) + 2, kTop}) EXPECT_FALSE(UndoPrice::Grown(price)) << price;
 }
 
 }  // namespace
