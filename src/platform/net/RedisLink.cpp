@@ -3,9 +3,6 @@
 #include <arpa/inet.h>
 #include <hiredis/hiredis.h>
 #include <netdb.h>
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/net/OpenSslLibrary.h"
 #include "platform/net/TlsContext.h"
 
 namespace vaults {
@@ -105,21 +103,23 @@ void Waker::Clear() const {
 }
 
 void RedisLink::ReaderFree::operator()(redisReader* r) const { redisReaderFree(r); }
-void RedisLink::SslFree::operator()(ssl_st* s) const { SSL_free(s); }
 
 RedisLink::RedisLink() = default;
 
 RedisLink::~RedisLink() { Close(); }
 
+const OpenSslLibrary& RedisLink::Ssl() const { return tls_->openssl(); }
+
 void RedisLink::UseTls(std::shared_ptr<const TlsContext> context, std::string serverName) {
+    Close();  // a session in progress belongs to the context it began with
     tls_ = std::move(context);
     serverName_ = std::move(serverName);
 }
 
 void RedisLink::Close() {
-    if (ssl_ && fd_ >= 0 && SSL_is_init_finished(ssl_.get())) {
+    if (ssl_ && fd_ >= 0 && Ssl().SSL_is_init_finished(ssl_.get())) {
         // The goodbye goes out if the socket takes it at once; the server copes without it.
-        SSL_shutdown(ssl_.get());
+        Ssl().SSL_shutdown(ssl_.get());
         TakeTlsOutput();
         if (!rawOut_.empty()) {
             [[maybe_unused]] const auto n = ::send(fd_, rawOut_.data(), rawOut_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -131,7 +131,7 @@ void RedisLink::Close() {
 void RedisLink::Drop() {
     ssl_.reset();
     tlsIn_ = tlsOut_ = nullptr;
-    ERR_clear_error();
+    if (tls_) Ssl().ERR_clear_error();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     reader_.reset();
@@ -147,8 +147,8 @@ bool RedisLink::Fail(std::string reason) {
 
 void RedisLink::TakeTlsOutput() {
     char buf[16 * 1024];
-    while (tlsOut_ && BIO_ctrl_pending(tlsOut_) > 0) {
-        const int n = BIO_read(tlsOut_, buf, sizeof buf);
+    while (tlsOut_ && Ssl().BIO_ctrl_pending(tlsOut_) > 0) {
+        const int n = Ssl().BIO_read(tlsOut_, buf, sizeof buf);
         if (n <= 0) break;
         rawOut_.append(buf, static_cast<std::size_t>(n));
     }
@@ -180,58 +180,61 @@ bool RedisLink::SendAll(std::string& buf, Deadline deadline) {
 }
 
 std::string RedisLink::PeerAlert() {
-    if (!ssl_ || !SSL_is_init_finished(ssl_.get())) return {};
+    if (!ssl_ || !Ssl().SSL_is_init_finished(ssl_.get())) return {};
     char buf[16 * 1024];
     for (;;) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
         if (n <= 0) break;
-        BIO_write(tlsIn_, buf, static_cast<int>(n));
+        Ssl().BIO_write(tlsIn_, buf, static_cast<int>(n));
     }
-    ERR_clear_error();
-    while (SSL_read(ssl_.get(), buf, sizeof buf) > 0) {
+    Ssl().ERR_clear_error();
+    while (Ssl().SSL_read(ssl_.get(), buf, sizeof buf) > 0) {
     }
-    return ERR_peek_error() ? TlsContext::TakeErrors() : std::string();
+    return Ssl().ERR_peek_error() ? tls_->TakeErrors() : std::string();
 }
 
 bool RedisLink::Handshake(const std::string& label, Deadline deadline) {
-    ERR_clear_error();
-    ssl_.reset(SSL_new(tls_->get()));
-    BIO* in = BIO_new(BIO_s_mem());
-    BIO* out = BIO_new(BIO_s_mem());
+    const OpenSslLibrary& ssl = Ssl();
+    ssl.ERR_clear_error();
+    ssl_ = std::unique_ptr<ssl_st, SslFree>(ssl.SSL_new(tls_->get()), SslFree{ssl.SSL_free});
+    BIO* in = ssl.BIO_new(ssl.BIO_s_mem());
+    BIO* out = ssl.BIO_new(ssl.BIO_s_mem());
     if (!ssl_ || !in || !out) {
-        BIO_free(in);
-        BIO_free(out);
-        return Fail("TLS: cannot set up a connection: " + TlsContext::TakeErrors());
+        ssl.BIO_free(in);
+        ssl.BIO_free(out);
+        return Fail("TLS: cannot set up a connection: " + tls_->TakeErrors());
     }
-    BIO_set_mem_eof_return(in, -1);  // an empty buffer means "wait for the socket", not the end
-    SSL_set_bio(ssl_.get(), in, out);
+    // BIO_set_mem_eof_return: an empty buffer means "wait for the socket", not the end.
+    ssl.BIO_ctrl(in, BIO_C_SET_BUF_MEM_EOF_RETURN, -1, nullptr);
+    ssl.SSL_set_bio(ssl_.get(), in, out);
     tlsIn_ = in;
     tlsOut_ = out;
-    SSL_set_connect_state(ssl_.get());
+    ssl.SSL_set_connect_state(ssl_.get());
     const std::string& name = serverName_;
     if (IsIpAddress(name)) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_.get()), name.c_str());
+        ssl.X509_VERIFY_PARAM_set1_ip_asc(ssl.SSL_get0_param(ssl_.get()), name.c_str());
     } else {
-        SSL_set_tlsext_host_name(ssl_.get(), name.c_str());
-        SSL_set_hostflags(ssl_.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        SSL_set1_host(ssl_.get(), name.c_str());
+        // SSL_set_tlsext_host_name
+        ssl.SSL_ctrl(ssl_.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(name.c_str()));
+        ssl.SSL_set_hostflags(ssl_.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        ssl.SSL_set1_host(ssl_.get(), name.c_str());
     }
     const std::string failed = "TLS handshake with " + label + " failed: ";
     bool first = true;
     for (;;) {
-        const int r = SSL_do_handshake(ssl_.get());
+        const int r = ssl.SSL_do_handshake(ssl_.get());
         TakeTlsOutput();
         if (!rawOut_.empty() && !SendAll(rawOut_, deadline)) return Fail(failed + error_);
         if (r == 1) return true;
-        const int e = SSL_get_error(ssl_.get(), r);
+        const int e = ssl.SSL_get_error(ssl_.get(), r);
         if (e != SSL_ERROR_WANT_READ) {
-            const long verify = SSL_get_verify_result(ssl_.get());
+            const long verify = ssl.SSL_get_verify_result(ssl_.get());
             if (verify != X509_V_OK) {
                 const bool misnamed = verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH;
-                return Fail(failed + "the server's certificate was refused: " + X509_verify_cert_error_string(verify) +
+                return Fail(failed + "the server's certificate was refused: " + ssl.X509_verify_cert_error_string(verify) +
                             (misnamed ? " (it does not name " + name + ")" : std::string()));
             }
-            return Fail(failed + TlsContext::TakeErrors());
+            return Fail(failed + tls_->TakeErrors());
         }
         const Wait w = WaitFor(Io::Readable, deadline);
         if (w == Wait::Woken) return Fail("interrupted");
@@ -249,7 +252,7 @@ bool RedisLink::Handshake(const std::string& label, Deadline deadline) {
         if (first && !LooksLikeTls(static_cast<unsigned char>(buf[0])))
             return Fail(failed + "the server answered in plain text; is its port a TLS port?");
         first = false;
-        BIO_write(tlsIn_, buf, static_cast<int>(n));
+        ssl.BIO_write(tlsIn_, buf, static_cast<int>(n));
     }
 }
 
@@ -360,9 +363,9 @@ bool RedisLink::Flush(Deadline deadline) {
     if (!connected()) return Fail(error_.empty() ? "not connected" : error_);
     if (!ssl_) return SendAll(out_, deadline);
     // Into the memory buffer, which takes it whole; the socket then gets it as it can.
-    ERR_clear_error();  // a failure's reason is then its own, not one left on this thread before
-    if (!out_.empty() && SSL_write(ssl_.get(), out_.data(), static_cast<int>(out_.size())) <= 0)
-        return Fail("TLS: " + TlsContext::TakeErrors());
+    Ssl().ERR_clear_error();  // a failure's reason is then its own, not one left on this thread before
+    if (!out_.empty() && Ssl().SSL_write(ssl_.get(), out_.data(), static_cast<int>(out_.size())) <= 0)
+        return Fail("TLS: " + tls_->TakeErrors());
     out_.clear();
     TakeTlsOutput();
     return SendAll(rawOut_, deadline);
@@ -374,7 +377,7 @@ bool RedisLink::ReceiveTls() {
     for (;;) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n > 0) {
-            BIO_write(tlsIn_, buf, static_cast<int>(n));
+            Ssl().BIO_write(tlsIn_, buf, static_cast<int>(n));
             if (static_cast<std::size_t>(n) < sizeof buf) break;
             continue;
         }
@@ -386,18 +389,18 @@ bool RedisLink::ReceiveTls() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         return Fail("connection lost: " + Reason(errno));
     }
-    ERR_clear_error();
+    Ssl().ERR_clear_error();
     for (;;) {
-        const int n = SSL_read(ssl_.get(), buf, sizeof buf);
+        const int n = Ssl().SSL_read(ssl_.get(), buf, sizeof buf);
         if (n > 0) {
             if (redisReaderFeed(reader_.get(), buf, static_cast<std::size_t>(n)) != REDIS_OK)
                 return Fail("out of memory reading a reply");
             continue;
         }
-        const int e = SSL_get_error(ssl_.get(), n);
+        const int e = Ssl().SSL_get_error(ssl_.get(), n);
         if (e == SSL_ERROR_WANT_READ) break;
         if (e == SSL_ERROR_ZERO_RETURN) return Fail("connection closed by the server");
-        return Fail("TLS: " + TlsContext::TakeErrors());
+        return Fail("TLS: " + tls_->TakeErrors());
     }
     // A key update wants an answer: it goes out if the socket takes it at once, else with the next command.
     TakeTlsOutput();
@@ -450,7 +453,7 @@ std::optional<RedisReply> RedisLink::Poll() {
 
 RedisLink::Wait RedisLink::WaitReadable(Deadline deadline, const Waker* extra) {
     if (!connected()) return Wait::Failed;
-    if (ssl_ && SSL_has_pending(ssl_.get())) return Wait::Ready;
+    if (ssl_ && Ssl().SSL_has_pending(ssl_.get())) return Wait::Ready;
     return WaitFor(Io::Readable, deadline, extra);
 }
 

@@ -15,6 +15,7 @@ struct bio_st;
 
 namespace vaults {
 
+class OpenSslLibrary;
 class TlsContext;
 
 // Wakes a thread waiting in a RedisLink, from any thread. Stays raised until Clear.
@@ -116,6 +117,8 @@ private:
     bool Handshake(const std::string& label, Deadline deadline);
     // Sends all of buf, waiting while the socket is full; clears it.
     bool SendAll(std::string& buf, Deadline deadline);
+    // The loaded OpenSSL of the TLS context; only while there is one.
+    const OpenSslLibrary& Ssl() const;
     // The reason of a TLS alert the server sent, if it sent one; empty otherwise.
     std::string PeerAlert();
     // What TLS wrote for the socket, moved to tlsOut_.
@@ -125,7 +128,8 @@ private:
         void operator()(redisReader* r) const;
     };
     struct SslFree {
-        void operator()(ssl_st* s) const;
+        void (*free)(ssl_st*);  // the loaded library's SSL_free
+        void operator()(ssl_st* s) const { free(s); }
     };
 
     int fd_ = -1;

@@ -8,6 +8,8 @@ struct ssl_ctx_st;
 
 namespace vaults {
 
+class OpenSslLibrary;
+
 // What every TLS connection to the server shares: the CAs its certificate must come from, and
 // the client certificate, if any. Reads files: build it off the main loop.
 class TlsContext {
@@ -19,12 +21,15 @@ public:
     TlsContext& operator=(const TlsContext&) = delete;
 
     ssl_ctx_st* get() const { return ctx_; }
+    // The loaded library, for the connections made with this context.
+    const OpenSslLibrary& openssl() const { return *lib_; }
 
     // The OpenSSL errors queued on this thread, as one line; clears them.
-    static std::string TakeErrors();
+    std::string TakeErrors() const;
 
 private:
-    explicit TlsContext(ssl_ctx_st* ctx) : ctx_(ctx) {}
+    TlsContext(std::shared_ptr<const OpenSslLibrary> lib, ssl_ctx_st* ctx) : lib_(std::move(lib)), ctx_(ctx) {}
+    std::shared_ptr<const OpenSslLibrary> lib_;
     ssl_ctx_st* ctx_;
 };
 
