@@ -40,7 +40,8 @@ std::shared_ptr<const TlsContext> TlsContext::Create(const TlsSettings& settings
     const bool cas = settings.caFile.empty() ? ssl.SSL_CTX_set_default_verify_paths(raw) == 1
                                              : ssl.SSL_CTX_load_verify_locations(raw, settings.caFile.c_str(), nullptr) == 1;
     if (!cas) {
-        error = "TLS: cannot read the CA file " + (settings.caFile.empty() ? std::string("of the system") : settings.caFile) + ": " + ctx->TakeErrors();
+        error = "TLS: cannot read the CA file " + (settings.caFile.empty() ? std::string("of the system") : settings.caFile) + ": " +
+                ctx->TakeErrors();
         return nullptr;
     }
     if (settings.certFile.empty() != settings.keyFile.empty()) {
@@ -52,8 +53,10 @@ std::shared_ptr<const TlsContext> TlsContext::Create(const TlsSettings& settings
             error = "TLS: cannot read the client certificate " + settings.certFile + ": " + ctx->TakeErrors();
             return nullptr;
         }
-        if (ssl.SSL_CTX_use_PrivateKey_file(raw, settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 || ssl.SSL_CTX_check_private_key(raw) != 1) {
-            error = "TLS: cannot use the client key " + settings.keyFile + " (an unencrypted PEM key of the certificate): " + ctx->TakeErrors();
+        if (ssl.SSL_CTX_use_PrivateKey_file(raw, settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            ssl.SSL_CTX_check_private_key(raw) != 1) {
+            error =
+                "TLS: cannot use the client key " + settings.keyFile + " (an unencrypted PEM key of the certificate): " + ctx->TakeErrors();
             return nullptr;
         }
     }
