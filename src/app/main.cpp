@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <memory>
 #include <optional>
@@ -312,6 +313,133 @@ int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl, F
     return 0;
 }
 
+// What a launch settles before it has a backend.
+struct Launch {
+    const CommandLine& cl;
+    const std::string& data;
+    LogFile& log;
+    Console::Echo echo;
+    const std::string& assets;
+    PreferencesStore& store;
+};
+
+// A run on an engine whose backend is up, alike with a window and without: the console to the log,
+// the record open until the run ends, seed, clock and the first scene. `play` runs the frames.
+int Play(Engine& engine, const Launch& launch, const std::function<int(FrameStats*)>& play) {
+    const CommandLine& cl = launch.cl;
+    RouteConsole(engine.console(), launch.log, launch.echo, false);
+    engine.resources().SetRoot(launch.assets);
+    engine.SetPersistentDataPath(launch.data);
+    (void)launch.store.Open(launch.data + "/prefs.db", engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
+    const ClosesAtEnd closes(launch.store);
+    PlayerPrefs::Install install(launch.store);
+    const RankingAtEnd ranking(engine);
+    if (cl.seed) engine.random().Seed(*cl.seed);
+    SetClock(engine, cl);
+    const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
+    if (!engine.LoadSceneNow(firstScene)) return 2;
+    FrameStats stats;
+    FrameStats* recording = cl.frameStats.empty() ? nullptr : &stats;
+    int code = play(recording);
+    // Figures asked for and not written fail the run, which otherwise says nothing of them.
+    if (recording && code != ScriptRunner::kBadScript && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
+    return code;
+}
+
+int PlayHeadless(const Launch& launch) {
+    HeadlessRunner runner(SceneCatalog::RegisterAll);
+    if (launch.cl.windowWidth > 0) runner.backend().SetWindowSize(launch.cl.windowWidth, launch.cl.windowHeight);
+    return Play(runner.engine(), launch,
+                [&](FrameStats* recording) { return RunHeadless(runner.engine(), runner, launch.cl, recording); });
+}
+
+#ifdef VAULTS_HAVE_SDL
+// The size asked for, whatever the last launch left: tests and benchmarks rely on it; else the last launch's place.
+SdlOptions WindowOptions(const CommandLine& cl, const std::string& assets, const std::string& data, Console& bootLog) {
+    SdlOptions options;
+    options.assetsDir = assets;
+    options.appId = VAULTS_APP_ID;
+    options.iconPath = WindowIcon(assets);
+    if (cl.windowWidth > 0) {
+        options.width = cl.windowWidth;
+        options.height = cl.windowHeight;
+    } else {
+        const WindowPlacement last = WindowPlacement::Read(data, bootLog);
+        if (last.size) {
+            options.width = last.size->width;
+            options.height = last.size->height;
+        }
+        if (last.position) {
+            options.positioned = true;
+            options.x = last.position->x;
+            options.y = last.position->y;
+        }
+        options.fullscreen = last.fullscreen.value_or(false);
+        options.fitToDisplay = true;  // a desktop shorter than the window would cut the table off
+    }
+    if (cl.windowPos) {
+        options.positioned = true;
+        options.x = cl.windowPos->first;
+        options.y = cl.windowPos->second;
+    }
+    return options;
+}
+
+// Off the frame loop now: the window's place for the next launch.
+void KeepPlacement(SdlBackend& backend, const std::string& data, Console& console) {
+    const SdlPlacement placed = backend.Placement();
+    WindowPlacement next;
+    if (placed.width > 0 && placed.height > 0) {
+        next.size = WindowPlacement::Size{placed.width, placed.height};
+        next.position = WindowPlacement::Point{placed.x, placed.y};
+    }
+    next.fullscreen = placed.fullscreen;
+    (void)next.Write(data, console);  // a failure logs itself; the next launch opens at the first size
+}
+
+// The script's frames on the window, each timed for --frame-stats when it is asked for.
+int RunScriptInWindow(Engine& engine, SdlBackend& backend, ScriptRunner& script, FrameStats* recording) {
+    script.SetPointer([&](float x, float y, bool finger) { backend.PushTap(x, y, finger); });
+    script.SetKeyboard([&](Key key) { backend.PushKey(key); });
+    return script.Run(engine, [&](float dt) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step(dt);
+        engine.Render();
+        if (recording && engine.activeScene())
+            recording->Record(engine.activeScene()->name(),
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                              !backend.lastPresentSkipped());
+    }, [&](const std::string& path) { return backend.SaveScreenshot(path); });
+}
+
+int PlayInWindow(const Launch& launch, Console& bootLog, std::chrono::steady_clock::time_point processStart) {
+    const CommandLine& cl = launch.cl;
+    auto backend = SdlBackend::Create(WindowOptions(cl, launch.assets, launch.data, bootLog), bootLog);
+    if (!backend) {
+        std::fprintf(stderr, "vaults: no window could be opened; try --headless\n");
+        return 1;
+    }
+    Engine engine(*backend);
+    backend->Attach(engine);
+    UiInput::Install(engine);
+    SceneCatalog::RegisterAll(engine);
+    return Play(engine, launch, [&](FrameStats* recording) {
+        int code = 0;
+        if (!cl.scriptPath.empty()) {
+            auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
+            if (!script) return ScriptRunner::kBadScript;
+            code = RunScriptInWindow(engine, *backend, *script, recording);
+        } else {
+            DesktopLoop loop(processStart);
+            loop.SetFrameStats(recording);
+            code = loop.Run(engine, *backend);
+        }
+        KeepPlacement(*backend, launch.data, engine.console());
+        return code;
+    });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,112 +465,13 @@ int main(int argc, char** argv) {
     RouteConsole(bootLog, log, echo, true);
     const std::string assets = AssetsDir(argv[0], bootLog);
     bootLog.Log("Assets: " + assets);
-    const std::string firstScene = cl.scene.empty() ? SceneCatalog::kSplash : cl.scene;
     PreferencesStore store;
     store.SetWriteMode(WriteMode());
     GameFiles::Register(store);
-
+    const Launch launch{cl, data, log, echo, assets, store};
 #ifdef VAULTS_HAVE_SDL
-    if (!cl.headless) {
-        SdlOptions options;
-        options.assetsDir = assets;
-        options.appId = VAULTS_APP_ID;
-        options.iconPath = WindowIcon(assets);
-        if (cl.windowWidth > 0) {
-            // The size asked for, whatever the last launch left: tests and benchmarks rely on it.
-            options.width = cl.windowWidth;
-            options.height = cl.windowHeight;
-        } else {
-            const WindowPlacement last = WindowPlacement::Read(data, bootLog);
-            if (last.size) {
-                options.width = last.size->width;
-                options.height = last.size->height;
-            }
-            if (last.position) {
-                options.positioned = true;
-                options.x = last.position->x;
-                options.y = last.position->y;
-            }
-            options.fullscreen = last.fullscreen.value_or(false);
-            options.fitToDisplay = true;  // a desktop shorter than the window would cut the table off
-        }
-        if (cl.windowPos) {
-            options.positioned = true;
-            options.x = cl.windowPos->first;
-            options.y = cl.windowPos->second;
-        }
-        auto backend = SdlBackend::Create(options, bootLog);
-        if (!backend) {
-            std::fprintf(stderr, "vaults: no window could be opened; try --headless\n");
-            return 1;
-        }
-        Engine engine(*backend);
-        backend->Attach(engine);
-        RouteConsole(engine.console(), log, echo, false);
-        engine.resources().SetRoot(assets);
-        engine.SetPersistentDataPath(data);
-        (void)store.Open(data + "/prefs.db", engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
-        const ClosesAtEnd closes(store);
-        PlayerPrefs::Install install(store);
-        const RankingAtEnd ranking(engine);
-        UiInput::Install(engine);
-        SceneCatalog::RegisterAll(engine);
-        if (cl.seed) engine.random().Seed(*cl.seed);
-        SetClock(engine, cl);
-        if (!engine.LoadSceneNow(firstScene)) return 2;
-        int code = 0;
-        FrameStats stats;
-        FrameStats* recording = cl.frameStats.empty() ? nullptr : &stats;
-        if (!cl.scriptPath.empty()) {
-            auto script = ScriptRunner::Parse(cl.scriptPath, engine.console());
-            if (!script) return ScriptRunner::kBadScript;
-            script->SetPointer([&](float x, float y, bool finger) { backend->PushTap(x, y, finger); });
-            script->SetKeyboard([&](Key key) { backend->PushKey(key); });
-            code = script->Run(engine, [&](float dt) {
-                const auto start = std::chrono::steady_clock::now();
-                engine.Step(dt);
-                engine.Render();
-                if (recording && engine.activeScene())
-                    recording->Record(engine.activeScene()->name(),
-                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                                      !backend->lastPresentSkipped());
-            }, [&](const std::string& path) { return backend->SaveScreenshot(path); });
-        } else {
-            DesktopLoop loop(processStart);
-            loop.SetFrameStats(recording);
-            code = loop.Run(engine, *backend);
-        }
-        // Off the frame loop now: the window's place for the next launch.
-        const SdlPlacement placed = backend->Placement();
-        WindowPlacement next;
-        if (placed.width > 0 && placed.height > 0) {
-            next.size = WindowPlacement::Size{placed.width, placed.height};
-            next.position = WindowPlacement::Point{placed.x, placed.y};
-        }
-        next.fullscreen = placed.fullscreen;
-        (void)next.Write(data, engine.console());  // a failure logs itself; the next launch opens at the first size
-        // Figures asked for and not written fail the run, which otherwise says nothing of them.
-        if (recording && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
-        return code;
-    }
+    if (!cl.headless) return PlayInWindow(launch, bootLog, processStart);
 #endif
     (void)processStart;
-    HeadlessRunner runner(SceneCatalog::RegisterAll);
-    Engine& engine = runner.engine();
-    if (cl.windowWidth > 0) runner.backend().SetWindowSize(cl.windowWidth, cl.windowHeight);
-    RouteConsole(engine.console(), log, echo, false);
-    engine.resources().SetRoot(assets);
-    engine.SetPersistentDataPath(data);
-    (void)store.Open(data + "/prefs.db", engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
-    const ClosesAtEnd closes(store);
-    PlayerPrefs::Install install(store);
-    const RankingAtEnd ranking(engine);
-    if (cl.seed) engine.random().Seed(*cl.seed);
-    SetClock(engine, cl);
-    if (!engine.LoadSceneNow(firstScene)) return 2;
-    FrameStats stats;
-    FrameStats* recording = cl.frameStats.empty() ? nullptr : &stats;
-    int code = RunHeadless(engine, runner, cl, recording);
-    if (recording && code != ScriptRunner::kBadScript && !stats.Write(cl.frameStats, engine.console()) && code == 0) code = 1;
-    return code;
+    return PlayHeadless(launch);
 }
