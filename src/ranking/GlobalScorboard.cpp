@@ -20,26 +20,6 @@ namespace vaults {
 
 namespace {
 
-// Lines as TextFile::ReadAllLines gives them: without "\n", a last line without one included.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-}  // namespace
-
-namespace {
-
 using TitleList = std::array<const char*, GlobalScorboard::kTitlesPerRank>;
 
 constexpr std::array<TitleList, ScoreboardFile::kRanks> kTitles{{
@@ -132,7 +112,7 @@ std::optional<std::vector<std::string>> GlobalScorboard::LoadLogFile() {
     path += ScoreboardFile::kFileName;
     // A ranking still on its way to the disk is the newest one.
     if (auto* keeper = RankingClientKeeper::Find(engine()); keeper && keeper->writer())
-        if (auto text = keeper->writer()->Newest(path)) return SplitLines(*text);
+        if (auto text = keeper->writer()->Newest(path)) return TextFile::SplitLines(*text);
     if (!TextFile::Exists(path)) {
         console().Log("File Not Found");
         return std::nullopt;

@@ -93,6 +93,7 @@ TEST_F(TextFileTest, ReadAllLinesSplitsLikeTheGameWritesAndEditorsSave) {
         const auto lines = TextFile::ReadAllLines(path);
         ASSERT_TRUE(lines.has_value());
         EXPECT_EQ(*lines, c.lines);
+        EXPECT_EQ(TextFile::SplitLines(c.bytes), c.lines) << "a text in memory splits as the file does";
     }
     EXPECT_FALSE(TextFile::ReadAllLines(dir.File("missing")).has_value());
     EXPECT_FALSE(TextFile::ReadAllLines(dir.path()).has_value()) << "a folder is not a file";

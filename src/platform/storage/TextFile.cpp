@@ -186,8 +186,11 @@ std::optional<std::string> TextFile::ReadAll(const std::string& path, Console* c
 std::optional<std::vector<std::string>> TextFile::ReadAllLines(const std::string& path, Console* console) {
     auto bytes = ReadAll(path, console);
     if (!bytes) return std::nullopt;
+    return SplitLines(*bytes);
+}
 
-    std::string_view rest = *bytes;
+std::vector<std::string> TextFile::SplitLines(std::string_view text) {
+    std::string_view rest = text;
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
 
     std::vector<std::string> lines;

@@ -33,6 +33,8 @@ public:
     // nullopt when the file cannot be read. Lines lose "\n" and a trailing "\r"; a last
     // line without a line end still counts; a leading UTF-8 BOM is skipped.
     static std::optional<std::vector<std::string>> ReadAllLines(const std::string& path, Console* console = nullptr);
+    // The lines of a text held in memory, split as ReadAllLines splits a file.
+    static std::vector<std::string> SplitLines(std::string_view text);
 
     // The bytes as they are on disk. Anything but a regular file (a FIFO, a device, a
     // folder) is refused without blocking; with a console, the refusal is logged.
