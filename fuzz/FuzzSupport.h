@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferencesStore.h"
 
 namespace vaults::fuzz {
 
@@ -81,8 +83,24 @@ inline void ClearDataFolder() {
     for (const auto& entry : std::filesystem::directory_iterator(DataFolder(), ec)) std::filesystem::remove_all(entry.path(), ec);
 }
 
-// One headless engine for the whole run; each input loads the scene "Fuzz" afresh, runs a frame,
-// and leaves for an empty scene when done, so what one input allocates it also frees.
+// The player record in memory, installed for as long as this lives.
+class MemoryRecord {
+public:
+    MemoryRecord() : install_((store_.OpenInMemory(), store_)) {}
+    MemoryRecord(const MemoryRecord&) = delete;
+    MemoryRecord& operator=(const MemoryRecord&) = delete;
+
+private:
+    PreferencesStore store_;
+    PlayerPrefs::Install install_;
+};
+
+// Whether the scene under test reads the player record.
+enum class Record { None, InMemory };
+
+// One headless engine for the whole run (with the record in memory where the scene reads it); each
+// input loads the scene "Fuzz" afresh, runs a frame, and leaves for an empty scene when done, so
+// what one input allocates it also frees.
 class SceneHarness {
 public:
     using Builder = std::function<void(Scene&)>;
@@ -102,8 +120,11 @@ public:
         SceneHarness& harness_;
     };
 
-    explicit SceneHarness(Builder build)
-        : build_((PlayerPrefs::Installed(), std::move(build))), run_([this](Engine& e) {
+    explicit SceneHarness(Builder build) : SceneHarness(Record::None, std::move(build)) {}
+    SceneHarness(Record record, Builder build)
+        : record_(record == Record::InMemory ? std::make_unique<MemoryRecord>() : nullptr),
+          build_((PlayerPrefs::Installed(), std::move(build))),
+          run_([this](Engine& e) {
               e.RegisterScene("Fuzz", [this](Scene& s) { build_(s); });
               e.RegisterScene("Empty", [](Scene&) {});
           }) {
@@ -123,8 +144,9 @@ public:
     }
 
 private:
-    // The memory-only store is made before the engine (see the constructor), so as a static it
-    // outlives the writes the engine's components make as it goes.
+    // The record, or else the memory-only store, is made before the engine (see the constructor),
+    // so as a static it outlives the writes the engine's components make as it goes.
+    std::unique_ptr<MemoryRecord> record_;
     Builder build_;
     HeadlessRunner run_;
 };

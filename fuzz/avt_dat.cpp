@@ -3,8 +3,6 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferencesStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "profile/AvatarSelector.h"
@@ -13,9 +11,7 @@
 using namespace vaults;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static PreferencesStore store;
-    static PlayerPrefs::Install install{(store.OpenInMemory(), store)};
-    static fuzz::SceneHarness harness([](Scene& s) {
+    static fuzz::SceneHarness harness(fuzz::Record::InMemory, [](Scene& s) {
         auto& shop = s.CreateObject("AvatarShop").AddComponent<AvatarSelector>();
         for (std::size_t i = 0; i < AvatarSelector::kAvatars; ++i) {
             const std::string n = std::to_string(i);

@@ -2,8 +2,6 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferencesStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "profile/record/PlayerPrefsManager.h"
@@ -12,9 +10,7 @@
 using namespace vaults;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static PreferencesStore store;
-    static PlayerPrefs::Install install{(store.OpenInMemory(), store)};
-    static fuzz::SceneHarness harness([](Scene& s) {
+    static fuzz::SceneHarness harness(fuzz::Record::InMemory, [](Scene& s) {
         auto& end = s.CreateObject("EndGame").AddComponent<EndGame>();
         end.gameMsg = &s.CreateObject("GameMessage").AddComponent<Label>();
         end.p_score = &s.CreateObject("PlayerScore").AddComponent<Label>();

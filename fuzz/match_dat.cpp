@@ -4,8 +4,6 @@
 
 #include "FuzzSupport.h"
 #include "menus/LevelManager.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferencesStore.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "rules/MatchSave.h"
 #include "table/MatchResume.h"
@@ -13,9 +11,7 @@
 using namespace vaults;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static PreferencesStore store;
-    static PlayerPrefs::Install install{(store.OpenInMemory(), store)};
-    static fuzz::SceneHarness harness([](Scene& s) {
+    static fuzz::SceneHarness harness(fuzz::Record::InMemory, [](Scene& s) {
         s.CreateObject("LevelManager").AddComponent<LevelManager>();
         s.CreateObject("MatchResume").AddComponent<MatchResume>();
     });

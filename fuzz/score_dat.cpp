@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferencesStore.h"
 #include "platform/ui/Label.h"
 #include "scores/LoadScores.h"
 #include "scores/ScoreData.h"
@@ -14,9 +12,7 @@
 using namespace vaults;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static PreferencesStore store;
-    static PlayerPrefs::Install install{(store.OpenInMemory(), store)};
-    static fuzz::SceneHarness harness([](Scene& s) {
+    static fuzz::SceneHarness harness(fuzz::Record::InMemory, [](Scene& s) {
         s.CreateObject("ScoreKeeper").AddComponent<ScoreKeeper>();
         auto& table = s.CreateObject("BestScores").AddComponent<LoadScores>();
         for (int i = 0; i < 5; ++i) table.Scores.push_back(&s.CreateObject("BestScore" + std::to_string(i)).AddComponent<Label>());

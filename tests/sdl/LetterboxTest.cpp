@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/SdlDeleter.h"
-#include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/UiInput.h"
 #include "storage/TestSupport.h"
+#include "support/SdlWindowFixture.h"
 
 namespace vaults {
 namespace {
@@ -25,38 +21,24 @@ struct Shape {
 
 std::ostream& operator<<(std::ostream& os, const Shape& s) { return os << s.w << "x" << s.h; }
 
-class LetterboxTest : public ::testing::TestWithParam<Shape> {
+class LetterboxTest : public ::testing::TestWithParam<Shape>, protected testing::SdlWindowFixture {
 protected:
-    Console boot;
-    std::unique_ptr<SdlBackend> backend;  // outlives the engine
-    std::unique_ptr<Engine> engine;
     int clicks[5] = {};
     // The table is 1080 × 1920 in a window taller than wide, 1920 × 1080 in a wider one.
     float tw = 1080, th = 1920;
     float kX[5] = {}, kY[5] = {};
 
     bool Open(Shape shape) {
-        const char* driver = std::getenv("VAULTS_TEST_VIDEODRIVER");
-        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SdlOptions options;
+        SdlOptions options = TestOptions();
         options.width = shape.w;
         options.height = shape.h;
-        options.forceSoftware = true;
-        options.vsync = false;
         options.audio = false;
-        options.assetsDir = VAULTS_ASSETS_DIR;
-        backend = SdlBackend::Create(options, boot);
-        if (!backend) return false;
         if (shape.w > shape.h) std::swap(tw, th);
         const float xs[5] = {70, tw - 70, 70, tw - 70, tw / 2}, ys[5] = {70, 70, th - 70, th - 70, th / 2};
         std::copy(xs, xs + 5, kX);
         std::copy(ys, ys + 5, kY);
-        engine = std::make_unique<Engine>(*backend);
-        backend->Attach(*engine);
-        UiInput::Install(*engine);
-        engine->resources().SetRoot(VAULTS_ASSETS_DIR);
-        engine->RegisterScene("Table", [this](Scene& s) {
+        return OpenWindow(options, "Table", [this](Scene& s) {
+            s.engine().resources().SetRoot(VAULTS_ASSETS_DIR);
             SceneObject& felt = s.CreateObject("felt");
             felt.transform().SetPosition({tw / 2, th / 2, 0});
             felt.transform().SetSize(tw, th);
@@ -74,11 +56,6 @@ protected:
                 b.AddComponent<Button>().AddListener([this, i] { ++clicks[i]; });
             }
         });
-        return engine->LoadSceneNow("Table");
-    }
-    void Frame() {
-        engine->Step(1.0f / 60);
-        engine->Render();
     }
     // Where the table point shows, worked out from the window's shape alone.
     SDL_Point Pixel(Shape s, float x, float y) const {

@@ -27,17 +27,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UiInput.h"
 #include "storage/TestSupport.h"
+#include "support/SdlWindowFixture.h"
 
 namespace vaults {
 namespace {
-
-// Runs without an X server on SDL's offscreen driver; VAULTS_TEST_VIDEODRIVER=x11 under Xvfb
-// runs the same tests on a real window.
-void UseTestDrivers() {
-    const char* driver = std::getenv("VAULTS_TEST_VIDEODRIVER");
-    setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
 
 struct Rgb {
     int r, g, b;
@@ -74,37 +67,15 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 
 // A software-drawn window with an engine and one scene built by the test.
-class SdlBackendTest : public ::testing::Test {
+class SdlBackendTest : public ::testing::Test, protected testing::SdlWindowFixture {
 protected:
-    Console boot;
     const test::TempDir shots;  // its own: other test programs write their pictures at the same time
-    std::unique_ptr<SdlBackend> backend;  // declared first: it outlives the engine
-    std::unique_ptr<Engine> engine;
 
     bool Open(const std::function<void(Scene&)>& build, int width = 540, int height = 960) {
-        UseTestDrivers();
-        SdlOptions options;
+        SdlOptions options = TestOptions();
         options.width = width;
         options.height = height;
-        options.forceSoftware = true;
-        options.vsync = false;
-        options.assetsDir = VAULTS_ASSETS_DIR;
-        backend = SdlBackend::Create(options, boot);
-        if (!backend) return false;
-        engine = std::make_unique<Engine>(*backend);
-        backend->Attach(*engine);
-        UiInput::Install(*engine);
-        engine->RegisterScene("Test", build);
-        return engine->LoadSceneNow("Test");
-    }
-    std::string BootLog() const {
-        std::string all;
-        for (const auto& l : boot.Lines()) all += l.text + "\n";
-        return all;
-    }
-    void Frame() {
-        engine->Step(1.0f / 60);
-        engine->Render();
+        return OpenWindow(options, "Test", build);
     }
     std::string ShotPath(const char* name) const { return shots.File(name); }
     SceneObject& O(const char* name) { return *engine->activeScene()->FindIncludingInactive(name); }
@@ -898,7 +869,7 @@ TEST(SdlBackendCreate, NoWindowIsANullBackendAndALoggedReason) {
     EXPECT_EQ(SdlBackend::Create(SdlOptions{}, console), nullptr);
     ASSERT_TRUE(console.HasErrors());
     EXPECT_NE(console.Lines().back().text.find("SDL video could not start"), std::string::npos) << console.Lines().back().text;
-    UseTestDrivers();
+    testing::UseTestDrivers();
 }
 
 }  // namespace

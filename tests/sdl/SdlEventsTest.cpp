@@ -1,44 +1,26 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/backend/sdl/SdlBackend.h"
-#include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
-#include "platform/ui/UiInput.h"
+#include "support/SdlWindowFixture.h"
 
 namespace vaults {
 namespace {
 
 // The system's events as SDL delivers them: keys, minimising, Android's pause and resume.
-class SdlEventsTest : public ::testing::Test {
+class SdlEventsTest : public ::testing::Test, protected testing::SdlWindowFixture {
 protected:
-    Console boot;
-    std::unique_ptr<SdlBackend> backend;  // outlives the engine
-    std::unique_ptr<Engine> engine;
     int presses = 0;
 
     bool Open() {
-        const char* driver = std::getenv("VAULTS_TEST_VIDEODRIVER");
-        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SdlOptions options;
-        options.forceSoftware = true;
-        options.vsync = false;
+        SdlOptions options = TestOptions();
         options.audio = false;
-        options.assetsDir = VAULTS_ASSETS_DIR;
-        backend = SdlBackend::Create(options, boot);
-        if (!backend) return false;
-        engine = std::make_unique<Engine>(*backend);
-        backend->Attach(*engine);
-        UiInput::Install(*engine);
-        engine->RegisterScene("Test", [this](Scene& s) {
+        return OpenWindow(options, "Test", [this](Scene& s) {
             SceneObject& b = s.CreateObject("close");
             b.transform().SetPosition({540, 960, 0});
             b.transform().SetSize(200, 200);
@@ -47,11 +29,6 @@ protected:
             button.AddListener([this] { ++presses; });
             s.CreateObject("keys").AddComponent<KeyBindings>().Bind({Key::Escape, Key::Back}, button);
         });
-        return engine->LoadSceneNow("Test");
-    }
-    void Frame() {
-        engine->Step(1.0f / 60);
-        engine->Render();
     }
     void Key(SDL_Keycode sym, bool repeat = false) {
         SDL_Event e{};
