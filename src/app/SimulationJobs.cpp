@@ -19,8 +19,8 @@
 #include "scenes/SceneCatalog.h"
 #include "scores/ScoreData.h"
 #include "scores/ScoreKeeper.h"
-#include "table/Manager.h"
 #include "table/MatchKeeper.h"
+#include "table/MatchSettlement.h"
 
 namespace vaults {
 
@@ -153,17 +153,17 @@ bool SimulationJobs::Land(Engine& engine, const MatchSimulator::MatchResult& r, 
         if (!stopped.empty()) return false;
         BetWindowHandler::PayStake(stake, [&engine] { MatchKeeper::SaveStaked(engine); });
     }
-    Manager* manager = engine.activeScene() ? engine.activeScene()->FindObjectOfType<Manager>() : nullptr;
-    if (!manager) {
+    MatchSettlement* settlement = engine.activeScene() ? engine.activeScene()->FindObjectOfType<MatchSettlement>() : nullptr;
+    if (!settlement) {
         stopped = "no match scene to record match " + std::to_string(r.match) + " in";
         return false;
     }
     const rules::Outcome outcome = rules::Decide(r.playerScore, r.dealerScore);
-    manager->BeginMatchEnd();
-    manager->Synchronize(r.playerScore, r.dealerScore);
-    manager->Settle(outcome);
-    manager->SetLastScore(r.playerScore, r.dealerScore);
-    manager->WriteResults(std::string(rules::Message(outcome)), r.playerScore, r.dealerScore);
+    MatchResults::Event matchEnd = settlement->Open();
+    settlement->Synchronize(matchEnd, r.playerScore, r.dealerScore);
+    settlement->Settle(outcome);
+    settlement->SetLastScore(r.playerScore, r.dealerScore);
+    settlement->Close(std::move(matchEnd), std::string(rules::Message(outcome)), r.playerScore, r.dealerScore);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
@@ -284,16 +285,17 @@ void Game::OnStop() {
     playing_ = false;
     Hand->g_playerScore = GetPlayerScore();
     Hand->g_dealerScore = GetDealerScore();
-    // History, best, payout, statistics and the log land as one change; SetResults ends it.
+    // History, best, payout, statistics and the log land as one change, held here until SetResults.
+    MatchResults::Event matchEnd;
     if (results) {
-        results->BeginMatchEnd();
-        results->Synchronize(Hand->g_playerScore, Hand->g_dealerScore);
+        matchEnd = results->Open();
+        results->Synchronize(matchEnd, Hand->g_playerScore, Hand->g_dealerScore);
     }
     const std::string message = SetMessage();
     if (results) results->SetLastScore(Hand->g_playerScore, Hand->g_dealerScore);
     if (manager) manager->HideAllCards();
     if (listener) listener->OnMatchEnd(Hand->g_playerScore, Hand->g_dealerScore, message);
-    SetResults(message);
+    SetResults(message, std::move(matchEnd));
 }
 
 std::string Game::SetMessage() {
@@ -314,8 +316,8 @@ void Game::SetSuccessRate() {
     if (results) results->UpdateSuccessRate();
 }
 
-void Game::SetResults(const std::string& s) {
-    if (results) results->WriteResults(s, Hand->g_playerScore, Hand->g_dealerScore);
+void Game::SetResults(const std::string& s, MatchResults::Event matchEnd) {
+    if (results) results->Close(std::move(matchEnd), s, Hand->g_playerScore, Hand->g_dealerScore);
     if (auto* transition = GetComponent<SceneTransition>())
         transition->PerformTransition();
     else

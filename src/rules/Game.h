@@ -106,7 +106,8 @@ public:
     void OnWin();
     void OnLost();
     void SetSuccessRate();
-    void SetResults(const std::string& s);
+    // Lands the match end's event with the log; without one the log is a change of its own.
+    void SetResults(const std::string& s, MatchResults::Event matchEnd = {});
 
     static constexpr const char* kWin = rules::kWin;
     static constexpr const char* kLose = rules::kLose;

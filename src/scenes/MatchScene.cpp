@@ -28,6 +28,7 @@
 #include "table/Hint.h"
 #include "table/LastCardCounter.h"
 #include "table/Manager.h"
+#include "table/MatchSettlement.h"
 #include "table/TurnIndicator.h"
 #include "table/Undo.h"
 
@@ -237,6 +238,7 @@ private:
         manager_->pvp_btn = pvp_;
         manager_->dvp_btn = dvp_;
         manager_->trans = trans_;
+        controller_->AddComponent<MatchSettlement>();
         controller_->AddComponent<Animations>();
         controller_->AddComponent<ScoreKeeper>();
         controller_->AddComponent<LevelManager>();

@@ -30,6 +30,7 @@ void Animations::Awake() {
     // Our tweens are always recycled and die with their target, so nothing to set up here.
     sounds = scene().FindObjectOfType<GameSounds>();
     manager = scene().FindObjectOfType<Manager>();
+    game = scene().FindObjectOfType<Game>();
     Hand = scene().FindObjectOfType<Hands>();
     undo = scene().FindObjectOfType<Undo>();
 }
@@ -45,7 +46,7 @@ void Animations::Transfer(Card* card, Vec3 dest, GameStates mover) {
     if (sounds) sounds->PlayDealingSound();
     // A dealer's card keeps its back in flight; its landing or the relayout turns it up.
     const Face face = mover == GameStates::DealerTurn ? Face::Kept : Face::Up;
-    StartRoutine(AnimateTransfer(card, dest, face, GetAnimationTime(), manager->game->moveSerial()));
+    StartRoutine(AnimateTransfer(card, dest, face, GetAnimationTime(), game->moveSerial()));
 }
 
 void Animations::Reposition() { StartRoutine(AnimateReposition()); }
@@ -68,7 +69,7 @@ void Animations::SetActive() {
 }
 
 float Animations::GetAnimationTime() const {
-    const Game& g = *manager->game;
+    const Game& g = *game;
     if (g.g_state == GameStates::DealerTurn && g.c_state == CardStates::Discard) return 0.4f;
     if (g.g_state == GameStates::DealerTurn && g.c_state == CardStates::Pick) return 1.0f;
     return 0.8f;

@@ -10,6 +10,7 @@ namespace vaults {
 
 class Button;
 class Card;
+class Game;
 class GameSounds;
 class Hands;
 class Manager;
@@ -24,6 +25,7 @@ public:
 
     Undo* undo = nullptr;
     Manager* manager = nullptr;
+    Game* game = nullptr;
     Hands* Hand = nullptr;
     GameSounds* sounds = nullptr;
 

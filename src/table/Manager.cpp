@@ -1,6 +1,5 @@
 #include "table/Manager.h"
 
-#include <cstdint>
 #include <string>
 
 #include "menus/LevelManager.h"
@@ -8,7 +7,6 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/storage/TextFile.h"
 #include "platform/ui/Label.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "profile/record/Saturating.h"
@@ -16,8 +14,6 @@
 #include "rules/Game.h"
 #include "rules/Hands.h"
 #include "rules/ShuffleExtention.h"
-#include "rules/core/Scoring.h"
-#include "scores/ScoreKeeper.h"
 #include "table/Animations.h"
 #include "table/MatchKeeper.h"
 #include "table/Undo.h"
@@ -284,78 +280,5 @@ void Manager::SetScore() {
 void Manager::StartManager() { DistributeCards(); }
 
 void Manager::PlayClick() { MusicManager::PlayClick(); }
-
-// ---------------------------------------------------------------- match end
-
-void Manager::BeginMatchEnd() { matchEnd_.emplace(PlayerPrefsManager::BeginTransaction()); }
-
-void Manager::Synchronize(int playerScore, int dealerScore) {
-    if (!matchEnd_) BeginMatchEnd();
-    ScoreKeeper::Synchronize(*matchEnd_, {std::to_string(playerScore), std::to_string(dealerScore)});
-}
-
-void Manager::Settle(rules::Outcome outcome) {
-    // The result and its payout land together or not at all.
-    auto tx = PlayerPrefsManager::BeginTransaction();
-    switch (outcome) {
-        case rules::Outcome::Win:
-            p_gameWons = Saturating::Add(p_gameWons, 1, "player's wins");
-            RecordWin();
-            break;
-        case rules::Outcome::Lose:
-            d_gameWons = Saturating::Add(d_gameWons, 1, "dealer's wins");
-            RecordLoss();
-            break;
-        case rules::Outcome::Tie:
-            PlayerPrefsManager::AddMoney(PlayerPrefsManager::GetCurrentBet());
-            break;
-    }
-}
-
-void Manager::RecordWin() {
-    auto tx = PlayerPrefsManager::BeginTransaction();
-    const int won = Saturating::Add(PlayerPrefsManager::GetGamesWon(), 1, "games won");
-    const int played = Saturating::Add(PlayerPrefsManager::GetGamesPlayed(), 1, "games played");
-    const int streak = Saturating::Add(PlayerPrefsManager::GetWinStreak(), 1, "win streak");
-    PlayerPrefsManager::SetGamesWon(won);
-    PlayerPrefsManager::SetGamesPlayed(played);
-    if (won >= 2) PlayerPrefsManager::SetPlayerLevel(won / 2);
-    PlayerPrefsManager::SetWinStreak(streak);
-    if (streak > PlayerPrefsManager::GetLongestWinStreak()) PlayerPrefsManager::SetLongestWinStreak(streak);
-    // The product in 64 bits: twice a huge stake must not wrap before it is added.
-    const std::int64_t payout = std::int64_t{rules::kWinPays} * PlayerPrefsManager::GetCurrentBet();
-    PlayerPrefsManager::SetMoney(Saturating::Add(PlayerPrefsManager::GetMoney(), payout, "cash"));
-    UpdateSuccessRate();
-}
-
-void Manager::RecordLoss() {
-    auto tx = PlayerPrefsManager::BeginTransaction();
-    PlayerPrefsManager::SetGamesLost(Saturating::Add(PlayerPrefsManager::GetGamesLost(), 1, "games lost"));
-    PlayerPrefsManager::SetGamesPlayed(Saturating::Add(PlayerPrefsManager::GetGamesPlayed(), 1, "games played"));
-    PlayerPrefsManager::SetWinStreak(0);
-    UpdateSuccessRate();
-}
-
-void Manager::UpdateSuccessRate() {
-    const int played = PlayerPrefsManager::GetGamesPlayed();
-    if (played <= 0) return;
-    PlayerPrefsManager::SetSuccessRate(rules::SuccessRate(PlayerPrefsManager::GetGamesWon(), played));
-}
-
-void Manager::SetLastScore(int playerScore, int dealerScore) {
-    PlayerPrefsManager::SetLastScore(std::to_string(playerScore) + " - " + std::to_string(dealerScore));
-}
-
-void Manager::WriteResults(const std::string& message, int playerScore, int dealerScore) {
-    const std::string path = engine().persistentDataPath() + "/game.dat";
-    const std::string content = message + "\n" + std::to_string(playerScore) + "\n" + std::to_string(dealerScore) + "\n";
-    if (!matchEnd_) BeginMatchEnd();
-    (void)TextFile::Replace(*matchEnd_, path, content, console());  // part of the event; its commit below says the rest
-    // A kill after this event finds the match paid and nothing to resume.
-    MatchKeeper::Discard(*matchEnd_, engine());
-    // A failed save logs itself, is kept and tried again, and the save banner tells the player.
-    (void)matchEnd_->Commit();
-    matchEnd_.reset();
-}
 
 }  // namespace vaults

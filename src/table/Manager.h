@@ -10,16 +10,15 @@
 //  8. a player's landed draw starts Undo::StartTimer, the window to take it back;
 //  9. the draw's landing calls Manager::GameLoop (MatchController), which calls Game::GameLoop:
 //     the match ends when both hands are empty, the dealer moves at once, or the player may tap.
+// At the end Game::OnStop opens the match end's event, and MatchSettlement (MatchResults)
+// records and pays the result in it and closes it with the result log.
 // The rules never include the table: Game reaches it through MatchAnimations, MatchController
-// and MatchResults, which Animations and Manager implement.
-#include <optional>
+// and MatchResults, which Animations, Manager and MatchSettlement implement.
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Vec3.h"
-#include "platform/storage/PreferencesStore.h"
 #include "rules/MatchController.h"
-#include "rules/MatchResults.h"
 #include "rules/core/UndoPrice.h"
 
 namespace vaults {
@@ -34,9 +33,9 @@ class Undo;
 struct Sprite;
 
 // The controller of the match scene: deals, starts play, closes every move after its cards
-// have landed, decides which cards are visible, and handles pause, restart and exit. At the
-// match end it records the result: history, payout, the player's record and the result log.
-class Manager : public ComponentBase<Manager>, public MatchController, public MatchResults {
+// have landed, decides which cards are visible, and handles pause, restart and exit. The
+// match end is settled by MatchSettlement; the counters it raises stay here.
+class Manager : public ComponentBase<Manager>, public MatchController {
 public:
     // Scene fields.
     Label* summary = nullptr;
@@ -100,16 +99,6 @@ public:
     Vec3 DeckPos() const override { return DECK_POS; }
     void HideAllCards() override { SetActiveAll(false); }
 
-    // The match end's effects.
-    void BeginMatchEnd() override;
-    void Synchronize(int playerScore, int dealerScore) override;
-    void Settle(rules::Outcome outcome) override;
-    void RecordWin() override;
-    void RecordLoss() override;
-    void UpdateSuccessRate() override;
-    void SetLastScore(int playerScore, int dealerScore) override;
-    void WriteResults(const std::string& message, int playerScore, int dealerScore) override;
-
 private:
     void CopyAnchors();
     void TurnSettings();
@@ -119,7 +108,6 @@ private:
 
     bool leaving_ = false;     // a scene change is under way; no further exit or restart counts
     bool restarting_ = false;  // a restart's new deal is still being dealt; no further exit or restart counts
-    std::optional<PreferencesStore::Transaction> matchEnd_;  // the match end's one change, open until the log is written
 };
 
 }  // namespace vaults

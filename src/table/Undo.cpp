@@ -19,7 +19,11 @@
 
 namespace vaults {
 
-void Undo::Awake() { manager = scene().FindObjectOfType<Manager>(); }
+void Undo::Awake() {
+    manager = scene().FindObjectOfType<Manager>();
+    game = scene().FindObjectOfType<Game>();
+    Hand = scene().FindObjectOfType<Hands>();
+}
 
 void Undo::Update() {
     if (gemsNeeded && manager) gemsNeeded->text = std::to_string(manager->goldNeeded);
@@ -28,9 +32,9 @@ void Undo::Update() {
 
 Undo::Look Undo::look() const {
     // The same tests UndoDraw makes, in its order.
-    if (!undoAvailable || !manager || !manager->Hand) return Look::Refused;
+    if (!undoAvailable || !manager || !Hand) return Look::Refused;
     if (PlayerPrefsManager::GetGold() < manager->goldNeeded) return Look::Refused;
-    if (manager->Hand->g_playerCards.size() < 5) return Look::Refused;
+    if (Hand->g_playerCards.size() < 5) return Look::Refused;
     return windowAt_ >= 0 ? Look::Lit : Look::Ready;
 }
 
@@ -107,7 +111,7 @@ void Undo::UndoDraw() {
         MusicManager::PlayErrorTone();
         return;
     }
-    if (manager->Hand->g_playerCards.size() < 5) return;
+    if (Hand->g_playerCards.size() < 5) return;
     {
         // The gold, the card back under the deck and the dearer next undo land as one change.
         auto paid = PlayerPrefsManager::BeginTransaction();
@@ -116,12 +120,12 @@ void Undo::UndoDraw() {
         manager->goldNeeded = Saturating::Add(manager->goldNeeded, rules::UndoPrice::Rise(manager->goldNeeded), "undo price");
         MatchKeeper::Save(*manager, MatchSave::Phase::InPlay);
     }
-    manager->game->Pop();
+    game->Pop();
     MusicManager::PlaySuccessTone();
 }
 
 void Undo::UndoPop() {
-    Hands& h = *manager->Hand;
+    Hands& h = *Hand;
     Card* card = h.g_playerCards[4];
     h.g_Deck.push_back(card);
     SetBack(card);

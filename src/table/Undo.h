@@ -6,6 +6,8 @@
 namespace vaults {
 
 class Card;
+class Game;
+class Hands;
 class Image;
 class Label;
 class Manager;
@@ -23,6 +25,8 @@ public:
     Image* glow = nullptr;  // shown while the window runs
 
     Manager* manager = nullptr;
+    Game* game = nullptr;
+    Hands* Hand = nullptr;
     bool undoAvailable = false;
 
     // What a press would do now: be refused, buy an undo, or buy one while the window runs.

@@ -23,6 +23,7 @@ using P = PlayerPrefsManager;
 struct RecordLimitTest : testing::MatchFixture {
     RecordLimitTest() { store.OpenInMemory(&run.console()); }
     using MatchFixture::manager;  // for the cases' steps
+    using MatchFixture::settlement;
 
     template <typename T>
     T& Only() {
@@ -82,7 +83,7 @@ TEST_F(RecordLimitTest, EverySumStopsAtTheIntegerLimitWithOneLinePerValue) {
              P::SetWinStreak(INT_MAX);
              Manager::p_gameWons = INT_MAX;
          },
-         [](RecordLimitTest& t) { t.manager->Settle(rules::Outcome::Win); },
+         [](RecordLimitTest& t) { t.settlement->Settle(rules::Outcome::Win); },
          {{"cash", cash, INT_MAX},
           {"games won", [] { return P::GetGamesWon(); }, INT_MAX},
           {"games played", [] { return P::GetGamesPlayed(); }, INT_MAX},
@@ -95,7 +96,7 @@ TEST_F(RecordLimitTest, EverySumStopsAtTheIntegerLimitWithOneLinePerValue) {
              P::SetCurrentBet(5000);
              P::SetMoney(2147480000);
          },
-         [](RecordLimitTest& t) { t.manager->Settle(rules::Outcome::Tie); },
+         [](RecordLimitTest& t) { t.settlement->Settle(rules::Outcome::Tie); },
          {{"cash", cash, INT_MAX}},
          1},
         {"a loss's counts", SceneCatalog::kMatch,
@@ -104,7 +105,7 @@ TEST_F(RecordLimitTest, EverySumStopsAtTheIntegerLimitWithOneLinePerValue) {
              P::SetGamesPlayed(INT_MAX);
              Manager::d_gameWons = INT_MAX;
          },
-         [](RecordLimitTest& t) { t.manager->Settle(rules::Outcome::Lose); },
+         [](RecordLimitTest& t) { t.settlement->Settle(rules::Outcome::Lose); },
          {{"games lost", [] { return P::GetGamesLost(); }, INT_MAX},
           {"games played", [] { return P::GetGamesPlayed(); }, INT_MAX},
           {"dealer's wins", [] { return Manager::d_gameWons; }, INT_MAX}},

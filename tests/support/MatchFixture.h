@@ -22,6 +22,7 @@
 #include "scenes/SceneCatalog.h"
 #include "table/Animations.h"
 #include "table/Manager.h"
+#include "table/MatchSettlement.h"
 #include "table/Undo.h"
 
 namespace vaults::testing {
@@ -78,6 +79,7 @@ protected:
         hands = s.FindObjectOfType<Hands>();
         animations = s.FindObjectOfType<Animations>();
         undo = s.FindObjectOfType<Undo>();
+        settlement = s.FindObjectOfType<MatchSettlement>();
     }
 
     // A card with its own button, like the deck builds them.
@@ -116,6 +118,7 @@ protected:
     }};
     Game* game = nullptr;
     Manager* manager = nullptr;
+    MatchSettlement* settlement = nullptr;
     Hands* hands = nullptr;
     Animations* animations = nullptr;
     Undo* undo = nullptr;
