@@ -77,6 +77,11 @@ float Animations::GetAnimationTime() const {
 
 void Animations::NotPopable() { manager->GameLoop(); }
 
+void Animations::StopAll() {
+    StopAllRoutines();
+    if (auto* window = scene().FindObjectOfType<Undo>()) window->Cancel();
+}
+
 Routine Animations::Animate(Card* card, Vec3 dest, float time, Face face) {
     SceneObject& button = card->_button->gameObject();
     button.SetAsLastSibling();  // a moving card passes over the resting ones

@@ -43,6 +43,8 @@ public:
     void SetActive();
     float GetAnimationTime() const;
     void NotPopable();
+    // Ends every flight, draw and relayout, and the undo window a landed draw opened.
+    void StopAll();
     Routine Animate(Card* card, Vec3 dest, float time, Face face);
 
     static constexpr float kDealTime = 0.5f;

@@ -16,7 +16,6 @@
 #include "rules/ShuffleExtention.h"
 #include "table/Animations.h"
 #include "table/MatchKeeper.h"
-#include "table/Undo.h"
 
 namespace vaults {
 
@@ -196,8 +195,7 @@ void Manager::OnExit() {
 void Manager::WriteOff() {
     leaving_ = true;
     // The scene lives on to the end of this frame: no flight, draw or undo of it may play on and save it.
-    if (animations) animations->StopAllRoutines();
-    if (auto* undo = scene().FindObjectOfType<Undo>()) undo->Cancel();
+    if (animations) animations->StopAll();
     game->ResetMatchFlow();
     game->g_state = GameStates::EOG;
 }
@@ -233,8 +231,7 @@ void Manager::Restart() {
 void Manager::OnReset() {
     goldNeeded = kFirstUndoPrice;
     // Nothing of the abandoned match may reach the new table: its flights, draws and undo window end here.
-    if (animations) animations->StopAllRoutines();
-    if (auto* undo = scene().FindObjectOfType<Undo>()) undo->Cancel();
+    if (animations) animations->StopAll();
     game->ResetMatchFlow();
     SetActiveAll(true);
     Clear();

@@ -29,7 +29,6 @@ class Game;
 class Hands;
 class Label;
 class LevelManager;
-class Undo;
 struct Sprite;
 
 // The controller of the match scene: deals, starts play, closes every move after its cards
