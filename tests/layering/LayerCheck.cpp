@@ -1,5 +1,6 @@
 #include "layering/LayerCheck.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -15,6 +16,7 @@ struct Include {
     std::string file, folder, text, target;  // target: the folder included, or the outside header
     int line = 0;
     bool outside = false;
+    std::string header;  // as written between the quotes
 };
 
 // Outside headers and the one folder that may include each.
@@ -60,7 +62,7 @@ std::vector<Include> ReadIncludes(const fs::path& root) {
         for (int n = 1; std::getline(in, text); ++n) {
             std::smatch m;
             if (!std::regex_search(text, m, line_re)) continue;
-            Include inc{rel, folder, text, m[2].str(), n, false};
+            Include inc{rel, folder, text, m[2].str(), n, false, m[2].str()};
             const bool quoted = m[1] == "\"";
             if (quoted && fs::exists(root / inc.target)) {
                 inc.target = fs::path(inc.target).parent_path().generic_string();
@@ -123,6 +125,35 @@ std::vector<LayerCheck::Finding> LayerCheck::Check(const fs::path& root) const {
                 findings.push_back({Kind::Upward, inc->file, inc->line, inc->text,
                                     from + " (floor " + std::to_string(fromFloor) + ") includes " + to + " (floor " +
                                         std::to_string(toFloor) + "), not below it"});
+    }
+    return findings;
+}
+
+std::vector<LayerCheck::Finding> LayerCheck::CheckOrder(const fs::path& root, const std::string& folder,
+                                                        const std::vector<std::string>& order) {
+    auto rank = [&](const std::string& stem) {
+        const auto it = std::find(order.begin(), order.end(), stem);
+        return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+    };
+    std::vector<Finding> findings;
+    std::set<std::string> unknown;
+    for (const auto& inc : ReadIncludes(root)) {
+        if (inc.outside || inc.folder != folder || inc.target != folder) continue;
+        const std::string from = fs::path(inc.file).stem().string();
+        const std::string to = fs::path(inc.header).stem().string();
+        if (from == to) continue;
+        bool placed = true;
+        for (const auto& stem : {from, to})
+            if (rank(stem) < 0) {
+                placed = false;
+                if (unknown.insert(stem).second)
+                    findings.push_back({Kind::UnknownFile, inc.file, inc.line, inc.text,
+                                        folder + "/" + stem + " has no place in the folder's order; place it there"});
+            }
+        if (placed && rank(to) >= rank(from))
+            findings.push_back(
+                {Kind::Upward, inc.file, inc.line, inc.text,
+                 from + " (" + std::to_string(rank(from)) + ") includes " + to + " (" + std::to_string(rank(to)) + "), not below it"});
     }
     return findings;
 }

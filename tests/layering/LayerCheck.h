@@ -14,7 +14,7 @@ public:
     // Bottom floor first; folders on one floor may not include each other.
     using Floors = std::vector<std::vector<std::string>>;
 
-    enum class Kind { UnknownFolder, Backend, OutsideService, Cycle, Upward };
+    enum class Kind { UnknownFolder, Backend, OutsideService, Cycle, Upward, UnknownFile };
 
     struct Finding {
         Kind kind;
@@ -27,6 +27,11 @@ public:
     explicit LayerCheck(Floors floors) : floors_(std::move(floors)) {}
 
     std::vector<Finding> Check(const std::filesystem::path& root) const;
+
+    // The components of one folder (a header and its source, named by their stem), bottom first:
+    // each includes only the components below it, so none runs back up and none is in a cycle.
+    static std::vector<Finding> CheckOrder(const std::filesystem::path& root, const std::string& folder,
+                                           const std::vector<std::string>& order);
 
     // One line per finding: "src/rules/Game.cpp:13: #include "table/Manager.h"  (why)".
     static std::string Describe(const std::vector<Finding>& findings, const std::string& prefix);

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "layering/LayerCheck.h"
@@ -33,6 +36,38 @@ TEST(Layering, SourceTreeKeepsItsFloors) {
     const auto findings = LayerCheck(kGameFloors).Check(fs::path(VAULTS_SOURCE_DIR) / "src");
     EXPECT_TRUE(findings.empty()) << findings.size() << " include lines break the floors:\n"
                                   << LayerCheck::Describe(findings, "src/");
+}
+
+// table/'s components, bottom first: the counters and sounds, the controller, the save, the
+// undo, the animations that call them when cards land, then the match end and the screens.
+const std::vector<std::string> kTableOrder = {
+    "GameSounds", "DeckLeftCount", "LastCardCounter", "TurnIndicator", "GameWindowManager", "Manager", "MatchKeeper",
+    "Undo",       "Animations",    "MatchSettlement", "Hint",          "MatchResume",       "EndGame",
+};
+
+// The includes inside table/ that still run back up, as "file -> component". Each one mended is
+// taken off; a new one fails the test.
+const std::set<std::string> kTableStillUpward = {
+    "table/Manager.cpp -> Animations",      // the controller deals, lays out and stops the flights by their type
+    "table/Manager.cpp -> MatchKeeper",     // the controller saves, resumes and discards the match
+    "table/MatchKeeper.cpp -> Animations",  // a resume lays the saved table out where the animations put cards
+};
+
+TEST(Layering, TableFilesIncludeOnlyTheFilesBelowThem) {
+    const auto findings = LayerCheck::CheckOrder(fs::path(VAULTS_SOURCE_DIR) / "src", "table", kTableOrder);
+    std::set<std::string> upward;
+    std::vector<LayerCheck::Finding> unexpected;
+    for (const auto& f : findings) {
+        const std::string edge = f.file + " -> " + fs::path(f.text.substr(f.text.find('"') + 1)).stem().string();
+        if (f.kind == Kind::Upward && kTableStillUpward.count(edge)) {
+            upward.insert(edge);
+            continue;
+        }
+        unexpected.push_back(f);
+    }
+    EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " include lines of table/ run back up:\n"
+                                    << LayerCheck::Describe(unexpected, "src/");
+    EXPECT_EQ(upward, kTableStillUpward) << "an include that no longer runs back up is still listed as one";
 }
 
 // A small tree: lines are "path: include line", one file per path.
@@ -115,6 +150,41 @@ TEST_F(LayerTree, FindsEveryBrokenInclude) {
         fs::remove_all(root_);
         Write(c.files);
         const auto found = LayerCheck(kSmallFloors).Check(root_);
+        std::vector<std::pair<Kind, std::string>> got;
+        for (const auto& f : found) got.emplace_back(f.kind, f.file + ":" + std::to_string(f.line));
+        std::sort(got.begin(), got.end());
+        auto expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << c.name << ":\n" << LayerCheck::Describe(found, "");
+    }
+}
+
+TEST_F(LayerTree, FindsEveryFileIncludingOneAboveIt) {
+    const std::vector<std::string> order = {"Low", "Mid", "High"};
+    const Case cases[] = {
+        {"includes only downwards",
+         {{"table/Low.h", "#pragma once\n"},
+          {"table/Mid.h", "#pragma once\n"},
+          {"table/Mid.cpp", "#include \"table/Mid.h\"\n#include \"table/Low.h\"\n#include \"rules/G.h\"\n"},
+          {"table/High.cpp", "#include \"Mid.h\"\n#include \"table/Low.h\"\n"}},
+         {}},
+        {"a lower file includes a higher one back",
+         {{"table/Low.h", "#pragma once\n"},
+          {"table/High.h", "#pragma once\n"},
+          {"table/Mid.cpp", "#include \"table/Low.h\"\n"},
+          {"table/Low.cpp", "#include \"table/Low.h\"\n#include \"table/High.h\"\n"}},
+         {{Kind::Upward, "table/Low.cpp:2"}}},
+        {"a file the order does not place",
+         {{"table/Low.h", "#pragma once\n"},
+          {"table/Extra.h", "#pragma once\n"},
+          {"table/Extra.cpp", "#include \"table/Low.h\"\n"},
+          {"table/High.cpp", "#include \"table/Extra.h\"\n"}},
+         {{Kind::UnknownFile, "table/Extra.cpp:1"}}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root_);
+        Write(c.files);
+        const auto found = LayerCheck::CheckOrder(root_, "table", order);
         std::vector<std::pair<Kind, std::string>> got;
         for (const auto& f : found) got.emplace_back(f.kind, f.file + ":" + std::to_string(f.line));
         std::sort(got.begin(), got.end());
