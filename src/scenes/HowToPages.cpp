@@ -3,8 +3,7 @@
 #include <sstream>
 
 #include "profile/BetWindowHandler.h"
-#include "table/Manager.h"
-#include "table/Undo.h"
+#include "rules/core/UndoPrice.h"
 
 namespace vaults {
 
@@ -150,8 +149,8 @@ HowToPage CostsPage() {
 }  // namespace
 
 MatchCosts HowToPages::Costs() {
-    return {BetWindowHandler::kLowestBet, BetWindowHandler::kHighestBet, rules::kWinPays, Manager::kFirstUndoPrice,
-            Undo::kPriceGrowth};
+    return {BetWindowHandler::kLowestBet, BetWindowHandler::kHighestBet, rules::kWinPays, rules::UndoPrice::kFirst,
+            rules::UndoPrice::kGrowth};
 }
 
 const std::vector<HowToPage>& HowToPages::All() {
