@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/SharedLibrary.h"
+
 namespace vaults {
 
 // libnotify, loaded the first time a notification is shown instead of with the program: it brings
@@ -14,7 +16,6 @@ public:
     static std::unique_ptr<LibNotify> Load(std::string& error);
     // The same from a named file, for tests.
     static std::unique_ptr<LibNotify> Load(const char* file, std::string& error);
-    ~LibNotify();
     LibNotify(const LibNotify&) = delete;
     LibNotify& operator=(const LibNotify&) = delete;
 
@@ -28,9 +29,8 @@ public:
     decltype(&g_error_free) errorFree = nullptr;
 
 private:
-    LibNotify() = default;
-    void* handle_ = nullptr;
-    bool keep_ = false;
+    explicit LibNotify(const char* file);
+    SharedLibrary library_;
 };
 
 }  // namespace vaults

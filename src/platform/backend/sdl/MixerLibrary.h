@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/SharedLibrary.h"
+
 namespace vaults {
 
 // SDL_mixer, loaded when sound is first opened instead of with the program: it brings a dozen
@@ -14,7 +16,6 @@ public:
     static std::unique_ptr<MixerLibrary> Load(std::string& error);
     // The same from a named file, for tests.
     static std::unique_ptr<MixerLibrary> Load(const char* file, std::string& error);
-    ~MixerLibrary();
     MixerLibrary(const MixerLibrary&) = delete;
     MixerLibrary& operator=(const MixerLibrary&) = delete;
 
@@ -31,8 +32,8 @@ public:
     decltype(&Mix_Resume) Resume = nullptr;
 
 private:
-    MixerLibrary() = default;
-    void* handle_ = nullptr;
+    explicit MixerLibrary(const char* file);
+    SharedLibrary library_;
 };
 
 }  // namespace vaults

@@ -1,0 +1,28 @@
+#include "platform/core/SharedLibrary.h"
+
+namespace vaults {
+
+SharedLibrary::SharedLibrary(const Loader& loader, const char* file, const char* name)
+    : loader_(loader), file_(file), name_(name), handle_(loader.open(file)) {}
+
+SharedLibrary::~SharedLibrary() {
+    if (handle_ && !kept_) loader_.close(handle_);
+}
+
+bool SharedLibrary::Opened(std::string& error) {
+    if (handle_) {
+        error.clear();
+        return true;
+    }
+    const char* why = loader_.why();
+    error = name_ + " could not be loaded: " + (why ? why : file_);
+    return false;
+}
+
+bool SharedLibrary::Complete(std::string& error) const {
+    if (missing_.empty()) return true;
+    error = missing_ + " is missing from " + name_;
+    return false;
+}
+
+}  // namespace vaults
