@@ -30,7 +30,9 @@ void Animations::Awake() {
     // Our tweens are always recycled and die with their target, so nothing to set up here.
     sounds = scene().FindObjectOfType<GameSounds>();
     manager = scene().FindObjectOfType<Manager>();
-    game = scene().FindObjectOfType<Game>();
+    // The rules engine sits beside the controller: looked for there before across the scene.
+    game = manager ? manager->GetComponent<Game>() : nullptr;
+    if (!game) game = scene().FindObjectOfType<Game>();
     Hand = scene().FindObjectOfType<Hands>();
     undo = scene().FindObjectOfType<Undo>();
 }

@@ -21,8 +21,11 @@ namespace vaults {
 
 void Undo::Awake() {
     manager = scene().FindObjectOfType<Manager>();
-    game = scene().FindObjectOfType<Game>();
-    Hand = scene().FindObjectOfType<Hands>();
+    // The rules engine and the piles sit beside the controller: looked for there before across the scene.
+    game = manager ? manager->GetComponent<Game>() : nullptr;
+    if (!game) game = scene().FindObjectOfType<Game>();
+    Hand = manager ? manager->GetComponent<Hands>() : nullptr;
+    if (!Hand) Hand = scene().FindObjectOfType<Hands>();
 }
 
 void Undo::Update() {
