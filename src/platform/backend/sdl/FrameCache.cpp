@@ -46,8 +46,22 @@ FrameCache::Update FrameCache::Bring(const Frame& frame, std::size_t cut, Uint64
                                      bool atLeastOne) {
     SDL_Renderer& r = window_.renderer();
     seenMs_ = SDL_GetTicks64();
-    const std::vector<DrawItem>& items = frame.items;
-    cut = std::min(cut, items.size());
+    cut = std::min(cut, frame.items.size());
+    const SDL_FPoint scale = Fit();
+    const Repair repair = Plan(frame, cut, deadline, window);
+    if (repair.damage.full && !rebuild) return {};
+    if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
+        Drop();
+        return {};
+    }
+    SDL_RenderSetScale(&r, scale.x, scale.y);
+    const Update update = Paint(frame, cut, repair, deadline, atLeastOne);
+    SDL_SetRenderTarget(&r, nullptr);
+    return update;
+}
+
+SDL_FPoint FrameCache::Fit() {
+    SDL_Renderer& r = window_.renderer();
     SDL_Rect viewport{};
     float sx = 1, sy = 1;
     SDL_RenderGetViewport(&r, &viewport);
@@ -64,15 +78,18 @@ FrameCache::Update FrameCache::Bring(const Frame& frame, std::size_t cut, Uint64
         h_ = ph;
         Forget();
     }
+    return SDL_FPoint{sx, sy};
+}
+
+FrameCache::Repair FrameCache::Plan(const Frame& frame, std::size_t cut, Uint64 deadline, const Window& window) {
     // What the kept layers show that has changed since, repainted in them alone.
-    DamageTracker::Damage repair;
-    repair.full = true;
-    std::size_t kept = count_;
+    Repair repair{{}, count_};
+    repair.damage.full = true;
     if (still_ && count_ > 0 && count_ <= cut) {
         KeepPrefix(frame, count_);
-        repair = damage_.Compare(prefixHashes_, prefixBounds_);
+        repair.damage = damage_.Compare(prefixHashes_, prefixBounds_);
     }
-    if (repair.full && still_ && deadline == 0 && window.current) {
+    if (repair.damage.full && still_ && deadline == 0 && window.current) {
         // The window shows the last frame: under a sheet that starts to move (a fade beginning)
         // its pixels are the kept layers but for what changed, and cost a copy, not a repaint.
         // Pictures that came this frame are marked in it already.
@@ -81,19 +98,18 @@ FrameCache::Update FrameCache::Bring(const Frame& frame, std::size_t cut, Uint64
         if (!fromWindow.full && CopyWindow()) {
             damage_ = window.shown;
             inexact_ = window.inexact;
-            repair = fromWindow;
-            kept = cut;
+            repair = Repair{fromWindow, cut};
         }
     }
-    if (repair.full && !rebuild) return {};
-    if (!still_ || SDL_SetRenderTarget(&r, still_.get()) != 0) {
-        Drop();
-        return {};
-    }
-    SDL_RenderSetScale(&r, sx, sy);
+    return repair;
+}
+
+FrameCache::Update FrameCache::Paint(const Frame& frame, std::size_t cut, const Repair& repair, Uint64 deadline, bool atLeastOne) {
+    SDL_Renderer& r = window_.renderer();
+    const std::vector<DrawItem>& items = frame.items;
     painter_.ClearInexact();
-    std::size_t next = count_;
-    if (repair.full) {
+    std::size_t next = repair.kept;
+    if (repair.damage.full) {
         if (cut == 0 || !painter_.HidesTable(items.front())) {
             SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
@@ -102,8 +118,7 @@ FrameCache::Update FrameCache::Bring(const Frame& frame, std::size_t cut, Uint64
         inexact_.clear();
         next = 0;
     } else {
-        for (const DamageRect& rect : repair.rects) painter_.DrawRegion(items, frame.bounds, rect, kept);
-        next = kept;
+        for (const DamageRect& rect : repair.damage.rects) painter_.DrawRegion(items, frame.bounds, rect, repair.kept);
     }
     // Layers that have stopped changing since join the kept ones; with a deadline, as many as it
     // lets (what is queued is drawn when flushed, so its time shows only then).
@@ -114,7 +129,6 @@ FrameCache::Update FrameCache::Bring(const Frame& frame, std::size_t cut, Uint64
         }
         painter_.DrawCulled(items, frame.bounds, frame.table, next, next + 1);
     }
-    SDL_SetRenderTarget(&r, nullptr);
     // Layers lacking a picture or a text are repainted in the kept drawing when it comes.
     const Update update{next == cut, painter_.drawn().size()};
     for (std::size_t i : painter_.drawn()) inexact_.erase(frame.hashes[i]);
@@ -138,8 +152,7 @@ bool FrameCache::CopyWindow() {
     SDL_Renderer& r = window_.renderer();
     const SDL_Rect table = window_.TableInOutput();
     Uint32 format = 0;
-    if (table.w != w_ || table.h != h_ || SDL_QueryTexture(still_.get(), &format, nullptr, nullptr, nullptr) != 0)
-        return false;
+    if (table.w != w_ || table.h != h_ || SDL_QueryTexture(still_.get(), &format, nullptr, nullptr, nullptr) != 0) return false;
     // A band at a time: a whole window's copy on the side would stay in the peak memory.
     constexpr int kRows = 32;
     std::vector<Uint32> band(static_cast<std::size_t>(table.w) * kRows);
@@ -148,7 +161,8 @@ bool FrameCache::CopyWindow() {
         const int rows = std::min(kRows, table.h - y);
         const SDL_Rect from{table.x, table.y + y, table.w, rows};
         const SDL_Rect to{0, y, table.w, rows};
-        if (SDL_RenderReadPixels(&r, &from, format, band.data(), pitch) != 0 || SDL_UpdateTexture(still_.get(), &to, band.data(), pitch) != 0)
+        if (SDL_RenderReadPixels(&r, &from, format, band.data(), pitch) != 0 ||
+            SDL_UpdateTexture(still_.get(), &to, band.data(), pitch) != 0)
             return false;
     }
     return true;

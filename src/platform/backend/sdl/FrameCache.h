@@ -43,8 +43,8 @@ public:
         const std::unordered_set<std::uint64_t>& inexact;
     };
     struct Update {
-        bool complete = false;    // the kept layers hold every item asked for
-        std::size_t drawn = 0;    // items drawn into them (an item in two boxes counts twice)
+        bool complete = false;  // the kept layers hold every item asked for
+        std::size_t drawn = 0;  // items drawn into them (an item in two boxes counts twice)
     };
 
     FrameCache(SdlWindow& window, SdlPainter& painter, DamageRect table) : window_(window), painter_(painter), damage_(table) {}
@@ -53,8 +53,7 @@ public:
     // draws the items they lack, with a deadline (a performance counter value; 0: none) no more
     // once it has passed (atLeastOne: but one, whatever the time). rebuild false: nothing is drawn
     // when all of it would be.
-    Update Bring(const Frame& frame, std::size_t cut, Uint64 deadline, const Window& window, bool rebuild = true,
-                 bool atLeastOne = true);
+    Update Bring(const Frame& frame, std::size_t cut, Uint64 deadline, const Window& window, bool rebuild = true, bool atLeastOne = true);
     // Copies the kept layers over the whole table, as the bottom of the frame.
     void Show(const DamageRect& table);
     // Pictures or texts came: the kept items drawn without them are repainted when the layers next serve.
@@ -74,6 +73,16 @@ public:
     static constexpr Uint64 kIdleMs = 2000;
 
 private:
+    // What of the kept layers is repainted: the boxes that changed among the first `kept` items.
+    struct Repair {
+        DamageTracker::Damage damage;  // full: all of it
+        std::size_t kept = 0;
+    };
+    // A texture of the table's pixels as the renderer is set; the renderer's scale.
+    SDL_FPoint Fit();
+    Repair Plan(const Frame& frame, std::size_t cut, Uint64 deadline, const Window& window);
+    // Draws into the kept layers, the render target.
+    Update Paint(const Frame& frame, std::size_t cut, const Repair& repair, Uint64 deadline, bool atLeastOne);
     void KeepPrefix(const Frame& frame, std::size_t count);
     // The window's table, as last shown, into the kept layers; false when it cannot be read.
     bool CopyWindow();
@@ -81,8 +90,8 @@ private:
     SdlWindow& window_;
     SdlPainter& painter_;
     SdlTexturePtr still_;
-    DamageTracker damage_;  // what still_ holds
-    std::size_t count_ = 0;  // items drawn in still_; 0: nothing kept
+    DamageTracker damage_;                       // what still_ holds
+    std::size_t count_ = 0;                      // items drawn in still_; 0: nothing kept
     std::unordered_set<std::uint64_t> inexact_;  // drawn in still_ without their picture or text
     std::vector<std::uint64_t> prefixHashes_;
     std::vector<DamageRect> prefixBounds_;
