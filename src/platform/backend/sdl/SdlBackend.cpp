@@ -284,16 +284,15 @@ bool SdlBackend::UpdateStill(std::size_t cut, Uint64 deadline, bool rebuild, boo
     return update.complete;
 }
 
-void SdlBackend::DrawOverStill(std::size_t unchanged) {
+SdlBackend::Outcome SdlBackend::DrawOverStill(std::size_t unchanged) {
     SDL_Renderer& r = window_->renderer();
     const std::vector<DrawItem>& items = drawList_.items();
     const std::size_t cut = StillCut(unchanged);
     // With nothing large moving, a kept drawing that needs a whole repaint is not worth the copy.
     if (cut < kMinStillItems || !UpdateStill(cut, 0, cut < items.size())) {
         Draw();
-        return;
+        return Outcome::Full;
     }
-    stillUsed_ = true;
     if (HasBars()) {
         SDL_SetRenderDrawBlendMode(&r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(&r, 0, 0, 0, 255);
@@ -303,6 +302,7 @@ void SdlBackend::DrawOverStill(std::size_t unchanged) {
     cache_->Show(table_);
     painter_->DrawCulled(items, bounds_, table_, cut);
     letterbox_->Cover(items);
+    return Outcome::OverStill;
 }
 
 void SdlBackend::DrawDamaged(const std::vector<DamageRect>& rects) {
@@ -391,8 +391,18 @@ void SdlBackend::Present(Engine& engine) {
     itemsDrawn_ = 0;
     const Uint64 now = SDL_GetTicks64();
     if (cache_->DropIfIdle(now)) HeapTrim::Now();
-    const Scene* scene = engine.activeScene();
-    const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();
+    FollowEngine(engine, now);
+    // What the step spent counts against the loading budget too.
+    const Uint64 frameStart = frameStart_ ? frameStart_ : SDL_GetPerformanceCounter();
+    frameStart_ = 0;
+    const bool arrived = TakeArrivals(frameStart);
+    const HoldPolicy::Step step = hold_.Begin(now, textures_->loading() || text_->pending(), window_->software());
+    // The last picture stays up while the new scene's pictures are read.
+    const FrameEnd frame = step == HoldPolicy::Step::Keep ? FrameEnd{} : DrawFrame(engine, step, arrived, frameStart);
+    EndPresent(frame);
+}
+
+void SdlBackend::FollowEngine(Engine& engine, Uint64 now) {
     if (engine.landscape() != window_->wide()) {
         // The window changed shape: the table is drawn anew in the other arrangement.
         if (!window_->SetWide(engine.landscape())) console_->Error(std::string("The table could not be turned: ") + SDL_GetError());
@@ -402,15 +412,16 @@ void SdlBackend::Present(Engine& engine) {
         letterbox_->Clear();
         stale_ = true;
     }
-    if (hold_.NoteScene(scene, loadedAt, now, presented_ > 0, window_->software())) {
+    const double loadedAt = engine.time().time() - engine.time().timeSinceLevelLoad();
+    if (hold_.NoteScene(engine.activeScene(), loadedAt, now, presented_ > 0, window_->software())) {
         // A scene load: its pictures are read anew and the old ones let go.
         textures_->SceneChanged();
         cache_->Forget();
         stale_ = true;
     }
-    // What the step spent counts against the loading budget too.
-    const Uint64 frameStart = frameStart_ ? frameStart_ : SDL_GetPerformanceCounter();
-    frameStart_ = 0;
+}
+
+bool SdlBackend::TakeArrivals(Uint64 frameStart) {
     text_->BeginFrame(kLoadBudget, frameStart);
     textures_->BeginFrame(kLoadBudget, frameStart);
     const bool arrived = textures_->Pump();
@@ -418,93 +429,100 @@ void SdlBackend::Present(Engine& engine) {
     const bool rendered = text_->Pump();
     // What came is drawn into the kept layers when they next serve.
     if (arrived || rendered) cache_->PicturesArrived();
-    const HoldPolicy::Step step = hold_.Begin(now, textures_->loading() || text_->pending(), window_->software());
-    if (step == HoldPolicy::Step::Keep) {
-        // The last picture stays up while the new scene's pictures are read.
-        skipped_ = true;
-        partial_ = false;
-        textures_->EndFrame(false);
-        return;
-    }
+    return arrived || rendered;
+}
+
+SdlBackend::FrameEnd SdlBackend::DrawFrame(Engine& engine, HoldPolicy::Step step, bool arrived, Uint64 frameStart) {
     const std::uint64_t hash = drawList_.Build(engine);
-    skipped_ = !stale_ && presented_ > 0 && hash == shownHash_ && !(incomplete_ && (arrived || rendered));
-    partial_ = false;
-    if (skipped_) {
-        textures_->EndFrame(false);
-        return;
+    if (!stale_ && presented_ > 0 && hash == shownHash_ && !(incomplete_ && arrived)) return FrameEnd{Outcome::Skip, hash};
+    LayOut();
+    const DamageTracker::Damage damage = Damaged(arrived);
+    const std::size_t cover = damage.full ? CoverIndex() : 0;
+    const Ahead ahead = DrawAhead(damage, cover, frameStart);
+    if (ahead == Ahead::Held) return FrameEnd{Outcome::Hold, hash};
+    hold_.Shown(cover > 0 && ahead != Ahead::Ready);  // shown in full from now on, unless a sheet hides what is still to come
+    if (!damage.full) {
+        painter_->ClearInexact();
+        DrawDamaged(damage.rects);
+        float area = 0;
+        for (const DamageRect& r : damage.rects) area += r.area();
+        return FrameEnd{Outcome::Partial, hash, area / table_.area()};
     }
+    Outcome drawn = Outcome::Full;
+    if (cover > 0) {
+        Draw(cover);
+    } else if (window_->software() && presented_ > 0) {
+        drawn = DrawOverStill(damage.unchanged);
+    } else {
+        Draw();
+    }
+    if (step == HoldPolicy::Step::Ask) {
+        // Drawn only to ask for its pictures: shown once they are read, or the wait is up.
+        hold_.Asked();
+        return FrameEnd{Outcome::Hold, hash};
+    }
+    SDL_RenderPresent(&window_->renderer());
+    return FrameEnd{drawn, hash};
+}
+
+void SdlBackend::LayOut() {
     const std::vector<DrawItem>& items = drawList_.items();
+    const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
     painter_->Begin();
     // An item the same as the one shown at its place covers the same box.
-    const std::vector<std::uint64_t>& itemHashes = drawList_.itemHashes();
     shownBounds_.swap(bounds_);
     bounds_.clear();
     for (std::size_t i = 0; i < items.size(); ++i)
-        bounds_.push_back(!stale_ && i < shownHashes_.size() && i < shownBounds_.size() && shownHashes_[i] == itemHashes[i]
+        bounds_.push_back(!stale_ && i < shownHashes_.size() && i < shownBounds_.size() && shownHashes_[i] == hashes[i]
                               ? shownBounds_[i]
                               : painter_->Bounds(items[i]));
+}
+
+DamageTracker::Damage SdlBackend::Damaged(bool arrived) {
+    if (arrived && incomplete_) damage_.Invalidate(inexactHashes_);
     // Only the software renderer keeps the last frame's pixels to paint over.
+    if (window_->software() && !stale_ && presented_ > 0) return damage_.Compare(drawList_.itemHashes(), bounds_);
     DamageTracker::Damage damage;
     damage.full = true;
-    if ((arrived || rendered) && incomplete_) damage_.Invalidate(inexactHashes_);
-    stillUsed_ = false;
-    if (window_->software() && !stale_ && presented_ > 0) damage = damage_.Compare(drawList_.itemHashes(), bounds_);
-    const std::size_t cover = damage.full ? CoverIndex() : 0;
-    if (window_->software() && damage.full && (hold_.buildingAhead() || cover > 0)) {
-        // Frames of a new scene held back, or whose sheet hides the table, draw the kept layers
-        // ahead a slice a frame, so the frame that shows them all costs no full repaint.
-        const Uint64 deadline = frameStart + static_cast<Uint64>(kBuildBudget * static_cast<double>(SDL_GetPerformanceFrequency()));
-        painter_->Prefetch(items, 0, items.size());
-        // A held frame shows nothing, so it always has time for one; one whose sheet is shown may not.
-        const bool built = UpdateStill(cover > 0 ? cover : StillCut(damage.unchanged), deadline, true, cover == 0);
-        const bool ready = built && !textures_->loading() && !text_->pending();
-        if (hold_.buildingAhead() && cover == 0 && !ready) {
-            // The last picture stays up meanwhile, as while the new scene's pictures are read.
-            skipped_ = true;
-            textures_->EndFrame(true);
-            return;
-        }
-        if (ready) hold_.Shown(false);
+    return damage;
+}
+
+SdlBackend::Ahead SdlBackend::DrawAhead(const DamageTracker::Damage& damage, std::size_t cover, Uint64 frameStart) {
+    // Frames of a new scene held back, or whose sheet hides the table, draw the kept layers
+    // ahead a slice a frame, so the frame that shows them all costs no full repaint.
+    if (!window_->software() || !damage.full || !(hold_.buildingAhead() || cover > 0)) return Ahead::Short;
+    const Uint64 deadline = frameStart + static_cast<Uint64>(kBuildBudget * static_cast<double>(SDL_GetPerformanceFrequency()));
+    painter_->Prefetch(drawList_.items(), 0, drawList_.items().size());
+    // A held frame shows nothing, so it always has time for one; one whose sheet is shown may not.
+    const bool built = UpdateStill(cover > 0 ? cover : StillCut(damage.unchanged), deadline, true, cover == 0);
+    const bool ready = built && !textures_->loading() && !text_->pending();
+    // The last picture stays up meanwhile, as while the new scene's pictures are read.
+    if (hold_.buildingAhead() && cover == 0 && !ready) return Ahead::Held;
+    return ready ? Ahead::Ready : Ahead::Short;
+}
+
+void SdlBackend::EndPresent(const FrameEnd& frame) {
+    skipped_ = frame.outcome == Outcome::Skip || frame.outcome == Outcome::Hold;
+    partial_ = frame.outcome == Outcome::Partial;
+    if (skipped_) {
+        // A held frame the hardware renderer drew is not what the window shows.
+        if (frame.outcome == Outcome::Hold && !window_->software()) stale_ = true;
+        textures_->EndFrame(frame.outcome == Outcome::Hold);
+        return;
     }
-    hold_.Shown(cover > 0);  // shown in full from now on, unless a sheet hides what is still to be drawn
-    if (damage.full) {
-        if (cover > 0) {
-            Draw(cover);
-        } else if (window_->software() && presented_ > 0) {
-            DrawOverStill(damage.unchanged);
-        } else {
-            Draw();
-        }
-        if (step == HoldPolicy::Step::Ask) {
-            // Drawn only to ask for its pictures: shown once they are read, or the wait is up.
-            hold_.Asked();
-            skipped_ = true;
-            stale_ = true;
-            textures_->EndFrame(true);
-            return;
-        }
-        SDL_RenderPresent(&window_->renderer());
-        repainted_ = 1;
-    } else {
-        painter_->ClearInexact();
-        DrawDamaged(damage.rects);
-        partial_ = true;
-        float area = 0;
-        for (const DamageRect& r : damage.rects) area += r.area();
-        repainted_ = area / table_.area();
-    }
+    repainted_ = frame.repainted;
     // Items drawn without their right picture are drawn again when it comes.
     itemsDrawn_ += painter_->drawn().size();
     const std::vector<std::uint64_t>& hashes = drawList_.itemHashes();
-    if (damage.full) inexactHashes_.clear();
+    if (!partial_) inexactHashes_.clear();
     for (std::size_t i : painter_->drawn()) inexactHashes_.erase(hashes[i]);
     for (std::size_t i : painter_->inexact()) inexactHashes_.insert(hashes[i]);
-    if (stillUsed_) inexactHashes_.insert(cache_->inexact().begin(), cache_->inexact().end());
+    if (frame.outcome == Outcome::OverStill) inexactHashes_.insert(cache_->inexact().begin(), cache_->inexact().end());
     incomplete_ = !inexactHashes_.empty();
     shownHashes_ = hashes;
     damage_.Shown(shownHashes_, bounds_);
     textures_->EndFrame(true);
-    shownHash_ = hash;
+    shownHash_ = frame.hash;
     stale_ = false;
     ++presented_;
     // Loading the mixer holds the loader's lock, which new threads wait on: not before the first frame.

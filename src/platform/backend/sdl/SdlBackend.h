@@ -20,7 +20,6 @@
 namespace vaults {
 
 class Console;
-class Scene;
 class SdlContext;
 class SdlLetterbox;
 class SdlMixer;
@@ -107,15 +106,51 @@ public:
     static constexpr double kBuildBudget = 0.004;
 
 private:
+    // What a Present does with its frame.
+    enum class Outcome {
+        Skip,       // nothing changed, or the last picture stays up: nothing drawn
+        Hold,       // drawn but not shown: the kept layers ahead, or the frame to ask for its pictures
+        Partial,    // the changed boxes repainted and shown
+        OverStill,  // a full repaint over the kept layers
+        Full,       // a full repaint
+    };
+    // What a Present came to.
+    struct FrameEnd {
+        Outcome outcome = Outcome::Skip;
+        std::uint64_t hash = 0;  // of the frame drawn
+        float repainted = 1;     // the share of the table repainted
+    };
+    // How far drawing the kept layers ahead came.
+    enum class Ahead {
+        Short,  // not all of them, or none were drawn ahead
+        Ready,  // all of them, with every picture read
+        Held,   // not all, and the last picture stays up meanwhile
+    };
+
     explicit SdlBackend(Console& console);
+    // The window's shape and the scene shown, as the engine has them now.
+    void FollowEngine(Engine& engine, Uint64 now);
+    // Takes in the pictures read and the texts rendered since the last frame; true when any came.
+    bool TakeArrivals(Uint64 frameStart);
+    // Decides what the frame needs (skip, hold, partial, over the kept layers, full) and draws it.
+    FrameEnd DrawFrame(Engine& engine, HoldPolicy::Step step, bool arrived, Uint64 frameStart);
+    // The boxes of the frame's items.
+    void LayOut();
+    // What changed since the frame shown; all of it where the window's pixels cannot be kept.
+    DamageTracker::Damage Damaged(bool arrived);
+    // Frames of a new scene held back, or whose sheet hides the table, draw the kept layers ahead.
+    Ahead DrawAhead(const DamageTracker::Damage& damage, std::size_t cover, Uint64 frameStart);
+    // Notes what the frame came to: what the window shows, and the figures the loop and tests read.
+    void EndPresent(const FrameEnd& frame);
     // Items under `from` are only asked for, not drawn: an opaque sheet over the whole table hides them.
     void Draw(std::size_t from = 0);
     // Repaints the damaged boxes and shows just them (software renderer: the window keeps its pixels).
     void DrawDamaged(const std::vector<DamageRect>& rects);
     // A full repaint over a kept drawing of the items under the topmost large one that changed (a
     // fade over a still table costs the fade); the kept drawing is repainted only where its items
-    // changed. `unchanged` leading items are the same as last frame's.
-    void DrawOverStill(std::size_t unchanged);
+    // changed. `unchanged` leading items are the same as last frame's. Full when the kept
+    // drawing was not worth it.
+    Outcome DrawOverStill(std::size_t unchanged);
     // The count of leading items worth keeping drawn: those under the topmost item that changed
     // over a large part of the table, else the unchanged ones.
     std::size_t StillCut(std::size_t unchanged) const;
@@ -144,7 +179,6 @@ private:
     std::vector<SDL_Rect> pixelRects_;
     std::vector<std::uint64_t> shownHashes_;
     std::unique_ptr<FrameCache> cache_;  // the kept layers
-    bool stillUsed_ = false;  // the last repaint was drawn over the kept layers
     std::size_t itemsDrawn_ = 0;
     static constexpr float kLargeShare = 0.3f;  // an item changing over this share of the table is drawn over the kept layers
     HoldPolicy hold_;  // of a new scene's first frames
