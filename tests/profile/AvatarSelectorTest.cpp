@@ -59,6 +59,7 @@ TEST_F(AvatarSelectorTest, Purchases) {
         bool selected;
         const char* tone;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {12000, 3, 2000, true, "success"},    // bought and selected
         {10000, 3, 0, true, "success"},       // the exact price is affordable
@@ -67,6 +68,7 @@ TEST_F(AvatarSelectorTest, Purchases) {
         {1000000, 9, 0, true, "success"},
         {999999, 9, 999999, false, "error"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE("cash " + std::to_string(c.cash) + ", avatar " + std::to_string(c.tap));
         store.DeleteAll();

@@ -42,6 +42,7 @@ void ExpectWellFormed(const std::string& text, const std::string& updateLine) {
 }
 
 TEST(GlobalFileTest, ReceivedRankingsAlwaysGiveTenWellFormedRanks) {
+    // clang-format off
     const struct {
         const char* what;
         List avatars, names, scores;
@@ -66,6 +67,7 @@ TEST(GlobalFileTest, ReceivedRankingsAlwaysGiveTenWellFormedRanks) {
         {"avatars outside the table", {"10", "-1", "", "x", "9"}, List(5, "p"), List(5, "1"), {{"9", "p", "1"}}, 4},
         {"scores that are no whole number", List(5, "1"), List(5, "p"), {"1.5", "abc", "", "-12", "007"}, {{"1", "p", "007"}}, 4},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Console console;

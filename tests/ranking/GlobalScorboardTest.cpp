@@ -253,6 +253,7 @@ TEST_F(GlobalScorboardTest, ADamagedFileShowsWhatCanBeRead) {
         return content.replace(start, content.find('\n', start) - start, with);
     };
     const std::string good = RankLines(10) + Ago(90min);
+    // clang-format off
     const std::vector<Case> cases = {
         {"a ranking of seven", RankLines(7) + Ago(90min), {7, 8, 9}, "Updated 2 hours ago", "has 8 lines, not 11; ranks 8 to 10 show no ranking"},
         {"a short rank line", replaceLine(good, 2, "7-player_2"), {2}, "Updated 2 hours ago", "rank line 3 of \"/global.dat\" cannot be read"},
@@ -262,6 +263,7 @@ TEST_F(GlobalScorboardTest, ADamagedFileShowsWhatCanBeRead) {
         {"an empty file", "", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "scene text", "has 0 lines, not 11; ranks 1 to 10"},
         {"only the update line", "Never", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "Never Updated", "has 1 line, not 11"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write(c.content);

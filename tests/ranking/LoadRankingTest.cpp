@@ -523,6 +523,7 @@ using When = InboxAttack::When;
 const std::string kInbox = "vaults:inbox:my_channel";
 const std::string kEnd = "18446744073709551615";
 const std::string kFar = "99999999999999";  // year 5138
+// clang-format off
 const InboxAttack kInboxAttacks[] = {
     {"ids used up", When::ServiceRunning, false, {{"XADD", kInbox, kEnd + "-" + kEnd, "body", "x"}}, "the inbox was poisoned"},
     {"ids used up, nothing left to read", When::ServiceRunning, false, {{"XADD", kInbox, "MAXLEN", "0", kEnd + "-" + kEnd, "body", "x"}},
@@ -547,6 +548,7 @@ const InboxAttack kInboxAttacks[] = {
     {"group moved past the end", When::ServiceRunning, true, {{"XGROUP", "SETID", kInbox, "vaults-ranking", kFar + "-0"}},
      "the consumer group had been moved"},
 };
+// clang-format on
 
 struct InboxAttackTest : LoadRankingTest, ::testing::WithParamInterface<InboxAttack> {
     bool Ranked(const std::string& name) {

@@ -54,6 +54,7 @@ TEST_F(RecordLimitTest, EverySumStopsAtTheIntegerLimitWithOneLinePerValue) {
     };
     const auto cash = [] { return P::GetMoney(); };
     const auto gold = [] { return P::GetGold(); };
+    // clang-format off
     const std::vector<Case> cases = {
         {"the chest, cash or gold", SceneCatalog::kStart,
          [](RecordLimitTest&) {
@@ -127,6 +128,7 @@ TEST_F(RecordLimitTest, EverySumStopsAtTheIntegerLimitWithOneLinePerValue) {
          {{"counter", [] { return P::GetCounter(); }, INT_MAX}},
          1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ASSERT_TRUE(run.Start(c.scene));

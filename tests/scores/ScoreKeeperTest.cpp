@@ -40,6 +40,7 @@ TEST_F(ScoreKeeperTest, NewResultsTakeTheirPlaceByMargin) {
         History after;
         std::string highest;  // "" when it must not change
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"equal margin goes behind", mixed, {"200", "140"},
          {{"250", "130"}, {"220", "160"}, {"200", "140"}, {"190", "190"}, {"0", "0"}}, ""},
@@ -50,6 +51,7 @@ TEST_F(ScoreKeeperTest, NewResultsTakeTheirPlaceByMargin) {
         {"a win does", firstRun, {"235", "145"}, {{"235", "145"}, {"0", "0"}, {"0", "0"}, {"0", "0"}, {"0", "0"}}, "90"},
         {"a short history takes the result at its end", {{"200", "100"}}, {"100", "200"}, {{"200", "100"}, {"100", "200"}}, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         P::SetHighestScore("unchanged");

@@ -75,6 +75,7 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
         PlayerPrefs::SetString("highest_score", "60");
         EXPECT_TRUE(TextFile::Replace(event, log, "You Win!\n220\n160\n", console));
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"event open", [&](auto& s) {
              auto event = s.BeginTransaction();
@@ -88,6 +89,7 @@ TEST_F(DataWriterTest, AKillLeavesTheRecordAndTheFilesOfAnEventTogether) {
              raise(SIGKILL);
          }, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(db);

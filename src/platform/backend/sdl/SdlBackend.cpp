@@ -133,6 +133,7 @@ void SdlBackend::HandleKey(int sym, int mod, bool repeat, std::vector<InputEvent
     }
     Key key{};
     switch (sym) {
+        // clang-format off
         case SDLK_ESCAPE: key = Key::Escape; break;
         case SDLK_AC_BACK: key = Key::Back; break;
         case SDLK_RETURN: case SDLK_KP_ENTER: key = Key::Enter; break;
@@ -149,6 +150,7 @@ void SdlBackend::HandleKey(int sym, int mod, bool repeat, std::vector<InputEvent
         case SDLK_DOWN: key = Key::Down; break;
         case SDLK_LEFT: key = Key::Left; break;
         case SDLK_RIGHT: key = Key::Right; break;
+        // clang-format on
         default: return;
     }
     out.push_back(InputEvent{InputEvent::Kind::Key, 0, 0, {}, key});
