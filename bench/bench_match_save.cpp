@@ -63,7 +63,7 @@ void BM_SaveOnTheFrame(benchmark::State& state) {
     const std::string path = dir + MatchSave::kFileName;
     for (auto _ : state) {
         ++s.closedMoves;
-        auto saved = store.BeginTransaction();  // as the match saves it: an event of its own
+        auto saved = store.BeginTransaction();                      // as the match saves it: an event of its own
         (void)TextFile::Replace(saved, path, s.Encode(), console);  // queued: a failure shows on the console
         if (s.closedMoves % 48 == 0) {
             state.PauseTiming();

@@ -57,7 +57,8 @@ std::string Name(char prefix, int n) {
 
 // An append as the game makes it; a best score carries the token of the receipt it waits for.
 std::vector<std::string_view> Post(const std::string& body, std::string_view receipt = {}) {
-    std::vector<std::string_view> args{"XADD", "vaults:inbox:my_channel", "MAXLEN", "~", "100000", "*", "channel", "my_channel", "body", body};
+    std::vector<std::string_view> args{"XADD", "vaults:inbox:my_channel", "MAXLEN", "~", "100000", "*", "channel", "my_channel", "body",
+                                       body};
     if (!receipt.empty()) args.insert(args.end(), {"receipt", receipt});
     return args;
 }
@@ -240,7 +241,8 @@ long long PlainConsumer(const test::RedisTestServer& server, const std::string& 
             link->Append({"XREADGROUP", "GROUP", "vaults-ranking", consumer, "COUNT", "4096", "STREAMS", "vaults:inbox:my_channel", ">"});
         const bool storing = !ready.empty();
         if (storing) {
-            std::vector<std::string_view> eval{"EVAL", RankingService::StoreScript(), "2", "vaults:ranking:board", "vaults:ranking:avatar", "100000"};
+            std::vector<std::string_view> eval{"EVAL",  RankingService::StoreScript(), "2", "vaults:ranking:board", "vaults:ranking:avatar",
+                                               "100000"};
             eval.insert(eval.end(), ready.begin(), ready.end());
             link->Append(eval);
             sentIds = std::move(readyIds);
@@ -329,7 +331,8 @@ void BM_ServiceThroughput(benchmark::State& state) {
             const auto start = Clock::now();
             std::vector<std::thread> clients;
             for (int i = 0; i < instances; ++i)
-                clients.emplace_back([&, i] { stored[static_cast<std::size_t>(i)] = PlainConsumer(s.server, "plain" + std::to_string(i)); });
+                clients.emplace_back(
+                    [&, i] { stored[static_cast<std::size_t>(i)] = PlainConsumer(s.server, "plain" + std::to_string(i)); });
             for (auto& t : clients) t.join();
             const double secs = std::chrono::duration<double>(Clock::now() - start).count();
             long long total = 0;
@@ -351,8 +354,7 @@ void BM_ServiceThroughput(benchmark::State& state) {
             services.push_back(std::make_unique<test::ChildProcess>());
             const std::string name = "bench" + std::to_string(i);
             const std::string exe = (test::ServiceDir() / "vaults-ranking").string();
-            services.back()->Start({exe, "--redis", s.server.url(), "--consumer", name},
-                                   s.server.ServiceEnvironment(),
+            services.back()->Start({exe, "--redis", s.server.url(), "--consumer", name}, s.server.ServiceEnvironment(),
                                    s.server.dir() + "/" + name + ".log");
         }
         const auto secs = progress.SecondsUntilSettled(start, 120000ms);
@@ -374,8 +376,14 @@ void BM_ServiceThroughput(benchmark::State& state) {
     }
 }
 // Five runs each: on a shared machine one run's fraction varies by a fifth.
-BENCHMARK(BM_ServiceThroughput)->ArgNames({"instances", "tls"})->ArgsProduct({{1, 2, 4}, {0, 1}})->Iterations(1)->Repetitions(5)
-    ->DisplayAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceThroughput)
+    ->ArgNames({"instances", "tls"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 std::size_t Samples() {
     const char* env = std::getenv("VAULTS_BENCH_SAMPLES");
@@ -423,9 +431,9 @@ void BM_PublishToRanking(benchmark::State& state) {
             const std::string avatar = std::to_string(k % 10);
             const auto t0 = Clock::now();
             probe->Command(Post(HighScore("probe", 300, static_cast<int>(k % 10))), RedisLink::After(1000ms));
-            const auto t1 = s.AwaitRanking([&](const std::string& first, const std::string& firstAvatar) {
-                return first == "probe" && firstAvatar == avatar;
-            }, 2000ms);
+            const auto t1 = s.AwaitRanking(
+                [&](const std::string& first, const std::string& firstAvatar) { return first == "probe" && firstAvatar == avatar; },
+                2000ms);
             lastRanking = Clock::now();
             if (t1) ms.push_back(std::chrono::duration<double, std::milli>(*t1 - t0).count());
         }
@@ -442,7 +450,12 @@ void BM_PublishToRanking(benchmark::State& state) {
         state.counters["load_msgs_per_s"] = static_cast<double>(sentCount) / seconds;
     }
 }
-BENCHMARK(BM_PublishToRanking)->ArgNames({"rate", "tls"})->ArgsProduct({{1000, 10000}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishToRanking)
+    ->ArgNames({"rate", "tls"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A headless game in the main menu, subscribed, while 10,000 messages of every kind arrive:
 // rankings, high scores, presence events, malformed and oversized messages. Frames are paced at
@@ -451,7 +464,8 @@ void BM_FrameDuringFlood(benchmark::State& state) {
     for (auto _ : state) {
         Setup s;
         if (!s.ok) return state.SkipWithError("setup failed");
-        HeadlessRunner run{[](Engine& e) { e.RegisterScene("Menu", [](Scene& sc) { sc.CreateObject("Ranking").AddComponent<LoadRanking>(); }); }};
+        HeadlessRunner run{
+            [](Engine& e) { e.RegisterScene("Menu", [](Scene& sc) { sc.CreateObject("Ranking").AddComponent<LoadRanking>(); }); }};
         run.console().SetCapacity(1000);
         const std::string data = s.server.dir() + "/data";
         std::filesystem::create_directories(data);
@@ -467,7 +481,8 @@ void BM_FrameDuringFlood(benchmark::State& state) {
         std::ofstream(data + "/settings.json") << R"({"messaging": )" << s.server.MessagingJson() << "}";
         run.engine().SetPersistentDataPath(data);
         if (!run.Start("Menu")) return state.SkipWithError("no menu");
-        if (!test::RedisTestServer::WaitFor([&] { return run.Step(), test::Mentions(run.console(), "SusbcribeCallback in presence") > 0; }, 5000ms))
+        if (!test::RedisTestServer::WaitFor([&] { return run.Step(), test::Mentions(run.console(), "SusbcribeCallback in presence") > 0; },
+                                            5000ms))
             return state.SkipWithError("not subscribed");
 
         auto svc = s.server.ServiceUser();
@@ -478,9 +493,15 @@ void BM_FrameDuringFlood(benchmark::State& state) {
                 const std::string n = std::to_string(i);
                 switch (i % 6) {
                     case 0:
-                    case 1: svc->Append({"PUBLISH", "my_channel", R"({"username":["r)" + n + R"(","b"],"score":["9","8"],"avatar":["1","2"]})"}); break;
+                    case 1:
+                        svc->Append(
+                            {"PUBLISH", "my_channel", R"({"username":["r)" + n + R"(","b"],"score":["9","8"],"avatar":["1","2"]})"});
+                        break;
                     case 2: pub->Append(Post(HighScore(Name('h', i), i % 300, i % 10))); break;
-                    case 3: pub->Append({"PUBLISH", "my_channel:presence", R"({"event":"join","channel":"my_channel","occupancy":3,"uuid":"u)" + n + "\"}"}); break;
+                    case 3:
+                        pub->Append({"PUBLISH", "my_channel:presence",
+                                     R"({"event":"join","channel":"my_channel","occupancy":3,"uuid":"u)" + n + "\"}"});
+                        break;
                     case 4: pub->Append({"PUBLISH", "my_channel:presence", "not json"}); break;
                     case 5: svc->Append({"PUBLISH", "my_channel", i % 60 == 5 ? big : "[\"no ranking\"]"}); break;
                 }

@@ -56,7 +56,8 @@ struct Table {
             card.transform().SetPosition({120.0f + static_cast<float>(i % 8) * 120, 300.0f + static_cast<float>(i / 8) * 260, 0});
             card.transform().SetSize(150, 210);
             if (i % 5 == 4) card.transform().SetRotation(static_cast<float>(i));
-            card.AddComponent<Image>().sprite = deck.empty() ? res.Load("Sprites/Deck/card_" + std::to_string(i)) : deck[static_cast<std::size_t>(i) % deck.size()];
+            card.AddComponent<Image>().sprite =
+                deck.empty() ? res.Load("Sprites/Deck/card_" + std::to_string(i)) : deck[static_cast<std::size_t>(i) % deck.size()];
         }
         for (int i = 0; i < 10; ++i) {
             SceneObject& o = s.CreateObject("label_" + std::to_string(i));
@@ -143,8 +144,8 @@ BENCHMARK(BM_SdlFrameStill)->Unit(benchmark::kMicrosecond);
 class QuitAfter : public ComponentBase<QuitAfter> {
 public:
     void Arm(double seconds) {
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(seconds));
+        deadline_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     }
     void Update() override {
         if (std::chrono::steady_clock::now() >= deadline_) engine().Quit();

@@ -22,9 +22,7 @@
 
 namespace vaults::fuzz {
 
-inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // A fault the sanitizers cannot see (a broken promise of the code under test): stop loudly so
 // the fuzzer keeps the input.
@@ -32,8 +30,8 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::abort();
 }
-#define VAULTS_FUZZ_CHECK(cond) \
-    do {                        \
+#define VAULTS_FUZZ_CHECK(cond)                                    \
+    do {                                                           \
         if (!(cond)) ::vaults::fuzz::Fail("check failed: " #cond); \
     } while (0)
 
@@ -43,7 +41,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
         path_ = base / ("vaults-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
     }

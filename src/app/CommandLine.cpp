@@ -84,7 +84,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (cl.mode == Mode::Play && a == "--clock") {
             if (auto v = value(a)) {
                 cl.clock = *v;
-                if (!Culture::ParseGeneral(cl.clock)) cl.error = "--clock needs a date and time like \"1/31/2027 9:30:00 AM\", not \"" + *v + "\"";
+                if (!Culture::ParseGeneral(cl.clock))
+                    cl.error = "--clock needs a date and time like \"1/31/2027 9:30:00 AM\", not \"" + *v + "\"";
             }
         } else if (cl.mode == Mode::Play && a == "--window") {
             if (auto v = value(a)) {
@@ -141,7 +142,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             cl.error = "unknown argument \"" + a + "\"";
         }
     }
-    if (cl.error.empty() && cl.oneStream && cl.jobs > 1) cl.error = "--one-stream plays the matches one after another, so it takes one job, not " + std::to_string(cl.jobs);
+    if (cl.error.empty() && cl.oneStream && cl.jobs > 1)
+        cl.error = "--one-stream plays the matches one after another, so it takes one job, not " + std::to_string(cl.jobs);
     return cl;
 }
 

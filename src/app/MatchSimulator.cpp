@@ -65,16 +65,16 @@ public:
         ++moves_;
         if (writing()) {
             nlohmann::ordered_json line{{"event", "move"},
-                                {"match", match_},
-                                {"n", moves_},
-                                {"mover", SideName(m.mover)},
-                                {"card", m.card},
-                                {"fromOpponentVault", m.fromOpponentVault},
-                                {"fromBoard", m.fromBoard},
-                                {"result", m.result == CardStates::Pick ? "pick" : "discard"},
-                                {"boardSlot", nullptr},
-                                {"next", SideName(m.next)},
-                                {"deckLeft", m.deckLeft}};
+                                        {"match", match_},
+                                        {"n", moves_},
+                                        {"mover", SideName(m.mover)},
+                                        {"card", m.card},
+                                        {"fromOpponentVault", m.fromOpponentVault},
+                                        {"fromBoard", m.fromBoard},
+                                        {"result", m.result == CardStates::Pick ? "pick" : "discard"},
+                                        {"boardSlot", nullptr},
+                                        {"next", SideName(m.next)},
+                                        {"deckLeft", m.deckLeft}};
             if (m.result == CardStates::Discard) line["boardSlot"] = m.boardSlot;
             Write(line);
         }
@@ -141,8 +141,8 @@ std::uint64_t MatchSimulator::MatchSeed(std::uint64_t seed, int match) {
 std::string MatchSimulator::CashShortBefore(int match, int stake) {
     const int cash = PlayerPrefsManager::GetMoney();
     if (cash >= stake) return {};
-    return "Match " + std::to_string(match) + " cannot be staked: the cash of " + std::to_string(cash) +
-           " is less than the stake of " + std::to_string(stake) + "; the run stops after match " + std::to_string(match - 1);
+    return "Match " + std::to_string(match) + " cannot be staked: the cash of " + std::to_string(cash) + " is less than the stake of " +
+           std::to_string(stake) + "; the run stops after match " + std::to_string(match - 1);
 }
 
 MatchSimulator::MatchSimulator(HeadlessRunner& runner, Options options) : runner_(runner), options_(std::move(options)) {}
@@ -247,8 +247,8 @@ std::string MatchSimulator::Describe(const Summary& s) {
     std::snprintf(buf, sizeof buf,
                   "matches: %d\nplayer wins: %d\ndealer wins: %d\nties: %d\nunfinished: %d\nmean player score: %.2f\n"
                   "mean dealer score: %.2f\nmoves per match: %.2f\ngame seconds per match: %.2f\nwall seconds: %.3f\n",
-                  s.matches, s.playerWins, s.dealerWins, s.ties, s.stuck, s.meanPlayerScore, s.meanDealerScore,
-                  s.movesPerMatch, s.gameSecondsPerMatch, s.wallSeconds);
+                  s.matches, s.playerWins, s.dealerWins, s.ties, s.stuck, s.meanPlayerScore, s.meanDealerScore, s.movesPerMatch,
+                  s.gameSecondsPerMatch, s.wallSeconds);
     return buf;
 }
 

@@ -79,8 +79,7 @@ SimulationJobs::~SimulationJobs() {
 
 void SimulationJobs::Work(const MatchSimulator::Options& options, int job, int jobs, int fd) {
     ::signal(SIGPIPE, SIG_IGN);
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("vaults-sim-job-" + std::to_string(::getpid()))).string();
+    const std::string folder = (std::filesystem::temp_directory_path() / ("vaults-sim-job-" + std::to_string(::getpid()))).string();
     {
         HeadlessRunner runner(SceneCatalog::RegisterAll);
         Console& console = runner.console();
@@ -109,8 +108,8 @@ void SimulationJobs::Work(const MatchSimulator::Options& options, int job, int j
         MatchSimulator(runner, mine).Run(nullptr, [&](const MatchSimulator::MatchResult& r) {
             if (!open) return;
             char head[256];
-            const int n = std::snprintf(head, sizeof head, "%d %d %d %d %d %d %.17g %zu\n", r.match, r.finished ? 1 : 0,
-                                        r.playerScore, r.dealerScore, r.moves, r.undoGold, r.gameSeconds, r.transcript.size());
+            const int n = std::snprintf(head, sizeof head, "%d %d %d %d %d %d %.17g %zu\n", r.match, r.finished ? 1 : 0, r.playerScore,
+                                        r.dealerScore, r.moves, r.undoGold, r.gameSeconds, r.transcript.size());
             open = WriteAll(fd, head, static_cast<std::size_t>(n)) && WriteAll(fd, r.transcript.data(), r.transcript.size());
             if (!open) {  // the parent has stopped reading: nothing more is wanted of this job
                 std::error_code ec;
@@ -130,8 +129,9 @@ std::optional<MatchSimulator::MatchResult> SimulationJobs::Next(std::string& err
     MatchSimulator::MatchResult r;
     int finished = 0;
     std::size_t bytes = 0;
-    if (!w.in || std::fscanf(w.in, "%d %d %d %d %d %d %lg %zu", &r.match, &finished, &r.playerScore, &r.dealerScore,
-                             &r.moves, &r.undoGold, &r.gameSeconds, &bytes) != 8 ||
+    if (!w.in ||
+        std::fscanf(w.in, "%d %d %d %d %d %d %lg %zu", &r.match, &finished, &r.playerScore, &r.dealerScore, &r.moves, &r.undoGold,
+                    &r.gameSeconds, &bytes) != 8 ||
         std::fgetc(w.in) != '\n' || r.match != next_) {
         error = "the job playing match " + std::to_string(next_) + " stopped before it";
         return std::nullopt;

@@ -35,11 +35,16 @@ std::string Int(long long v) {
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -61,8 +66,8 @@ struct Plot {
                 Num(std::max(0.0, rh)) + "\" fill=\"" + fill + "\"><title>" + Escape(title) + "</title></rect>";
     }
     void Line(double ax, double ay, double bx, double by, const char* stroke, double width = 1) {
-        body += "<line x1=\"" + Num(ax) + "\" y1=\"" + Num(ay) + "\" x2=\"" + Num(bx) + "\" y2=\"" + Num(by) + "\" stroke=\"" +
-                stroke + "\" stroke-width=\"" + Num(width) + "\"/>";
+        body += "<line x1=\"" + Num(ax) + "\" y1=\"" + Num(ay) + "\" x2=\"" + Num(bx) + "\" y2=\"" + Num(by) + "\" stroke=\"" + stroke +
+                "\" stroke-width=\"" + Num(width) + "\"/>";
     }
     void Axes(const std::string& xLabel, const std::string& yLabel) {
         Line(left, h - bottom, w - right, h - bottom, "#444");
@@ -244,10 +249,11 @@ std::string SimulationReport::PolicySection(const Policy& p) const {
             plot.Line(plot.X(0), plot.Y(ladder_[i]), plot.X(plot.x1), plot.Y(ladder_[i]), "#f0a0a0");
             std::string points;
             for (const auto& [m, c] : line.points) points += Num(plot.X(m)) + "," + Num(plot.Y(static_cast<double>(c))) + " ";
-            plot.body += "<polyline fill=\"none\" stroke=\"" + std::string(kBarColour) + "\" stroke-width=\"2\" points=\"" + points + "\"/>";
+            plot.body +=
+                "<polyline fill=\"none\" stroke=\"" + std::string(kBarColour) + "\" stroke-width=\"2\" points=\"" + points + "\"/>";
             if (line.brokeAt > 0)
-                plot.body += "<circle cx=\"" + Num(plot.X(line.brokeAt - 1)) + "\" cy=\"" + Num(plot.Y(static_cast<double>(line.brokeCash))) +
-                             "\" r=\"4\" fill=\"" + kLossColour + "\"/>";
+                plot.body += "<circle cx=\"" + Num(plot.X(line.brokeAt - 1)) + "\" cy=\"" +
+                             Num(plot.Y(static_cast<double>(line.brokeCash))) + "\" r=\"4\" fill=\"" + kLossColour + "\"/>";
             plot.Text(plot.X(0), plot.h - plot.bottom + 16, "0", "start");
             plot.Text(plot.X(plot.x1), plot.h - plot.bottom + 16, Int(matches_), "end");
             plot.Axes("match", "");
@@ -256,8 +262,9 @@ std::string SimulationReport::PolicySection(const Policy& p) const {
             out += "<figure>" + plot.Svg(name + " cash at stake " + std::to_string(ladder_[i])) + "<figcaption>" + Escape(caption) +
                    "</figcaption></figure>";
         }
-        out += "</div><p class=\"note\">The red line is the stake: below it the cash cannot pay the next match, and the red dot marks "
-               "the first time it could not. The line goes on as if the cash were topped up.</p></div>";
+        out +=
+            "</div><p class=\"note\">The red line is the stake: below it the cash cannot pay the next match, and the red dot marks "
+            "the first time it could not. The line goes on as if the cash were topped up.</p></div>";
     }
 
     // Undo spending.
@@ -276,9 +283,9 @@ std::string SimulationReport::PolicySection(const Policy& p) const {
             plot.Text(plot.X(b + 0.5), plot.h - plot.bottom + 16, kBins[b]);
         }
         plot.Axes("gold spent on undos in a match", "matches");
-        out += "<div class=\"chart\"><h3>Undo spending</h3>" + plot.Svg(name + " undo spending") + "<p class=\"note\">" +
-               Int(p.undoGold) + " gold in all, " + Num(p.played ? static_cast<double>(p.undoGold) / p.played : 0, 2) +
-               " a match; undos bought in " + Int(p.undoMatches) + " matches; at most " + Int(p.undoMax) + " in one." +
+        out += "<div class=\"chart\"><h3>Undo spending</h3>" + plot.Svg(name + " undo spending") + "<p class=\"note\">" + Int(p.undoGold) +
+               " gold in all, " + Num(p.played ? static_cast<double>(p.undoGold) / p.played : 0, 2) + " a match; undos bought in " +
+               Int(p.undoMatches) + " matches; at most " + Int(p.undoMax) + " in one." +
                (p.undoMatches == 0 ? " This policy never takes a draw back." : "") + "</p></div>";
     }
     return out + "</section>";

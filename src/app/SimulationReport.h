@@ -28,7 +28,7 @@ public:
     std::string Html(const std::string& title) const;
     [[nodiscard]] bool Write(const std::string& path, const std::string& title, Console& console) const;
 
-    static constexpr int kMarginBin = 20;  // points per bar of the margin histogram
+    static constexpr int kMarginBin = 20;   // points per bar of the margin histogram
     static constexpr int kMaxPoints = 400;  // points kept per cash line
 
 private:

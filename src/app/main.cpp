@@ -103,31 +103,28 @@ std::optional<int> TakeDataFolder(DataFolderLock& lock, const std::string& data,
     if (!DataFolder::Create(data, bootLog)) return unusable();
     lock = DataFolderLock::Take(data);
     switch (lock.state()) {
-    case DataFolderLock::State::Held:
-        break;
-    case DataFolderLock::State::Unsupported:
-        bootLog.Alert("Data folder '" + data + "': " + lock.error() +
-                      "; nothing keeps a second copy of the game from using it at the same time");
-        break;
-    case DataFolderLock::State::Failed:
-        bootLog.Error("Data folder '" + data + "' cannot be used: " + lock.error());
-        return unusable();
-    case DataFolderLock::State::Busy: {
-        std::string line = "Vaults is already running on the data folder '" + lock.folder() + "'";
-        if (lock.holder() > 0) line += " (process " + std::to_string(lock.holder()) + ")";
-        line += "; this copy leaves the folder alone and exits";
-        bootLog.Error(line);  // the terminal's one line
-        // And in the running game's log, appended whole: never created, never rotated here.
-        const std::string logPath = lock.folder() + "/" + LogFile::kName;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(logPath, ec))) {
-            LogFile::Options once;
-            once.maxBytes = SIZE_MAX;
-            LogFile log;
-            if (log.Open(logPath, once)) log.Append(bootLog.Lines().back());
+        case DataFolderLock::State::Held: break;
+        case DataFolderLock::State::Unsupported:
+            bootLog.Alert("Data folder '" + data + "': " + lock.error() +
+                          "; nothing keeps a second copy of the game from using it at the same time");
+            break;
+        case DataFolderLock::State::Failed: bootLog.Error("Data folder '" + data + "' cannot be used: " + lock.error()); return unusable();
+        case DataFolderLock::State::Busy: {
+            std::string line = "Vaults is already running on the data folder '" + lock.folder() + "'";
+            if (lock.holder() > 0) line += " (process " + std::to_string(lock.holder()) + ")";
+            line += "; this copy leaves the folder alone and exits";
+            bootLog.Error(line);  // the terminal's one line
+            // And in the running game's log, appended whole: never created, never rotated here.
+            const std::string logPath = lock.folder() + "/" + LogFile::kName;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(logPath, ec))) {
+                LogFile::Options once;
+                once.maxBytes = SIZE_MAX;
+                LogFile log;
+                if (log.Open(logPath, once)) log.Append(bootLog.Lines().back());
+            }
+            return kAlreadyRunning;
         }
-        return kAlreadyRunning;
-    }
     }
     if (!DataFolder::Ensure(data, bootLog)) return unusable();
     return std::nullopt;
@@ -235,7 +232,8 @@ int Simulate(const CommandLine& cl, Console& bootLog, std::chrono::steady_clock:
     MatchSimulator::Summary summary;
     bool failed = false;
     if (!jobs) {
-        summary = MatchSimulator(runner, options).Run(nullptr, [&](const MatchSimulator::MatchResult& r) { report.Add(options.player, r); });
+        summary =
+            MatchSimulator(runner, options).Run(nullptr, [&](const MatchSimulator::MatchResult& r) { report.Add(options.player, r); });
     } else {
         // Each match lands in this record in match order, through the match scene's own end.
         engine.LoadSceneNow(SceneCatalog::kMatch);
@@ -294,15 +292,18 @@ int RunHeadless(Engine& engine, HeadlessRunner& runner, const CommandLine& cl, F
         if (!script) return ScriptRunner::kBadScript;
         // Fast-forwarded by default; in real time the other side of the network has time to answer.
         auto next = std::chrono::steady_clock::now();
-        return script->Run(engine, [&](float dt) {
-            TimedStep(runner, dt, recording);
-            if (!cl.realtime) return;
-            next += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
-        }, [&](const std::string& path) {
-            engine.console().Warning("No screenshot in a headless run: " + path);
-            return true;
-        });
+        return script->Run(
+            engine,
+            [&](float dt) {
+                TimedStep(runner, dt, recording);
+                if (!cl.realtime) return;
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+            },
+            [&](const std::string& path) {
+                engine.console().Warning("No screenshot in a headless run: " + path);
+                return true;
+            });
     }
     // Real time without a window, until asked to stop.
     const auto frame = std::chrono::microseconds(16667);
@@ -330,7 +331,8 @@ int Play(Engine& engine, const Launch& launch, const std::function<int(FrameStat
     RouteConsole(engine.console(), launch.log, launch.echo, false);
     engine.resources().SetRoot(launch.assets);
     engine.SetPersistentDataPath(launch.data);
-    (void)launch.store.Open(launch.data + "/prefs.db", engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
+    (void)launch.store.Open(launch.data + "/prefs.db",
+                            engine.console());  // logs why it failed; the game plays on from memory, the banner saying so
     const ClosesAtEnd closes(launch.store);
     PlayerPrefs::Install install(launch.store);
     const RankingAtEnd ranking(engine);
@@ -349,8 +351,7 @@ int Play(Engine& engine, const Launch& launch, const std::function<int(FrameStat
 int PlayHeadless(const Launch& launch) {
     HeadlessRunner runner(SceneCatalog::RegisterAll);
     if (launch.cl.windowWidth > 0) runner.backend().SetWindowSize(launch.cl.windowWidth, launch.cl.windowHeight);
-    return Play(runner.engine(), launch,
-                [&](FrameStats* recording) { return RunHeadless(runner.engine(), runner, launch.cl, recording); });
+    return Play(runner.engine(), launch, [&](FrameStats* recording) { return RunHeadless(runner.engine(), runner, launch.cl, recording); });
 }
 
 #ifdef VAULTS_HAVE_SDL
@@ -401,15 +402,18 @@ void KeepPlacement(SdlBackend& backend, const std::string& data, Console& consol
 int RunScriptInWindow(Engine& engine, SdlBackend& backend, ScriptRunner& script, FrameStats* recording) {
     script.SetPointer([&](float x, float y, bool finger) { backend.PushTap(x, y, finger); });
     script.SetKeyboard([&](Key key) { backend.PushKey(key); });
-    return script.Run(engine, [&](float dt) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.Step(dt);
-        engine.Render();
-        if (recording && engine.activeScene())
-            recording->Record(engine.activeScene()->name(),
-                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                              !backend.lastPresentSkipped());
-    }, [&](const std::string& path) { return backend.SaveScreenshot(path); });
+    return script.Run(
+        engine,
+        [&](float dt) {
+            const auto start = std::chrono::steady_clock::now();
+            engine.Step(dt);
+            engine.Render();
+            if (recording && engine.activeScene())
+                recording->Record(engine.activeScene()->name(),
+                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                                  !backend.lastPresentSkipped());
+        },
+        [&](const std::string& path) { return backend.SaveScreenshot(path); });
 }
 
 int PlayInWindow(const Launch& launch, Console& bootLog, std::chrono::steady_clock::time_point processStart) {

@@ -11,7 +11,9 @@ namespace vaults {
 namespace {
 
 // A uniform real number in [0, 1].
-float Unit(Random::Generator& gen) { return static_cast<float>(gen() - Random::Generator::min()) / static_cast<float>(Random::Generator::max()); }
+float Unit(Random::Generator& gen) {
+    return static_cast<float>(gen() - Random::Generator::min()) / static_cast<float>(Random::Generator::max());
+}
 
 float Between(Random::Generator& gen, float lo, float hi) { return lo + (hi - lo) * Unit(gen); }
 

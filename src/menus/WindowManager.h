@@ -15,21 +15,21 @@ class SceneObject;
 class WindowManager : public ComponentBase<WindowManager> {
 public:
     Image* settingsWindow = nullptr;
-    Image* settingsWinPanel = nullptr;    // parking place of the settings and profile windows
+    Image* settingsWinPanel = nullptr;  // parking place of the settings and profile windows
     Image* profileWindow = nullptr;
     Image* scoreboardWinPanel = nullptr;  // parking place of the scoreboard and bet windows
     Image* scoreboardWindow = nullptr;
-    Image* AlphaPanel = nullptr;          // dim panel behind every window but the reward message
-    Image* AlphaPanel2 = nullptr;         // dim panel of the reward message window
+    Image* AlphaPanel = nullptr;   // dim panel behind every window but the reward message
+    Image* AlphaPanel2 = nullptr;  // dim panel of the reward message window
     Image* betWindow = nullptr;
     Image* rewardWindow = nullptr;
-    Image* belowPanel = nullptr;          // parking place of the daily reward and reward message windows
+    Image* belowPanel = nullptr;  // parking place of the daily reward and reward message windows
     Label* rewardMsg = nullptr;
     Image* dailyRewWindow = nullptr;
-    SceneObject* gameObj = nullptr;       // shaken after every close
+    SceneObject* gameObj = nullptr;  // shaken after every close
     Image* howToPlayWindow = nullptr;
-    Image* howToPlayWinPanel = nullptr;   // parking place of the how-to-play window
-    Image* AlphaPanel3 = nullptr;         // dim panel of the how-to-play window
+    Image* howToPlayWinPanel = nullptr;  // parking place of the how-to-play window
+    Image* AlphaPanel3 = nullptr;        // dim panel of the how-to-play window
 
     static constexpr float kMaxDim = 0.4f;
     static constexpr float kFadeSpeed = 2.0f;  // alpha per second

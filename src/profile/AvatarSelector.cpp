@@ -74,8 +74,7 @@ void AvatarSelector::Init() {
             console().Warning("Avatar shop: ignored line \"" + line + "\" of " + path + ": not an avatar index 0 to 9");
             continue;
         }
-        if (std::find(availableAvtars.begin(), availableAvtars.end(), line) == availableAvtars.end())
-            availableAvtars.push_back(line);
+        if (std::find(availableAvtars.begin(), availableAvtars.end(), line) == availableAvtars.end()) availableAvtars.push_back(line);
     }
     // The free avatars are owned whatever the file has lost; selecting one must never count as a purchase.
     for (const char* free : {"0", "1"})

@@ -12,9 +12,9 @@ class Label;
 // choice is stored with the volumes when the player saves.
 class FourColourOption : public ComponentBase<FourColourOption> {
 public:
-    Label* stateText = nullptr;        // "ON" or "OFF"
-    std::vector<Image*> samples;       // small faces drawn from the chosen deck
-    std::vector<int> sampleCards;      // the card index each sample shows
+    Label* stateText = nullptr;    // "ON" or "OFF"
+    std::vector<Image*> samples;   // small faces drawn from the chosen deck
+    std::vector<int> sampleCards;  // the card index each sample shows
 
     void Awake() override;
 

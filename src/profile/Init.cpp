@@ -37,8 +37,7 @@ void Init::CheckInit() {
     PopulateFile(firstRun, scorePath);
     CreateGlobalScores(firstRun);
     SetPlayerPrefs();
-    if (!firstRun.Commit())
-        console().Error("First run: the player record could not be saved; it is tried again at the next launch");
+    if (!firstRun.Commit()) console().Error("First run: the player record could not be saved; it is tried again at the next launch");
 }
 
 bool Init::PopulateFile(PreferencesStore::Transaction& event, const std::string& destination) {

@@ -14,7 +14,7 @@ class Label;
 // The name editor popup: saves a name that keeps the rules, or tells which rule it breaks.
 class NameChange : public ComponentBase<NameChange> {
 public:
-    Label* text = nullptr;       // the name being typed
+    Label* text = nullptr;  // the name being typed
     Label* errorText = nullptr;
     Image* btnBorder = nullptr;  // the save button's border
     std::string error;           // the last rule message

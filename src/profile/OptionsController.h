@@ -13,7 +13,7 @@ class OptionsController : public ComponentBase<OptionsController> {
 public:
     Slider* volSlider = nullptr;
     Slider* sfxSlider = nullptr;
-    MusicManager* musicManager = nullptr;  // found when created
+    MusicManager* musicManager = nullptr;    // found when created
     FourColourOption* fourColour = nullptr;  // saved with the volumes when the window has it
 
     static constexpr float kDefaultVolume = 0.5f;

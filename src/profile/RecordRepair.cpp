@@ -98,8 +98,7 @@ bool RecordRepair::Restore(Init& init, const std::string& historyPath) {
 
     // "ad_flag" is not among the first run's keys: it is written at every start anyway.
     const auto& entries = FirstRunRecord::Entries();
-    if (std::all_of(entries.begin(), entries.end(), [](const FirstRunRecord::Entry& e) { return P::HasKey(e.key); }))
-        return true;
+    if (std::all_of(entries.begin(), entries.end(), [](const FirstRunRecord::Entry& e) { return P::HasKey(e.key); })) return true;
 
     const bool highestLost = !P::HasKey(P::HIGHEST_SCORE_KEY);
     Outcome out;

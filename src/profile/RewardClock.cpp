@@ -62,8 +62,7 @@ std::string RewardClock::SpanText(std::chrono::microseconds span) {
     return out;
 }
 
-double RewardClock::Countdown::SecondsLeft(const std::string& stored, TimePoint now, Console& console,
-                                           std::string& text) {
+double RewardClock::Countdown::SecondsLeft(const std::string& stored, TimePoint now, Console& console, std::string& text) {
     const auto left = reader.Until(stored, now);
     text = left.text;
     if (!left.readable && toldUnreadable != stored) {

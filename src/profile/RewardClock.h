@@ -18,9 +18,9 @@ public:
     using TimePoint = Culture::TimePoint;
 
     struct Left {
-        bool readable = false;   // false: the stored text is not a moment; it counts as passed
-        double seconds = -1;     // until the moment, with fractions; negative once it has passed
-        std::string text;        // hours (0 to 23), minutes, seconds: "9:30:0"
+        bool readable = false;  // false: the stored text is not a moment; it counts as passed
+        double seconds = -1;    // until the moment, with fractions; negative once it has passed
+        std::string text;       // hours (0 to 23), minutes, seconds: "9:30:0"
     };
 
     // 10:00 in the morning of the given day.

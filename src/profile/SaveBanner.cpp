@@ -10,9 +10,9 @@ namespace vaults {
 
 const char* SaveBanner::TextFor(DataWriter::Trouble trouble) {
     switch (trouble) {
-    case DataWriter::Trouble::None: return "";
-    case DataWriter::Trouble::DiskFull: return kDiskFull;
-    case DataWriter::Trouble::CannotWrite: return kCannotWrite;
+        case DataWriter::Trouble::None: return "";
+        case DataWriter::Trouble::DiskFull: return kDiskFull;
+        case DataWriter::Trouble::CannotWrite: return kCannotWrite;
     }
     return kCannotWrite;
 }

@@ -39,8 +39,7 @@ std::string Problem(const std::string& avatar, const std::string& name, const st
 
 GlobalFile::Row GlobalFile::EmptyPlace(int rank) { return Row{std::to_string(rank), {}, {}}; }
 
-std::vector<GlobalFile::Row> GlobalFile::Sanitize(const std::vector<std::string>& avatars,
-                                                  const std::vector<std::string>& names,
+std::vector<GlobalFile::Row> GlobalFile::Sanitize(const std::vector<std::string>& avatars, const std::vector<std::string>& names,
                                                   const std::vector<std::string>& scores, Console& console) {
     const std::size_t common = std::min({avatars.size(), names.size(), scores.size()});
     const std::size_t longest = std::max({avatars.size(), names.size(), scores.size()});
@@ -63,8 +62,7 @@ std::vector<GlobalFile::Row> GlobalFile::Sanitize(const std::vector<std::string>
         }
         rows.push_back(Row{avatars[i], names[i], scores[i]});
     }
-    if (overflow > 0)
-        console.Warning("Ranking: more than ten entries; the last " + std::to_string(overflow) + " dropped");
+    if (overflow > 0) console.Warning("Ranking: more than ten entries; the last " + std::to_string(overflow) + " dropped");
     return rows;
 }
 
@@ -83,11 +81,9 @@ std::string GlobalFile::Compose(const std::vector<Row>& rows, std::string_view u
     return text;
 }
 
-bool GlobalFile::Write(const std::string& dataFolder, const std::vector<Row>& rows, std::string_view updateLine,
-                       Console& console) {
+bool GlobalFile::Write(const std::string& dataFolder, const std::vector<Row>& rows, std::string_view updateLine, Console& console) {
     auto event = PlayerPrefs::BeginTransaction();
-    return TextFile::Replace(event, dataFolder + std::string(kFileName), Compose(rows, updateLine), console) &&
-           event.Commit();
+    return TextFile::Replace(event, dataFolder + std::string(kFileName), Compose(rows, updateLine), console) && event.Commit();
 }
 
 }  // namespace vaults

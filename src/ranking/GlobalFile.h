@@ -40,7 +40,7 @@ public:
 
     // Replaces the file in dataFolder at once: a reader sees the old ranking or the new one.
     [[nodiscard]] static bool Write(const std::string& dataFolder, const std::vector<Row>& rows, std::string_view updateLine,
-                      Console& console);
+                                    Console& console);
 };
 
 }  // namespace vaults

@@ -160,8 +160,7 @@ std::string GlobalScorboard::ParseDate(const std::string& dateStr) {
     }
     const auto nowPoint = engine().clock().Now();
     const auto fraction = nowPoint - std::chrono::floor<std::chrono::seconds>(nowPoint);
-    const double span = CivilSeconds(Culture::ToLocal(nowPoint)) - CivilSeconds(*then) +
-                        std::chrono::duration<double>(fraction).count();
+    const double span = CivilSeconds(Culture::ToLocal(nowPoint)) - CivilSeconds(*then) + std::chrono::duration<double>(fraction).count();
     if (lastUpdateText) lastUpdateText->color = kConfirmGreen;
 
     for (const auto& unit : kUnits) {

@@ -16,10 +16,10 @@ struct Sprite;
 // comment title drawn anew every time the menu loads, and how long ago the ranking came.
 class GlobalScorboard : public ComponentBase<GlobalScorboard> {
 public:
-    std::vector<Image*> avatars;    // 10, best rank first
-    std::vector<Label*> username;   // 10
-    std::vector<Label*> comments;   // 10
-    std::vector<Label*> scores;     // 10
+    std::vector<Image*> avatars;         // 10, best rank first
+    std::vector<Label*> username;        // 10
+    std::vector<Label*> comments;        // 10
+    std::vector<Label*> scores;          // 10
     std::vector<const Sprite*> sprites;  // avatar pictures by avatar index
     Label* lastUpdateText = nullptr;
 

@@ -13,7 +13,6 @@
 
 namespace vaults {
 
-
 namespace {
 
 using P = PlayerPrefsManager;
@@ -102,8 +101,7 @@ void LoadRanking::LogToFile(const std::vector<std::string>& avatars, const std::
 }
 
 std::vector<GlobalFile::Row> LoadRanking::WriteRanking(Engine& engine, const std::vector<std::string>& avatars,
-                                                       const std::vector<std::string>& names,
-                                                       const std::vector<std::string>& scores) {
+                                                       const std::vector<std::string>& names, const std::vector<std::string>& scores) {
     auto rows = GlobalFile::Sanitize(avatars, names, scores, engine.console());
     const std::string now = Culture::FormatGeneral(Culture::ToLocal(engine.clock().Now()));
     // Off the frame; a newer ranking arriving first replaces this one.

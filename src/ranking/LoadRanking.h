@@ -31,8 +31,7 @@ public:
 
 private:
     static std::vector<GlobalFile::Row> WriteRanking(Engine& engine, const std::vector<std::string>& avatars,
-                                                     const std::vector<std::string>& names,
-                                                     const std::vector<std::string>& scores);
+                                                     const std::vector<std::string>& names, const std::vector<std::string>& scores);
     static void LogFailure(Engine& engine, const PubSubStatus& status);
 };
 

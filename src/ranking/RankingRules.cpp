@@ -25,9 +25,7 @@ RankingRules::Verdict RankingRules::EditorRule(const std::vector<char32_t>& char
     return {NameProblem::None, chars.size()};
 }
 
-RankingRules::NameProblem RankingRules::CheckEditorName(std::string_view name) {
-    return EditorRule(DecodeName(name)).problem;
-}
+RankingRules::NameProblem RankingRules::CheckEditorName(std::string_view name) { return EditorRule(DecodeName(name)).problem; }
 
 RankingRules::NameProblem RankingRules::CheckName(std::string_view name) {
     const auto chars = DecodeName(name);
@@ -51,13 +49,10 @@ std::string_view RankingRules::Describe(NameProblem problem) {
 }
 
 bool RankingRules::IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0xFEFF;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-bool RankingRules::IsAvatarIndex(std::string_view text) {
-    return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
-}
+bool RankingRules::IsAvatarIndex(std::string_view text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '9'; }
 
 bool RankingRules::IsDecimalInteger(std::string_view text) {
     if (!text.empty() && text.front() == '-') text.remove_prefix(1);

@@ -54,8 +54,8 @@ bool Deck::Ignite() {
         for (int rank = 0; rank < 13; ++rank) {
             const std::size_t face = static_cast<std::size_t>(13 * suit + rank);
             if (face >= faces.size()) {
-                console().Error("Deck: face image " + std::to_string(face) + " is missing under \"" + facePath +
-                                "\" (" + std::to_string(faces.size()) + " found); the deck is not built");
+                console().Error("Deck: face image " + std::to_string(face) + " is missing under \"" + facePath + "\" (" +
+                                std::to_string(faces.size()) + " found); the deck is not built");
                 return false;
             }
             Button* b = InstantiateButton();

@@ -22,7 +22,7 @@ public:
     // Scene fields.
     const Sprite* backSprite = nullptr;
     Button* buttonPrefab = nullptr;
-    SceneObject* size = nullptr;  // every card button copies its local scale
+    SceneObject* size = nullptr;       // every card button copies its local scale
     std::string facePath = kFacePath;  // the folder of the faces, card_0 to card_51
 
     Pile _Deck;  // the cards of the latest build, in build order

@@ -45,9 +45,7 @@ void Game::ResumePlay(GameStates next, int closedMoves) {
     Pop();
 }
 
-void Game::SetFirstTurn() {
-    g_state = rules::FirstMover(engine().random().Range(0, 100));
-}
+void Game::SetFirstTurn() { g_state = rules::FirstMover(engine().random().Range(0, 100)); }
 
 void Game::Pop() {
     if (g_state == GameStates::EOG) return;  // nothing is drawn once the match is over
@@ -246,15 +244,12 @@ int Game::GetState() const {
 
 Vec3 Game::GetDeckPos() const { return manager ? manager->DeckPos() : Vec3{}; }
 
-Vec3 Game::GetNextBoardPos() const {
-    return animations->GetNextBoardPos(static_cast<int>(Hand->g_onBoardCards.size()));
-}
+Vec3 Game::GetNextBoardPos() const { return animations->GetNextBoardPos(static_cast<int>(Hand->g_onBoardCards.size())); }
 
 // ---------------------------------------------------------------- dealer strategy
 
 rules::SideView Game::SideOf(GameStates side) const {
-    if (side == GameStates::PlayerTurn)
-        return {Hand->g_playerCards, Hand->g_playerVault, Hand->g_dealerVault, Hand->g_onBoardCards};
+    if (side == GameStates::PlayerTurn) return {Hand->g_playerCards, Hand->g_playerVault, Hand->g_dealerVault, Hand->g_onBoardCards};
     return {Hand->g_dealerCards, Hand->g_dealerVault, Hand->g_playerVault, Hand->g_onBoardCards};
 }
 

@@ -34,15 +34,17 @@ void ResultPanel(SceneKit& kit, SceneObject& panel, EndGame& end) {
         std::string name = "Star";
         name += std::to_string(i);
         const float size = i == 1 ? 190.0f : 150.0f;
-        end.stars.push_back(&kit.ImageAt(name, &panel, P({340.0f + i * 200, i == 1 ? 400.0f : 430.0f, 0}, {760.0f + i * 200, i == 1 ? 170.0f : 195.0f, 0}),
-                                         size, size, kit.Art("Sprites/Icons/star")));
+        end.stars.push_back(
+            &kit.ImageAt(name, &panel, P({340.0f + i * 200, i == 1 ? 400.0f : 430.0f, 0}, {760.0f + i * 200, i == 1 ? 170.0f : 195.0f, 0}),
+                         size, size, kit.Art("Sprites/Icons/star")));
     }
     end.gameMsg = &kit.LabelAt("Result", &panel, P({540, 590, 0}, {960, 345, 0}), 860, 140, "", Bold(104, Color::White()));
     end.unsavedMsg = &kit.LabelAt("ResultUnsaved", &panel, P({540, 672, 0}, {960, 430, 0}), 860, 44, EndGame::kNotSavedYet,
                                   Bold(36, Color::FromBytes(231, 60, 75)));
     end.unsavedMsg->gameObject().SetActive(false);
     end.avatars = kit.scene().engine().resources().LoadAll("Sprites/Avatars");
-    end.avatar = &kit.ImageAt("EndAvatar", &panel, P({540, 800, 0}, {560, 640, 0}), 220, 220, end.avatars.empty() ? nullptr : end.avatars[0]);
+    end.avatar =
+        &kit.ImageAt("EndAvatar", &panel, P({540, 800, 0}, {560, 640, 0}), 220, 220, end.avatars.empty() ? nullptr : end.avatars[0]);
     kit.LabelAt("YouCaption", &panel, P({330, 980, 0}, {880, 580, 0}), 300, 50, "YOU", Bold(38, kCream));
     kit.LabelAt("DealerCaption", &panel, P({750, 980, 0}, {1300, 580, 0}), 300, 50, "DEALER", Bold(38, kCream));
     end.p_score = &kit.LabelAt("PlayerScore", &panel, P({330, 1060, 0}, {880, 665, 0}), 300, 100, "0", Bold(84, kGold));
@@ -53,12 +55,14 @@ void ResultPanel(SceneKit& kit, SceneObject& panel, EndGame& end) {
 // Play again and back to the menu, on Enter and Escape too.
 void Choices(SceneKit& kit, SceneObject& canvas, SceneObject& controller, EndGame& end) {
     EndGame* e = &end;
-    Button& replay = kit.ButtonAt("ReplayButton", &canvas, P({540, 1370, 0}, {680, 975, 0}), 520, Extent(160, 140), kit.Art("Sprites/UI/button"), "PLAY AGAIN", 58);
+    Button& replay = kit.ButtonAt("ReplayButton", &canvas, P({540, 1370, 0}, {680, 975, 0}), 520, Extent(160, 140),
+                                  kit.Art("Sprites/UI/button"), "PLAY AGAIN", 58);
     replay.AddListener([e] {
         e->PlayClick();
         e->OnButton(0);
     });
-    Button& home = kit.ButtonAt("HomeButton", &canvas, P({540, 1580, 0}, {1240, 975, 0}), 520, 140, kit.Art("Sprites/UI/button_blue"), "MENU", 52);
+    Button& home =
+        kit.ButtonAt("HomeButton", &canvas, P({540, 1580, 0}, {1240, 975, 0}), 520, 140, kit.Art("Sprites/UI/button_blue"), "MENU", 52);
     home.AddListener([e] {
         e->PlayClick();
         e->OnButton(1);
@@ -80,7 +84,8 @@ void EndScene::Build(Scene& scene) {
     SceneObject& canvas = kit.Object("Canvas", nullptr, {0, 0, 0});
     canvas.AddComponent<Canvas>();
     SceneObject& panel = kit.ImageAt("ResultPanel", &canvas, P({540, 880, 0}, {960, 465, 0}), Extent(940, 1400), Extent(1160, 830),
-                                         kit.Art("Sprites/UI/panel")).gameObject();
+                                     kit.Art("Sprites/UI/panel"))
+                             .gameObject();
 
     SceneObject& controller = kit.Object("EndGame", nullptr, {0, 0, 0});
     auto& end = controller.AddComponent<EndGame>();

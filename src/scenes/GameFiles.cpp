@@ -11,8 +11,8 @@
 namespace vaults {
 
 void GameFiles::Register(PreferencesStore& store) {
-    for (const char* name : {ScoreKeeper::kFileName, AvatarSelector::kFileName, EndGame::kFileName, MatchSave::kFileName,
-                             DesktopNotifier::kScheduleFile})
+    for (const char* name :
+         {ScoreKeeper::kFileName, AvatarSelector::kFileName, EndGame::kFileName, MatchSave::kFileName, DesktopNotifier::kScheduleFile})
         store.RegisterDataFile(name);
     store.RegisterDataFile(ScoreboardFile::kFileName);
 }

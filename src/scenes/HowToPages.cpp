@@ -39,15 +39,14 @@ std::string Captured(std::size_t n, int played) { return HowMany(n) + " " + (n =
 HowToPage BoardCapture() {
     HowToPage page;
     page.title = "TAKE FROM THE BOARD";
-    page.position = {.playerHand = {C(S::Hearts, R::Seven), C(S::Clubs, R::Three), C(S::Diamonds, R::King), C(S::Spades, R::Nine),
-                                    C(S::Hearts, R::Two)},
-                     .dealerHand = {C(S::Spades, R::Four), C(S::Hearts, R::Eight), C(S::Clubs, R::Ace), C(S::Diamonds, R::Six)},
-                     .board = {C(S::Clubs, R::Seven), C(S::Spades, R::Queen), C(S::Diamonds, R::Seven), C(S::Diamonds, R::Four),
-                               C(S::Hearts, R::Jack)},
-                     .playerVault = {C(S::Spades, R::Five), C(S::Diamonds, R::Five), C(S::Hearts, R::Nine), C(S::Clubs, R::Nine)},
-                     .dealerVault = {C(S::Hearts, R::Queen), C(S::Diamonds, R::Queen), C(S::Spades, R::Ten), C(S::Hearts, R::Ten)},
-                     .deckLeft = 30,
-                     .mover = GameStates::PlayerTurn};
+    page.position = {
+        .playerHand = {C(S::Hearts, R::Seven), C(S::Clubs, R::Three), C(S::Diamonds, R::King), C(S::Spades, R::Nine), C(S::Hearts, R::Two)},
+        .dealerHand = {C(S::Spades, R::Four), C(S::Hearts, R::Eight), C(S::Clubs, R::Ace), C(S::Diamonds, R::Six)},
+        .board = {C(S::Clubs, R::Seven), C(S::Spades, R::Queen), C(S::Diamonds, R::Seven), C(S::Diamonds, R::Four), C(S::Hearts, R::Jack)},
+        .playerVault = {C(S::Spades, R::Five), C(S::Diamonds, R::Five), C(S::Hearts, R::Nine), C(S::Clubs, R::Nine)},
+        .dealerVault = {C(S::Hearts, R::Queen), C(S::Diamonds, R::Queen), C(S::Spades, R::Ten), C(S::Hearts, R::Ten)},
+        .deckLeft = 30,
+        .mover = GameStates::PlayerTurn};
     page.claim = {.kind = PageClaim::Kind::Move,
                   .played = C(S::Hearts, R::Seven),
                   .result = CardStates::Pick,
@@ -62,44 +61,45 @@ HowToPage BoardCapture() {
 HowToPage VaultRaid() {
     HowToPage page;
     page.title = "RAID THE DEALER'S VAULT";
-    page.position = {.playerHand = {C(S::Spades, R::King), C(S::Diamonds, R::Two), C(S::Hearts, R::Nine), C(S::Clubs, R::Six),
-                                    C(S::Clubs, R::Queen)},
-                     .dealerHand = {C(S::Hearts, R::Three), C(S::Spades, R::Eight), C(S::Diamonds, R::Jack), C(S::Clubs, R::Two)},
-                     .board = {C(S::Diamonds, R::Three), C(S::Clubs, R::Eight), C(S::Spades, R::Jack), C(S::Hearts, R::Six)},
-                     .playerVault = {C(S::Clubs, R::Four), C(S::Hearts, R::Four)},
-                     .dealerVault = {C(S::Spades, R::Five), C(S::Clubs, R::King), C(S::Hearts, R::King)},
-                     .deckLeft = 24,
-                     .mover = GameStates::PlayerTurn};
+    page.position = {
+        .playerHand = {C(S::Spades, R::King), C(S::Diamonds, R::Two), C(S::Hearts, R::Nine), C(S::Clubs, R::Six), C(S::Clubs, R::Queen)},
+        .dealerHand = {C(S::Hearts, R::Three), C(S::Spades, R::Eight), C(S::Diamonds, R::Jack), C(S::Clubs, R::Two)},
+        .board = {C(S::Diamonds, R::Three), C(S::Clubs, R::Eight), C(S::Spades, R::Jack), C(S::Hearts, R::Six)},
+        .playerVault = {C(S::Clubs, R::Four), C(S::Hearts, R::Four)},
+        .dealerVault = {C(S::Spades, R::Five), C(S::Clubs, R::King), C(S::Hearts, R::King)},
+        .deckLeft = 24,
+        .mover = GameStates::PlayerTurn};
     page.claim = {.kind = PageClaim::Kind::Move,
                   .played = C(S::Spades, R::King),
                   .result = CardStates::Pick,
                   .takenFromOpponent = {C(S::Hearts, R::King), C(S::Clubs, R::King)},
                   .next = GameStates::PlayerTurn};
     const PageClaim& c = page.claim;
-    page.text = "A card of the rank on top of the dealer's vault takes that whole top run: your " + RankName(c.played) +
-                " takes " + Captured(c.takenFromOpponent.size(), c.played) + ". The dealer can raid your vault's top the same way.";
+    page.text = "A card of the rank on top of the dealer's vault takes that whole top run: your " + RankName(c.played) + " takes " +
+                Captured(c.takenFromOpponent.size(), c.played) + ". The dealer can raid your vault's top the same way.";
     return page;
 }
 
 HowToPage Discard() {
     HowToPage page;
     page.title = "DISCARD";
-    page.position = {.playerHand = {C(S::Spades, R::Three), C(S::Diamonds, R::Jack), C(S::Hearts, R::Eight), C(S::Clubs, R::Five),
-                                    C(S::Hearts, R::Ace)},
-                     .dealerHand = {C(S::Clubs, R::Six), C(S::Hearts, R::Five), C(S::Spades, R::Two), C(S::Diamonds, R::King)},
-                     .board = {C(S::Clubs, R::Seven), C(S::Spades, R::Queen), C(S::Diamonds, R::Ten), C(S::Hearts, R::Two),
-                               C(S::Diamonds, R::Nine)},
-                     .playerVault = {C(S::Spades, R::Six), C(S::Diamonds, R::Six)},
-                     .dealerVault = {C(S::Hearts, R::Four), C(S::Spades, R::Ace), C(S::Clubs, R::Ace)},
-                     .deckLeft = 18,
-                     .mover = GameStates::PlayerTurn};
+    page.position = {
+        .playerHand = {C(S::Spades, R::Three), C(S::Diamonds, R::Jack), C(S::Hearts, R::Eight), C(S::Clubs, R::Five), C(S::Hearts, R::Ace)},
+        .dealerHand = {C(S::Clubs, R::Six), C(S::Hearts, R::Five), C(S::Spades, R::Two), C(S::Diamonds, R::King)},
+        .board = {C(S::Clubs, R::Seven), C(S::Spades, R::Queen), C(S::Diamonds, R::Ten), C(S::Hearts, R::Two), C(S::Diamonds, R::Nine)},
+        .playerVault = {C(S::Spades, R::Six), C(S::Diamonds, R::Six)},
+        .dealerVault = {C(S::Hearts, R::Four), C(S::Spades, R::Ace), C(S::Clubs, R::Ace)},
+        .deckLeft = 18,
+        .mover = GameStates::PlayerTurn};
     page.claim = {.kind = PageClaim::Kind::Move,
                   .played = C(S::Spades, R::Three),
                   .result = CardStates::Discard,
                   .boardSlot = 5,
                   .next = GameStates::DealerTurn};
-    page.text = "A card whose rank is neither on the board nor on top of a vault goes face up to the board, and the turn "
-                "passes: your " + RankName(page.claim.played) + " is discarded.";
+    page.text =
+        "A card whose rank is neither on the board nor on top of a vault goes face up to the board, and the turn "
+        "passes: your " +
+        RankName(page.claim.played) + " is discarded.";
     return page;
 }
 
@@ -137,11 +137,9 @@ HowToPage CostsPage() {
     page.title = "WHAT IT COSTS";
     page.claim.kind = PageClaim::Kind::Costs;
     // One line a price; the window draws each beside its icon.
-    page.text = "A match takes a stake of " + cash(m.lowestBet) + " to " + cash(m.highestBet) + " cash. A win pays " +
-                Times(m.winPays) + " the stake, a tie hands it back.\n" +
-                "Taking back a draw costs " + std::to_string(m.firstUndoPrice) + " gold, then " + Times(m.undoPriceGrowth) +
-                " the last price.\n" +
-                "Restart counts the match as lost and takes the stake again.\n" +
+    page.text = "A match takes a stake of " + cash(m.lowestBet) + " to " + cash(m.highestBet) + " cash. A win pays " + Times(m.winPays) +
+                " the stake, a tie hands it back.\n" + "Taking back a draw costs " + std::to_string(m.firstUndoPrice) + " gold, then " +
+                Times(m.undoPriceGrowth) + " the last price.\n" + "Restart counts the match as lost and takes the stake again.\n" +
                 "Exit counts the match as lost; the stake is not returned.";
     return page;
 }

@@ -29,7 +29,7 @@ struct PageClaim {
     CardStates result = CardStates::NoState;
     std::vector<int> takenFromBoard{};     // in board order
     std::vector<int> takenFromOpponent{};  // the opponent's top run, top card first
-    int boardSlot = -1;                  // where a discard lands
+    int boardSlot = -1;                    // where a discard lands
     GameStates next = GameStates::PlayerTurn;
     // The count at the end.
     int playerScore = 0;

@@ -59,7 +59,7 @@ int RankOf(int index) { return index % 13; }
 struct PageArt {
     SceneKit& kit;
     SceneObject& root;
-    Vec3 origin;  // the window's centre where it is built, in portrait
+    Vec3 origin;      // the window's centre where it is built, in portrait
     Vec3 wideOrigin;  // and in landscape
     std::string name;
     const std::vector<const Sprite*>& faces;
@@ -80,7 +80,9 @@ struct PageArt {
 
     // A face (index 0 to 51) or a back (-1) at a place of the table; a frame behind it marks a card the move uses.
     Image& CardAt(Vec3 table, int index, const Color* frame = nullptr) {
-        if (frame) kit.ImageAt(Next("Frame"), &root, At(table), {kCardW * s + 14, kCardW * ws + 14}, {kCardH * s + 14, kCardH * ws + 14}, nullptr, *frame);
+        if (frame)
+            kit.ImageAt(Next("Frame"), &root, At(table), {kCardW * s + 14, kCardW * ws + 14}, {kCardH * s + 14, kCardH * ws + 14}, nullptr,
+                        *frame);
         const Sprite* face = index >= 0 && static_cast<std::size_t>(index) < faces.size() ? faces[static_cast<std::size_t>(index)] : back;
         return kit.ImageAt(index >= 0 ? Next("Card") : Next("Back"), &root, At(table), Len(kCardW), Len(kCardH), face);
     }
@@ -107,8 +109,10 @@ void Vault(PageArt& art, const std::vector<int>& vault, Vec3 pos, float peek, co
     for (int i : vault) pile.push_back(&cards.emplace_back(static_cast<Suit>(i / 13), static_cast<Rank>(i % 13), nullptr, nullptr));
     const Card* below = rules::Get2ndTop(pile);
     if (below) art.CardAt(pos + Vec3{0, peek, 0}, below->_index, Contains(marked, below->_index) ? &kGold : nullptr);
-    if (pile.empty()) art.SlotAt(pos);
-    else art.CardAt(pos, pile.back()->_index, Contains(marked, pile.back()->_index) ? &kGold : nullptr);
+    if (pile.empty())
+        art.SlotAt(pos);
+    else
+        art.CardAt(pos, pile.back()->_index, Contains(marked, pile.back()->_index) ? &kGold : nullptr);
     const bool dealer = peek < 0;
     const std::string run = "top run " + LastCardCounter::ToString(static_cast<int>(rules::GetTopCards(pile).size()));
     const std::string under = "below " + LastCardCounter::ToString(rules::Get2ndCount(pile));
@@ -119,8 +123,8 @@ void Vault(PageArt& art, const std::vector<int>& vault, Vec3 pos, float peek, co
 }
 
 void Felt(PageArt& art) {
-    art.kit.ImageAt(art.Next("Border"), &art.root, art.At(kCentre), {1080 * art.s + 8, 1080 * art.ws + 8}, {1920 * art.s + 8, 1920 * art.ws + 8},
-                    nullptr, kCream);
+    art.kit.ImageAt(art.Next("Border"), &art.root, art.At(kCentre), {1080 * art.s + 8, 1080 * art.ws + 8},
+                    {1920 * art.s + 8, 1920 * art.ws + 8}, nullptr, kCream);
     art.kit.ImageAt(art.Next("Felt"), &art.root, art.At(kCentre), art.Len(1080), art.Len(1920), art.kit.Art("Sprites/table_felt"));
 }
 
@@ -157,7 +161,8 @@ void DrawMove(PageArt& art, const HowToPage& page) {
     const Vec3 undo{kSideLeftX, 1230, 0};
     art.kit.ImageAt(art.Next("Undo"), &art.root, art.At(undo), art.Len(150), art.Len(150), art.kit.Art("Sprites/UI/button_round"));
     art.kit.ImageAt(art.Next("UndoIcon"), &art.root, art.At(undo), art.Len(80), art.Len(80), art.kit.Art("Sprites/UI/icon_undo"));
-    art.kit.ImageAt(art.Next("UndoGold"), &art.root, art.At({kSideLeftX - 36, 1340, 0}), art.Len(44), art.Len(44), art.kit.Art("Sprites/Icons/gold"));
+    art.kit.ImageAt(art.Next("UndoGold"), &art.root, art.At({kSideLeftX - 36, 1340, 0}), art.Len(44), art.Len(44),
+                    art.kit.Art("Sprites/Icons/gold"));
     art.Caption({kSideLeftX + 20, 1340, 0}, std::to_string(HowToPages::Costs().firstUndoPrice), kCaptionSize, kGold);
     Vault(art, p.dealerVault, kDealerVaultPos, -kPeek, c.takenFromOpponent);
     Vault(art, p.playerVault, kPlayerVaultPos, kPeek, {});
@@ -210,7 +215,9 @@ void DrawCosts(PageArt& art, const HowToPage& page) {
             art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-350, dy, wx, wdy), 220, 80, art.kit.Art(sprite));
             art.kit.LabelAt(art.Next("IconText"), &art.root, art.Rel(-350, dy, wx, wdy), 220, 80, r.button, Bold(30, Color::White()));
         }
-        if (i == 1) art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-290, dy + 50, wx + 60, wdy + 50), 56, 56, art.kit.Art("Sprites/Icons/gold"));
+        if (i == 1)
+            art.kit.ImageAt(art.Next("Icon"), &art.root, art.Rel(-290, dy + 50, wx + 60, wdy + 50), 56, 56,
+                            art.kit.Art("Sprites/Icons/gold"));
         art.kit.LabelAt(art.Next("Line"), &art.root, art.Rel(120, dy, wx + 420, wdy), Extent(640, 540), Extent(260, 210),
                         HowToPages::Wrap(lines[i], 30), Plain({36, 32}, Label::Align::Left));
     }
@@ -233,11 +240,14 @@ HowToPlayWindow::Parts HowToPlayWindow::Build(SceneKit& kit, SceneObject& canvas
     windows.AlphaPanel3 = &dim;
     windows.howToPlayWinPanel = &park;
 
-    Image& window = kit.ImageAt("HowToPlayWindow", &canvas, parked, Extent(kWinW, kWideW), Extent(kWinH, kWideH), kit.Art("Sprites/UI/panel"));
+    Image& window =
+        kit.ImageAt("HowToPlayWindow", &canvas, parked, Extent(kWinW, kWideW), Extent(kWinH, kWideH), kit.Art("Sprites/UI/panel"));
     windows.howToPlayWindow = &window;
     SceneObject* w = &window.gameObject();
     // An offset from the window's centre in portrait, and the one in landscape.
-    const auto rel = [&](float dx, float dy, float wdx, float wdy) { return Place(kParked + Vec3{dx, dy, 0}, kWideParked + Vec3{wdx, wdy, 0}); };
+    const auto rel = [&](float dx, float dy, float wdx, float wdy) {
+        return Place(kParked + Vec3{dx, dy, 0}, kWideParked + Vec3{wdx, wdy, 0});
+    };
     kit.LabelAt("HowToPlayTitle", w, rel(0, -740, kWideTextX, -440), 700, 90, "HOW TO PLAY", Bold(60, kGold));
 
     auto& howTo = w->AddComponent<HowToPlay>();
@@ -262,8 +272,10 @@ HowToPlayWindow::Parts HowToPlayWindow::Build(SceneKit& kit, SceneObject& canvas
     }
 
     howTo.pageIndicator = &kit.LabelAt("HowToPageIndicator", w, rel(0, 730, kWideTextX, 430), 200, 60, "", Bold(40, kCream));
-    howTo.prevBtn = &kit.ButtonAt("HowToPrevButton", w, rel(-300, 730, kWideTextX - 250, 430), 280, 100, kit.Art("Sprites/UI/button_blue"), "BACK", 40);
-    howTo.nextBtn = &kit.ButtonAt("HowToNextButton", w, rel(300, 730, kWideTextX + 250, 430), 280, 100, kit.Art("Sprites/UI/button"), "NEXT", 40);
+    howTo.prevBtn =
+        &kit.ButtonAt("HowToPrevButton", w, rel(-300, 730, kWideTextX - 250, 430), 280, 100, kit.Art("Sprites/UI/button_blue"), "BACK", 40);
+    howTo.nextBtn =
+        &kit.ButtonAt("HowToNextButton", w, rel(300, 730, kWideTextX + 250, 430), 280, 100, kit.Art("Sprites/UI/button"), "NEXT", 40);
     HowToPlay* h = &howTo;
     howTo.prevBtn->AddListener([h] {
         MusicManager::PlayClick();

@@ -107,28 +107,28 @@ private:
         stats.p_av_sprites = res_.LoadAll("Sprites/Avatars");
         stats.d_av_sprites = res_.LoadAll("Sprites/DealerAvatars");
         stats.d_avatar = &kit_.ImageAt("DealerAvatar", c, P({1010, 60, 0}, {1860, 45, 0}), Extent(96, 80), Extent(96, 80), nullptr);
-        stats.d_name = &kit_.LabelAt("DealerName", c, P({820, 42, 0}, {1630, 28, 0}), Extent(260, 340), Extent(44, 36), "", Value({34, 30}, kRight));
-        stats.d_win = &kit_.LabelAt("DealerWins", c, P({820, 88, 0}, {1630, 66, 0}), Extent(260, 340), Extent(36, 32), "", Caption(26, kRight));
+        stats.d_name =
+            &kit_.LabelAt("DealerName", c, P({820, 42, 0}, {1630, 28, 0}), Extent(260, 340), Extent(44, 36), "", Value({34, 30}, kRight));
+        stats.d_win =
+            &kit_.LabelAt("DealerWins", c, P({820, 88, 0}, {1630, 66, 0}), Extent(260, 340), Extent(36, 32), "", Caption(26, kRight));
         kit_.ImageAt("BottomBar", c, P({540, 1860, 0}, {960, 1035, 0}), Extent(1080, 1920), Extent(120, 90), nullptr,
                      Color{0, 0, 0, 0.35f});
         stats.p_avatar = &kit_.ImageAt("PlayerAvatar", c, P({70, 1860, 0}, {60, 1035, 0}), Extent(96, 80), Extent(96, 80), nullptr);
-        stats.p_name = &kit_.LabelAt("PlayerName", c, P({270, 1840, 0}, {280, 1018, 0}), Extent(300, 340), Extent(44, 36), "",
-                                     Value({34, 30}, kLeft));
-        stats.p_win = &kit_.LabelAt("PlayerWins", c, P({270, 1886, 0}, {280, 1056, 0}), Extent(300, 340), Extent(36, 32), "",
-                                    Caption(26, kLeft));
+        stats.p_name =
+            &kit_.LabelAt("PlayerName", c, P({270, 1840, 0}, {280, 1018, 0}), Extent(300, 340), Extent(44, 36), "", Value({34, 30}, kLeft));
+        stats.p_win =
+            &kit_.LabelAt("PlayerWins", c, P({270, 1886, 0}, {280, 1056, 0}), Extent(300, 340), Extent(36, 32), "", Caption(26, kLeft));
         turn_ = &kit_.LabelAt("TurnLabel", c, P({540, 1470, 0}, {960, 1035, 0}), 600, Extent(60, 56), "", Count({40, 38}));
     }
 
     // The places of the dealer's hand, the board, the player's hand, the deck and the vaults.
     void Anchors() {
         SceneObject* c = canvas_;
-        for (int i = 0; i < 5; ++i)
-            dc_.push_back(&Anchor(kit_, "DC" + std::to_string(i), c, DealerSlot(i), slot_));
+        for (int i = 0; i < 5; ++i) dc_.push_back(&Anchor(kit_, "DC" + std::to_string(i), c, DealerSlot(i), slot_));
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col)
                 ob_.push_back(&Anchor(kit_, "OB" + std::to_string(r * 4 + col), c, BoardPlace(r * 4 + col), slot_));
-        for (int i = 0; i < 5; ++i)
-            pc_.push_back(&Anchor(kit_, "PC" + std::to_string(i), c, PlayerSlot(i), slot_));
+        for (int i = 0; i < 5; ++i) pc_.push_back(&Anchor(kit_, "PC" + std::to_string(i), c, PlayerSlot(i), slot_));
         deckAnchor_ = &Anchor(kit_, "DECK", c, kDeck, slot_);
         dv_ = &Anchor(kit_, "DV", c, kDealerVault, slot_);
         pv_ = &Anchor(kit_, "PV", c, kPlayerVault, slot_);
@@ -173,8 +173,8 @@ private:
         undoGlow_ = &kit_.ImageAt("UndoGlow", c, undoAt, 230, 230, kit_.Art("Sprites/UI/glow"), Color::FromBytes(255, 214, 92, 220));
         undoGlow_->gameObject().SetActive(false);
         undoButton_ = &kit_.ButtonAt("UndoButton", c, undoAt, 150, 150, kit_.Art("Sprites/UI/button_round"));
-        circle_ = &kit_.ImageAt("LoadingCircle", &undoButton_->gameObject(), undoAt, 132, 132,
-                                kit_.Art("Sprites/UI/circle"), Color::FromBytes(255, 214, 92, 150));
+        circle_ = &kit_.ImageAt("LoadingCircle", &undoButton_->gameObject(), undoAt, 132, 132, kit_.Art("Sprites/UI/circle"),
+                                Color::FromBytes(255, 214, 92, 150));
         circle_->fillMethod = Image::FillMethod::Radial360;
         circle_->fillAmount = 0;
         undoIcon_ = &kit_.ImageAt("UndoIcon", &undoButton_->gameObject(), undoAt, 80, 80, kit_.Art("Sprites/UI/icon_undo"));
@@ -189,7 +189,8 @@ private:
         hintGlow_ = &kit_.ImageAt("HintGlow", c, kDeck, kCardW * 2.0f, kCardH * 1.7f, kit_.Art("Sprites/UI/glow"),
                                   Color::FromBytes(255, 226, 120, 255));
         hintGlow_->gameObject().SetActive(false);
-        hintButton_ = &kit_.ButtonAt("HintButton", c, P({kSideLeftX, 1440, 0}, {wide::kSideLeftX, 930, 0}), 150, 80, kit_.Art("Sprites/UI/button_blue"), "HINT", 34);
+        hintButton_ = &kit_.ButtonAt("HintButton", c, P({kSideLeftX, 1440, 0}, {wide::kSideLeftX, 930, 0}), 150, 80,
+                                     kit_.Art("Sprites/UI/button_blue"), "HINT", 34);
     }
 
     // The card button every card is cloned from, and the object whose scale they copy.
@@ -324,9 +325,10 @@ private:
         const Key slots[] = {Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::Digit5};
         for (std::size_t slot = 0; slot < 5; ++slot) {
             keys.Bind({slots[slot]}, KeyBindings::Target([hands, slot]() -> Button* {
-                const std::vector<Button*> hand = HandFromLeft(*hands);
-                return slot < hand.size() ? hand[slot] : nullptr;
-            }), [game] { return game->g_state == GameStates::PlayerTurn; });
+                          const std::vector<Button*> hand = HandFromLeft(*hands);
+                          return slot < hand.size() ? hand[slot] : nullptr;
+                      }),
+                      [game] { return game->g_state == GameStates::PlayerTurn; });
         }
 
         // The focus starts on the pause window's RESUME, else on the hand's first card, else on pause;
@@ -347,9 +349,8 @@ private:
     static std::vector<Button*> HandFromLeft(const Hands& hands) {
         std::vector<Button*> hand;
         for (Card* c : hands.g_playerCards) hand.push_back(c->_button);
-        std::sort(hand.begin(), hand.end(), [](Button* a, Button* b) {
-            return a->gameObject().transform().position().x < b->gameObject().transform().position().x;
-        });
+        std::sort(hand.begin(), hand.end(),
+                  [](Button* a, Button* b) { return a->gameObject().transform().position().x < b->gameObject().transform().position().x; });
         return hand;
     }
 
@@ -390,8 +391,7 @@ void MatchScene::EnsureFaces(Resources& resources) {
     std::vector<std::string> names;
     for (int i = 0; i < CardFaces::kCount; ++i) names.push_back("card_" + std::to_string(i));
     for (const char* folder : {CardFaces::kClassic, CardFaces::kFourColour})
-        if (resources.LoadAll(folder).empty())
-            resources.DefineSprites(folder, names, static_cast<int>(kCardW), static_cast<int>(kCardH));
+        if (resources.LoadAll(folder).empty()) resources.DefineSprites(folder, names, static_cast<int>(kCardW), static_cast<int>(kCardH));
 }
 
 void MatchScene::Build(Scene& scene) { MatchBuilder(scene).Build(); }

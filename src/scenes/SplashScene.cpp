@@ -18,8 +18,10 @@ void SplashScene::Build(Scene& scene) {
     SceneObject& canvas = kit.Object("Canvas", nullptr, {0, 0, 0});
     canvas.AddComponent<Canvas>();
     kit.ImageAt("Emblem", &canvas, {540, 720, 0}, 300, 420, kit.Art("Sprites/card_back"));
-    kit.LabelAt("Title", &canvas, {540, 1060, 0}, 1000, 200, "VAULTS", {.size = 170, .color = Color::FromBytes(255, 214, 92), .bold = true});
-    kit.LabelAt("Tagline", &canvas, {540, 1200, 0}, 1000, 80, "Capture. Raid. Fill your vault.", {.size = 48, .color = Color::FromBytes(236, 226, 196)});
+    kit.LabelAt("Title", &canvas, {540, 1060, 0}, 1000, 200, "VAULTS",
+                {.size = 170, .color = Color::FromBytes(255, 214, 92), .bold = true});
+    kit.LabelAt("Tagline", &canvas, {540, 1200, 0}, 1000, 80, "Capture. Raid. Fill your vault.",
+                {.size = 48, .color = Color::FromBytes(236, 226, 196)});
 
     // First, so the record exists before anything reads it.
     kit.Object("Init", nullptr, {0, 0, 0}).AddComponent<Init>();

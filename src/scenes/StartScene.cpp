@@ -189,7 +189,8 @@ private:
         canvas_->AddComponent<Canvas>();
         // In landscape: the best results on the left, the videos, PLAY and the screens on the right.
         menu_ = &kit_.ImageAt("MainMenu", canvas_, P({540, 1010, 0}, {960, 615, 0}), Extent(1000, 1840), Extent(1560, 870), nullptr,
-                              Color{0, 0, 0, 0.18f}).gameObject();
+                              Color{0, 0, 0, 0.18f})
+                     .gameObject();
     }
 
     void Managers() {
@@ -204,7 +205,8 @@ private:
     void Header() {
         SceneObject* m = menu_;
         // Reaches far past the table's top and sides, so no tilt of the shake shows the bar's ends.
-        kit_.ImageAt("HeaderBar", m, P({540, -105, 0}, {960, -140, 0}), Extent(1800, 3000), Extent(590, 600), nullptr, Color{0, 0, 0, 0.45f});
+        kit_.ImageAt("HeaderBar", m, P({540, -105, 0}, {960, -140, 0}), Extent(1800, 3000), Extent(590, 600), nullptr,
+                     Color{0, 0, 0, 0.45f});
         auto& header = kit_.Object("Header", m, P({540, 95, 0}, {960, 80, 0})).AddComponent<AssetsHandler>();
         header.avatars = avatars_;
         header.avatar = &kit_.ImageAt("HeaderAvatar", m, P({100, 95, 0}, {100, 80, 0}), Extent(140, 130), Extent(140, 130), FirstAvatar());
@@ -239,7 +241,8 @@ private:
     void PlayAndScreens() {
         SceneObject* m = menu_;
         WindowManager* wm = wm_;
-        Button& play = kit_.ButtonAt("PlayButton", m, P({540, 1380, 0}, {1410, 640, 0}), 560, 170, kit_.Art("Sprites/UI/button"), "PLAY", 72);
+        Button& play =
+            kit_.ButtonAt("PlayButton", m, P({540, 1380, 0}, {1410, 640, 0}), 560, 170, kit_.Art("Sprites/UI/button"), "PLAY", 72);
         starts_.menu = &play;
         OnTap(play, [wm] { wm->LoadBetWindow(); });
         struct Nav {
@@ -268,7 +271,8 @@ private:
         auto& ads = adObject.AddComponent<AdController>();
         ads.rewVideoAd = "rewardedVideo";
         opener_ = &adObject.AddComponent<PopupOpener>();
-        kit_.LabelAt("RewardLadderCaption", m, P({540, 985, 0}, {1410, 305, 0}), 900, 50, "WATCH A VIDEO, COLLECT A REWARD", Cream({34, 32}));
+        kit_.LabelAt("RewardLadderCaption", m, P({540, 985, 0}, {1410, 305, 0}), 900, 50, "WATCH A VIDEO, COLLECT A REWARD",
+                     Cream({34, 32}));
         const char* rewardIcons[] = {"Sprites/Icons/cash", "Sprites/Icons/cash", "Sprites/Icons/gold",
                                      "Sprites/Icons/gold", "Sprites/Icons/cash", "Sprites/Icons/gold"};
         const char* rewardTexts[] = {"2K", "5K", "5", "10", "10K", "20"};
@@ -277,7 +281,8 @@ private:
             const Place at = P({x, 1100, 0}, {wx, 420, 0});
             Button& b = kit_.ButtonAt(Numbered("RewardButton", i), m, at, 150, 150, kit_.Art("Sprites/UI/button_round"));
             kit_.ImageAt(Numbered("RewardButtonIcon", i), &b.gameObject(), P({x, 1085, 0}, {wx, 405, 0}), 70, 70, kit_.Art(rewardIcons[i]));
-            kit_.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), P({x, 1140, 0}, {wx, 460, 0}), 140, 40, rewardTexts[i], White(32));
+            kit_.LabelAt(Numbered("RewardButtonText", i), &b.gameObject(), P({x, 1140, 0}, {wx, 460, 0}), 140, 40, rewardTexts[i],
+                         White(32));
             auto& pulse = b.gameObject().AddComponent<Animator>();
             AdController* ac = &ads;
             OnTap(b, [ac, i] { ac->PlayRewardedVideoAd(i); });
@@ -351,8 +356,8 @@ private:
         auto& option = w.obj()->AddComponent<FourColourOption>();
         w.Text("FourColourCaption", 0, dy - 90, 700, 60, "FOUR-COLOUR DECK", Cream(44));
         Button& toggle = w.Btn("FourColourToggle", -184, dy, 160, 96, "Sprites/UI/button_blue");
-        option.stateText = &kit_.LabelAt("FourColourState", &toggle.gameObject(), w.at(-184, dy), w.len(160), w.len(96), "OFF",
-                                         w.Scaled(White(40)));
+        option.stateText =
+            &kit_.LabelAt("FourColourState", &toggle.gameObject(), w.at(-184, dy), w.len(160), w.len(96), "OFF", w.Scaled(White(40)));
         FourColourOption* o = &option;
         OnTap(toggle, [o] { o->Toggle(); });
         for (int suit = 0; suit < 4; ++suit) {
@@ -376,9 +381,12 @@ private:
             const char* caption;
             Label** field;
         };
-        const Stat stats[] = {{"ProfileGamesWon", "GAMES WON", &pm.gamesWonStat}, {"ProfileWinRate", "WIN RATE", &pm.winRateStat},
-                              {"ProfileRank", "RANK", &pm.rankText},              {"ProfileHighestScore", "BEST MARGIN", &pm.highestScoreStat},
-                              {"ProfileWinStreak", "WIN STREAK", &pm.winStreak},  {"ProfileCash", "CASH", &pm.moneyAmount}};
+        const Stat stats[] = {{"ProfileGamesWon", "GAMES WON", &pm.gamesWonStat},
+                              {"ProfileWinRate", "WIN RATE", &pm.winRateStat},
+                              {"ProfileRank", "RANK", &pm.rankText},
+                              {"ProfileHighestScore", "BEST MARGIN", &pm.highestScoreStat},
+                              {"ProfileWinStreak", "WIN STREAK", &pm.winStreak},
+                              {"ProfileCash", "CASH", &pm.moneyAmount}};
         for (int i = 0; i < 6; ++i) {
             const float dy = -190.0f + i * 95;
             w.Text(std::string(stats[i].name) + "Caption", -180, dy, 360, 70, stats[i].caption, Cream(40, kLeft));
@@ -432,7 +440,8 @@ private:
     // The avatar shop, over the profile.
     void AvatarShop() {
         // A landscape table gets a wide shop: the avatars larger on the left, the chosen one and SAVE on the right.
-        Image& shopPanel = kit_.ImageAt("AvatarShop", canvas_, kCentre, Extent(1000, 1700), Extent(1400, 1000), kit_.Art("Sprites/UI/panel"));
+        Image& shopPanel =
+            kit_.ImageAt("AvatarShop", canvas_, kCentre, Extent(1000, 1700), Extent(1400, 1000), kit_.Art("Sprites/UI/panel"));
         TwoWayWindow sw{kit_, shopPanel};
         sw.Text("AvatarShopTitle", {0, -600}, {0, -420}, 700, 80, "AVATARS", Gold(60));
         auto& bar = shopPanel.gameObject().AddComponent<TopStatsSync>();
@@ -444,7 +453,8 @@ private:
         handler.pm = profile_;
         handler.Avatar = &sw.Img("ShopCurrentAvatar", {-300, 520}, {600, -120}, Extent(150, 220), Extent(150, 220), FirstAvatar());
         handler.name = &sw.Text("ShopPlayerName", {-50, 500}, {600, 40}, Extent(300, 360), 60, "", White(40, kLeft));
-        handler.name1 = &sw.Text("ShopPlayerName1", {-50, 550}, {600, 95}, Extent(300, 360), 40, "", {.size = 28, .color = kCream, .align = kLeft});
+        handler.name1 =
+            &sw.Text("ShopPlayerName1", {-50, 550}, {600, 95}, Extent(300, 360), 40, "", {.size = 28, .color = kCream, .align = kLeft});
         auto& shop = shopPanel.gameObject().AddComponent<AvatarSelector>();
         AvatarChoices(sw, shop);
         starts_.shop = &shop;
@@ -465,21 +475,25 @@ private:
             const auto k = static_cast<std::size_t>(i);
             const float dx = -360.0f + (i % 5) * 180, dy = -300.0f + (i / 5) * 300;
             const float wx = -680.0f + (i % 5) * 240, wy = -100.0f + (i / 5) * 390;
-            Button& b = sw.Btn(Numbered("AvatarButton", i), {dx, dy}, {wx, wy}, Extent(160, 170), Extent(160, 170), "Sprites/UI/button_round");
+            Button& b =
+                sw.Btn(Numbered("AvatarButton", i), {dx, dy}, {wx, wy}, Extent(160, 170), Extent(160, 170), "Sprites/UI/button_round");
             starts_.avatars.push_back(&b);
             b.image()->sprite = k < avatars_.size() ? avatars_[k] : nullptr;
             AvatarSelector* s = &shop;
             b.AddListener([s, i] { s->OnSelect(i); });  // the choice answers with its own tone
             if (i < 2) continue;
-            shop.mask[k] = &sw.Img(Numbered("Mask", i), {dx, dy}, {wx, wy}, Extent(160, 170), Extent(160, 170), kit_.Art("Sprites/Icons/lock_mask")).gameObject();
-            shop.halfCircle[k] = &sw.Img(Numbered("HalfCircle", i), {dx, dy + 105}, {wx, wy + 120}, Extent(170, 200), Extent(56, 64), nullptr);
+            shop.mask[k] =
+                &sw.Img(Numbered("Mask", i), {dx, dy}, {wx, wy}, Extent(160, 170), Extent(160, 170), kit_.Art("Sprites/Icons/lock_mask"))
+                     .gameObject();
+            shop.halfCircle[k] =
+                &sw.Img(Numbered("HalfCircle", i), {dx, dy + 105}, {wx, wy + 120}, Extent(170, 200), Extent(56, 64), nullptr);
             shop.halfCircle[k]->color = Color{0, 0, 0, 0.6f};
             shop.coin[k] = &sw.Img(Numbered("Coin", i), {dx - 50, dy + 105}, {wx - 62, wy + 120}, Extent(40, 46), Extent(40, 46),
                                    kit_.Art("Sprites/Icons/cash"));  // avatars cost cash
-            shop.amountText[k] = &sw.Text(Numbered("AmountText", i), {dx + 15, dy + 105}, {wx + 18, wy + 120}, Extent(110, 130), Extent(44, 50),
-                                          prices[i], Gold({32, 36}));
-            shop.unlockText[k] = &sw.Text(Numbered("UnlockText", i), {dx, dy - 105}, {wx, wy - 120}, Extent(170, 200), Extent(40, 44), "UNLOCK",
-                                          Cream({26, 30}));
+            shop.amountText[k] = &sw.Text(Numbered("AmountText", i), {dx + 15, dy + 105}, {wx + 18, wy + 120}, Extent(110, 130),
+                                          Extent(44, 50), prices[i], Gold({32, 36}));
+            shop.unlockText[k] = &sw.Text(Numbered("UnlockText", i), {dx, dy - 105}, {wx, wy - 120}, Extent(170, 200), Extent(40, 44),
+                                          "UNLOCK", Cream({26, 30}));
         }
     }
 
@@ -494,7 +508,8 @@ private:
             w.Text(Numbered("ScoreRank", i), -410, dy, 60, 60, std::to_string(i + 1), Gold(40));
             board.avatars.push_back(&w.Img(Numbered("ScoreAvatar", i), -320, dy, 96, 96, FirstAvatar()));
             board.username.push_back(&w.Text(Numbered("ScoreName", i), -40, dy - 20, 420, 50, "Not Found", White(38, kLeft)));
-            board.comments.push_back(&w.Text(Numbered("ScoreComment", i), -40, dy + 24, 420, 40, "", {.size = 28, .color = kCream, .align = kLeft}));
+            board.comments.push_back(
+                &w.Text(Numbered("ScoreComment", i), -40, dy + 24, 420, 40, "", {.size = 28, .color = kCream, .align = kLeft}));
             board.scores.push_back(&w.Text(Numbered("ScoreValue", i), 340, dy, 200, 60, "0", Gold(44, kRight)));
         }
         board.lastUpdateText = &w.Text("ScoreboardLastUpdate", 0, 630, 860, 50, "", {.size = 32, .color = kCream});

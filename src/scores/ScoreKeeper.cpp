@@ -65,8 +65,7 @@ std::optional<ScoreData> ScoreKeeper::ReadHistory(const std::string& path, Conso
     std::string aside;
     const std::string what = "Score history " + path + " cannot be read (" + why + ")";
     if (TextFile::ReplaceDamaged(path, fresh.Serialize(), quiet, &aside))
-        console.Error(what + (aside.empty() ? "" : "; moved it aside to '" + aside + "'") +
-                      " and the history starts afresh");
+        console.Error(what + (aside.empty() ? "" : "; moved it aside to '" + aside + "'") + " and the history starts afresh");
     else
         console.Error(what + " nor replaced (" + (quiet.Lines().empty() ? "" : quiet.Lines().back().text) +
                       "); the history starts afresh for this run");

@@ -94,15 +94,9 @@ void AdController::PlayRewardedVideoAd(int f) {
 void AdController::HandleShowResults(ShowResult result) {
     awaitingResult_ = false;
     switch (result) {
-        case ShowResult::Finished:
-            RedeemReward();
-            return;
-        case ShowResult::Failed:
-            flag = kFailedRow;
-            break;
-        case ShowResult::Skipped:
-            flag = kSkippedRow;
-            break;
+        case ShowResult::Finished: RedeemReward(); return;
+        case ShowResult::Failed: flag = kFailedRow; break;
+        case ShowResult::Skipped: flag = kSkippedRow; break;
     }
     SetFlag(flag);
     OpenPopup();

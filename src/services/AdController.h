@@ -22,13 +22,13 @@ public:
     static constexpr int kFailedRow = 7;
     static constexpr int kSkippedRow = 8;
 
-    std::string playStoreID;             // the game identifier, from the settings
-    std::string rewVideoAd;              // "rewardedVideo"
-    int flag = 0;                        // the current step, then the message row to show
-    std::vector<SceneObject*> btns;      // the reward buttons, in step order
-    std::vector<Animator*> animators;    // one per button
-    std::vector<Image*> maskIcons;       // one per button, over a step that is not current
-    std::vector<Image*> masks;           // one per button, over a step that is not current
+    std::string playStoreID;           // the game identifier, from the settings
+    std::string rewVideoAd;            // "rewardedVideo"
+    int flag = 0;                      // the current step, then the message row to show
+    std::vector<SceneObject*> btns;    // the reward buttons, in step order
+    std::vector<Animator*> animators;  // one per button
+    std::vector<Image*> maskIcons;     // one per button, over a step that is not current
+    std::vector<Image*> masks;         // one per button, over a step that is not current
     bool isTestAd = false;
 
     // Nine rows of head line, amount, kind (0 cash, 1 gold, 2 error), top line.

@@ -107,8 +107,8 @@ Routine Animations::AnimateDistribution() {
         for (int j = 0; j < 4; ++j) {
             if (sounds) sounds->PlayPopSound();
             if (j < static_cast<int>(row.pile->size()))
-                StartRoutine(Animate((*row.pile)[static_cast<std::size_t>(j)], SlotPosition(*row.slots, j, console()),
-                                     kDealTime, row.face));
+                StartRoutine(
+                    Animate((*row.pile)[static_cast<std::size_t>(j)], SlotPosition(*row.slots, j, console()), kDealTime, row.face));
             co_await WaitSeconds(kDealPause);
         }
     }
@@ -142,8 +142,7 @@ Routine Animations::AnimateReposition() {
     const auto rows = Rows();
     for (const Row& row : rows) {
         for (std::size_t j = 0; j < row.pile->size(); ++j) {
-            StartRoutine(Animate((*row.pile)[j], SlotPosition(*row.slots, static_cast<int>(j), console()), kRelayoutTime,
-                                 row.face));
+            StartRoutine(Animate((*row.pile)[j], SlotPosition(*row.slots, static_cast<int>(j), console()), kRelayoutTime, row.face));
             co_await WaitSeconds(kRelayoutTime);
         }
     }

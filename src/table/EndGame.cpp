@@ -23,8 +23,7 @@ void EndGame::Start() {
 
 void EndGame::Update() {
     // Only a save that failed shows it: a working disk that is merely still writing shows nothing.
-    const bool unsaved = PlayerPrefsManager::SaveTrouble() != DataWriter::Trouble::None &&
-                         !PlayerPrefsManager::IsSaved(matchEnd_);
+    const bool unsaved = PlayerPrefsManager::SaveTrouble() != DataWriter::Trouble::None && !PlayerPrefsManager::IsSaved(matchEnd_);
     if (!unsavedMsg || unsavedMsg->gameObject().activeSelf() == unsaved) return;
     unsavedMsg->text = kNotSavedYet;
     unsavedMsg->gameObject().SetActive(unsaved);

@@ -118,8 +118,7 @@ void Manager::Regulate() {
             TurnSettings();
             game->Pop();
             break;
-        case CardStates::NoState:
-            break;
+        case CardStates::NoState: break;
     }
 }
 
@@ -239,7 +238,7 @@ void Manager::OnReset() {
     if (!Deck::Reset()) {
         console().Error("Restart: the deck could not be rebuilt; no new deal");
         MatchKeeper::Discard(engine());  // the abandoned match is counted; nothing of it may come back
-        restarting_ = false;  // no deal will finish, so the way out must stay open
+        restarting_ = false;             // no deal will finish, so the way out must stay open
         return;
     }
     SetScore();

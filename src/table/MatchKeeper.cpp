@@ -128,8 +128,8 @@ void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
     // way with its bytes kept, after the event, so a kill in between finds the stake already settled.
     if (!copied) TextFile::MoveAside(path, console, &aside);
     if (stake > 0)
-        console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
-                        "' and its stake of " + std::to_string(stake) + " is returned");
+        console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside + "' and its stake of " +
+                        std::to_string(stake) + " is returned");
     else
         console.Warning("The saved match could not be resumed (" + loaded.why + "); it is kept as '" + aside +
                         "'; the record holds no stake for it, so nothing is returned");

@@ -33,9 +33,7 @@ void MatchSettlement::Settle(rules::Outcome outcome) {
             Manager::d_gameWons = Saturating::Add(Manager::d_gameWons, 1, "dealer's wins");
             RecordLoss();
             break;
-        case rules::Outcome::Tie:
-            PlayerPrefsManager::AddMoney(PlayerPrefsManager::GetCurrentBet());
-            break;
+        case rules::Outcome::Tie: PlayerPrefsManager::AddMoney(PlayerPrefsManager::GetCurrentBet()); break;
     }
 }
 

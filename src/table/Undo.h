@@ -48,7 +48,7 @@ public:
 
     static constexpr float kStep = 0.015f;
     static constexpr int kPriceGrowth = rules::UndoPrice::kGrowth;  // each undo bought multiplies the next one's price
-    static constexpr float kDimmed = 0.4f;  // brightness and opacity of a control that would refuse
+    static constexpr float kDimmed = 0.4f;                          // brightness and opacity of a control that would refuse
 
 private:
     Routine UndoTimer(float from = 0);

@@ -105,10 +105,14 @@ TEST_F(DrawListTest, HashIsStableUntilSomethingVisibleChanges) {
         {"label colour", [&] { O("caption").GetComponent<Label>()->color.g = 0.5f; }},
         {"image colour", [&] { O("felt").GetComponent<Image>()->color.b = 0.5f; }},
         {"sprite", [&] { O("card").GetComponent<Image>()->sprite = nullptr; }},
-        {"position", [&] { O("card").transform().SetPosition({301, 400, 0}); }},
+        {"position",
+         [&] {
+             O("card").transform().SetPosition({301, 400, 0});
+         }},
         {"rotation", [&] { O("card").transform().SetRotation(90); }},
         {"size", [&] { O("felt").transform().SetSize(1080, 1900); }},
-        {"fill", [&] {
+        {"fill",
+         [&] {
              auto* image = O("card").GetComponent<Image>();
              image->fillMethod = Image::FillMethod::Radial360;
              image->fillAmount = 0.5f;

@@ -67,8 +67,8 @@ TEST_F(EngineTest, SceneLoadRunsCallbacksInOrderAndAtTheEndOfTheFrame) {
     run.Step();
     EXPECT_EQ(run.scene()->name(), "B");
     EXPECT_EQ(run.scene()->buildIndex(), 1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a1.OnDisable", "a1.OnDestroy", "a2.OnDisable", "a2.OnDestroy", "b.Awake",
-                                                 "b.OnEnable", "loaded B"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a1.OnDisable", "a1.OnDestroy", "a2.OnDisable", "a2.OnDestroy", "b.Awake", "b.OnEnable",
+                                                 "loaded B"}));
     EXPECT_DOUBLE_EQ(run.engine().time().timeSinceLevelLoad(), 0.0);
     run.Step(0.25f);
     EXPECT_DOUBLE_EQ(run.engine().time().timeSinceLevelLoad(), 0.25);
@@ -106,14 +106,16 @@ TEST_F(EngineTest, AComponentThatBecomesStartableLaterIsStartedAtTheNextFrame) {
     };
     const std::vector<Case> cases = {
         {"added", [&](Scene& s) { s.CreateObject("late").AddComponent<Probe>(&journal, "late."); }},
-        {"its object shown", [&](Scene& s) {
+        {"its object shown",
+         [&](Scene& s) {
              SceneObject& o = s.CreateObject("late");
              o.SetActive(false);
              o.AddComponent<Probe>(&journal, "late.");
              run.Step();
              o.SetActive(true);
          }},
-        {"enabled", [&](Scene& s) {
+        {"enabled",
+         [&](Scene& s) {
              Probe& p = s.CreateObject("late").AddComponent<Probe>(&journal, "late.");
              p.SetEnabled(false);
              run.Step();

@@ -32,8 +32,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 struct LogFileTest : ::testing::Test {
     LogFileTest() {
-        dir = fs::temp_directory_path() / ("vaults-log-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("vaults-log-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -96,7 +96,10 @@ TEST_F(RoutineTest, TheNextDueTimeIsTheShortestWaitLeftAndSteppingThatLongResume
     const std::vector<std::pair<const char*, std::function<void()>>> now = {
         {"frame wait", [&] { h.StartRoutine(h.Frames("f", 1)); }},
         {"post", [&] { e.Post([] {}); }},
-        {"tween", [&] { e.tweens().Move(run.scene()->CreateObject("card"), {100, 0, 0}, 0.5f); }},
+        {"tween",
+         [&] {
+             e.tweens().Move(run.scene()->CreateObject("card"), {100, 0, 0}, 0.5f);
+         }},
     };
     for (const auto& [what, start] : now) {
         start();

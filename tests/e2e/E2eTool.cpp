@@ -266,18 +266,24 @@ int Xwd(const char* in, const char* out) {
     const Uint32 header = card(0), format = card(2), width = card(4), height = card(5), byteOrder = card(7), bpp = card(11),
                  stride = card(12), redMask = card(14), greenMask = card(15), blueMask = card(16), colours = card(19);
     const std::size_t start = header + std::size_t(colours) * 12;
-    if (bytes.size() < 100 || format != 2 || bpp != 32 || width == 0 || height == 0 || start + std::size_t(stride) * height > bytes.size()) {
+    if (bytes.size() < 100 || format != 2 || bpp != 32 || width == 0 || height == 0 ||
+        start + std::size_t(stride) * height > bytes.size()) {
         std::fprintf(stderr, "%s: not a 32-bit ZPixmap window dump\n", in);
         return 1;
     }
-    auto shiftOf = [](Uint32 mask) { int s = 0; while (mask && !(mask & 1)) mask >>= 1, ++s; return s; };
+    auto shiftOf = [](Uint32 mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) mask >>= 1, ++s;
+        return s;
+    };
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
     for (Uint32 y = 0; y < height; ++y)
         for (Uint32 x = 0; x < width; ++x) {
             const unsigned char* q = &bytes[start + std::size_t(y) * stride + std::size_t(x) * 4];
             const Uint32 p = byteOrder == 0 ? Uint32(q[0]) | Uint32(q[1]) << 8 | Uint32(q[2]) << 16 | Uint32(q[3]) << 24
                                             : Uint32(q[3]) | Uint32(q[2]) << 8 | Uint32(q[1]) << 16 | Uint32(q[0]) << 24;
-            const Uint32 r = (p & redMask) >> shiftOf(redMask), g = (p & greenMask) >> shiftOf(greenMask), b = (p & blueMask) >> shiftOf(blueMask);
+            const Uint32 r = (p & redMask) >> shiftOf(redMask), g = (p & greenMask) >> shiftOf(greenMask),
+                         b = (p & blueMask) >> shiftOf(blueMask);
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
     const int rc = IMG_SavePNG(s, out);
@@ -310,17 +316,22 @@ int Inks(const char* classicPath, const char* fourPath) {
     for (std::size_t i = 0; i < classic.size(); ++i) {
         const Uint32 a = classic[i], b = four[i];
         int d = 0;
-        for (int shift = 8; shift < 32; shift += 8) d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+        for (int shift = 8; shift < 32; shift += 8)
+            d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
         if (d < 60) continue;  // the same pixel, give or take the smoothing
         ++differ;
         const Ink from = InkOf(a), to = InkOf(b);
-        if (from == Ink::Black && to == Ink::Green) ++clubs;
-        else if (from == Ink::Red && to == Ink::Blue) ++diamonds;
-        else if ((from == Ink::Black && to == Ink::Blue) || (from == Ink::Red && to == Ink::Green)) ++swapped;
-        else ++other;
+        if (from == Ink::Black && to == Ink::Green)
+            ++clubs;
+        else if (from == Ink::Red && to == Ink::Blue)
+            ++diamonds;
+        else if ((from == Ink::Black && to == Ink::Blue) || (from == Ink::Red && to == Ink::Green))
+            ++swapped;
+        else
+            ++other;
     }
-    std::printf("%ld pixels differ: %ld club ink black to green, %ld diamond ink red to blue, %ld swapped, %ld other\n", differ,
-                clubs, diamonds, swapped, other);
+    std::printf("%ld pixels differ: %ld club ink black to green, %ld diamond ink red to blue, %ld swapped, %ld other\n", differ, clubs,
+                diamonds, swapped, other);
     int failures = 0;
     if (clubs < 200 || diamonds < 200) {
         std::fprintf(stderr, "the table shows too little club or diamond ink in the four-colour deck\n");
@@ -351,7 +362,8 @@ int Colours(const char* path, const std::string& list, long least) {
         long n = 0;
         for (Uint32 p : px) {
             int d = 0;
-            for (int k = 0; k < 3; ++k) d += std::abs(static_cast<int>((p >> (24 - 8 * k)) & 255) - static_cast<int>((rgb >> (16 - 8 * k)) & 255));
+            for (int k = 0; k < 3; ++k)
+                d += std::abs(static_cast<int>((p >> (24 - 8 * k)) & 255) - static_cast<int>((rgb >> (16 - 8 * k)) & 255));
             if (d < 24) ++n;
         }
         std::printf("%06lx: %ld pixels\n", rgb, n);
@@ -373,6 +385,8 @@ int main(int argc, char** argv) {
     if (cmd == "table" && (argc == 5 || argc == 7))
         return Table(argv[2], argv[3], std::atof(argv[4]), argc == 7 ? std::atoi(argv[5]) : 0, argc == 7 ? std::atoi(argv[6]) : 0);
     if (cmd == "xwd" && argc == 4) return Xwd(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT | colours SHOT.png RRGGBB,... LEAST | table A.png B.png PERCENT [W H] | xwd GRAB.xwd OUT.png\n");
+    std::fprintf(
+        stderr,
+        "usage: vaults-e2e script TRANSCRIPT SCRIPT SHOTDIR | shots A.png B.png ... | bars SHOT.png W H | inks CLASSIC.png FOUR.png | same A.png B.png PERCENT | colours SHOT.png RRGGBB,... LEAST | table A.png B.png PERCENT [W H] | xwd GRAB.xwd OUT.png\n");
     return 2;
 }

@@ -106,8 +106,7 @@ std::vector<LayerCheck::Finding> LayerCheck::Check(const fs::path& root) const {
         if (inc.target == inc.folder) continue;
         if (IsBackend(inc.target) && !IsBackend(inc.folder) && !StartsWith(inc.folder, "app") &&
             !StartsWith(inc.folder + "/", "platform/backend/"))
-            findings.push_back({Kind::Backend, inc.file, inc.line, inc.text,
-                                "a backend; only the backends and app/ include one"});
+            findings.push_back({Kind::Backend, inc.file, inc.line, inc.text, "a backend; only the backends and app/ include one"});
         edges[{inc.folder, inc.target}].push_back(&inc);
     }
     for (const auto& [edge, lines] : edges) {
@@ -116,8 +115,7 @@ std::vector<LayerCheck::Finding> LayerCheck::Check(const fs::path& root) const {
         const auto back = edges.find({to, from});
         if (back != edges.end()) {
             for (const auto* inc : lines)
-                findings.push_back({Kind::Cycle, inc->file, inc->line, inc->text,
-                                    from + " and " + to + " include each other"});
+                findings.push_back({Kind::Cycle, inc->file, inc->line, inc->text, from + " and " + to + " include each other"});
             continue;
         }
         if (fromFloor >= 0 && toFloor >= fromFloor)
@@ -160,8 +158,7 @@ std::vector<LayerCheck::Finding> LayerCheck::CheckOrder(const fs::path& root, co
 
 std::string LayerCheck::Describe(const std::vector<Finding>& findings, const std::string& prefix) {
     std::string out;
-    for (const auto& f : findings)
-        out += prefix + f.file + ":" + std::to_string(f.line) + ": " + f.text + "    (" + f.why + ")\n";
+    for (const auto& f : findings) out += prefix + f.file + ":" + std::to_string(f.line) + ": " + f.text + "    (" + f.why + ")\n";
     return out;
 }
 

@@ -34,8 +34,7 @@ const LayerCheck::Floors kGameFloors = {
 
 TEST(Layering, SourceTreeKeepsItsFloors) {
     const auto findings = LayerCheck(kGameFloors).Check(fs::path(VAULTS_SOURCE_DIR) / "src");
-    EXPECT_TRUE(findings.empty()) << findings.size() << " include lines break the floors:\n"
-                                  << LayerCheck::Describe(findings, "src/");
+    EXPECT_TRUE(findings.empty()) << findings.size() << " include lines break the floors:\n" << LayerCheck::Describe(findings, "src/");
 }
 
 // table/'s components, bottom first: the counters and sounds, the controller, the save, the
@@ -74,8 +73,8 @@ TEST(Layering, TableFilesIncludeOnlyTheFilesBelowThem) {
 class LayerTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("layer-check-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("layer-check-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -92,13 +91,8 @@ protected:
 };
 
 const LayerCheck::Floors kSmallFloors = {
-    {"platform/backend"},
-    {"platform/core"},
-    {"platform/storage", "platform/backend/sdl"},
-    {"profile/record"},
-    {"rules", "menus"},
-    {"profile"},
-    {"app"},
+    {"platform/backend"}, {"platform/core"}, {"platform/storage", "platform/backend/sdl"}, {"profile/record"}, {"rules", "menus"},
+    {"profile"},          {"app"},
 };
 
 struct Case {

@@ -26,7 +26,8 @@ struct ObjectShakerTest : testing::MenuFixture {
     Transform& menu() { return Obj("MainMenu").transform(); }
     std::size_t LogCount(const std::string& prefix) {
         const auto& lines = run.console().Lines();
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const Console::Line& l) { return l.text.rfind(prefix, 0) == 0; }));
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const Console::Line& l) { return l.text.rfind(prefix, 0) == 0; }));
     }
 };
 

@@ -18,16 +18,16 @@ using P = PlayerPrefsManager;
 struct SceneMusicTest : ::testing::Test {
     PreferencesStore store;
     PlayerPrefs::Install install{(store.OpenInMemory(), store)};
-    std::vector<AudioClip> clips{{"m0", "", 3}, {"m1", "", 16}, {"m2", "", 16}, {"m3", "", 4}, {"win", "", 3}, {"loss", "", 3},
-                                 {"click", "", 0.1f}, {"error", "", 0.2f}, {"success", "", 0.3f}};
+    std::vector<AudioClip> clips{{"m0", "", 3},   {"m1", "", 16},      {"m2", "", 16},      {"m3", "", 4},        {"win", "", 3},
+                                 {"loss", "", 3}, {"click", "", 0.1f}, {"error", "", 0.2f}, {"success", "", 0.3f}};
     float autoLoad = 0;
     HeadlessRunner run{[this](Engine& e) {
         e.RegisterScene("S0", [this](Scene& s) {
-            testing::AddMusicObject(s, {&clips[0], &clips[1], nullptr, &clips[3], &clips[4], &clips[5]},
-                                    {&clips[6], &clips[7], &clips[8]});
+            testing::AddMusicObject(s, {&clips[0], &clips[1], nullptr, &clips[3], &clips[4], &clips[5]}, {&clips[6], &clips[7], &clips[8]});
             s.CreateObject("Level").AddComponent<LevelManager>().autoLoadAfter = autoLoad;
         });
-        for (const char* name : {"S1", "S2", "S3"}) e.RegisterScene(name, [](Scene& s) { s.CreateObject("Level").AddComponent<LevelManager>(); });
+        for (const char* name : {"S1", "S2", "S3"})
+            e.RegisterScene(name, [](Scene& s) { s.CreateObject("Level").AddComponent<LevelManager>(); });
     }};
     AudioSource& music() { return *MusicManager::m_manager->musicSource; }
     Backend::SourceKey key(const AudioSource& a) { return reinterpret_cast<Backend::SourceKey>(&a); }

@@ -45,7 +45,8 @@ TEST_F(WindowManagerTest, EachWindowOpensOnItsDimPanelAndParksInItsOwnPlace) {
         {"BetWindow", &WindowManager::LoadBetWindow, &WindowManager::ExitBetWindow, "AlphaPanel", kRightPark},
         {"DailyRewardWindow", &WindowManager::LoadDailyRewardWindow, &WindowManager::ExitDailyRewardWindow, "AlphaPanel", kBelowPark},
         {"HowToPlayWindow", &WindowManager::OnFocusHowToPlay, &WindowManager::OnExitHowToPlay, "AlphaPanel3", kTopPark},
-        {"RewardWindow", [](WindowManager& w) { w.LoadRewardWindow("You got 500 cash"); }, &WindowManager::ExitRewardWindow, "AlphaPanel2", kBelowPark},
+        {"RewardWindow", [](WindowManager& w) { w.LoadRewardWindow("You got 500 cash"); }, &WindowManager::ExitRewardWindow, "AlphaPanel2",
+         kBelowPark},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);

@@ -66,10 +66,12 @@ struct PubSubClientTest : ::testing::Test {
 
     // Steps frames in real time until pred holds.
     bool Pump(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
-        return RedisTestServer::WaitFor([&] {
-            run.Step();
-            return pred();
-        }, limit);
+        return RedisTestServer::WaitFor(
+            [&] {
+                run.Step();
+                return pred();
+            },
+            limit);
     }
     static bool Connected(const std::vector<PubSubEvent>& events) {
         for (const auto& e : events)
@@ -132,7 +134,9 @@ TEST_F(PubSubClientTest, SendsLandInTheInboxAndTheChannelReachesSubscribersOnThe
     EXPECT_EQ(fired->result.receipt, PublishResult::Receipt::None);
 
     EXPECT_EQ(std::to_string(sent->result.timetoken).size(), 17u);
-    const auto ticks = [](auto t) { return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count()) * 10; };
+    const auto ticks = [](auto t) {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count()) * 10;
+    };
     EXPECT_GE(sent->result.timetoken + 10'000'000, ticks(before));  // the server's clock, within a second of ours
     EXPECT_LE(sent->result.timetoken, ticks(after) + 10'000'000);
     EXPECT_LT(sent->result.timetoken, fired->result.timetoken);
@@ -208,10 +212,10 @@ TEST_F(PubSubClientTest, EachKeyGrantsOnlyItsOwnRights) {
         EXPECT_TRUE(reply->IsError()) << c.what;
         EXPECT_EQ(reply->str.rfind("NOPERM", 0), 0u) << c.what << ": " << reply->str;
     }
-    for (const auto& allowed : std::vector<std::vector<std::string_view>>{
-             {"XADD", "vaults:inbox:my_channel", "*", "channel", "my_channel", "body", "{}"},
-             {"ZSCORE", "vaults:ranking:receipts", "0123456789abcdef0123456789abcdef"},
-             {"PUBLISH", "my_channel:presence", "{}"}}) {
+    for (const auto& allowed :
+         std::vector<std::vector<std::string_view>>{{"XADD", "vaults:inbox:my_channel", "*", "channel", "my_channel", "body", "{}"},
+                                                    {"ZSCORE", "vaults:ranking:receipts", "0123456789abcdef0123456789abcdef"},
+                                                    {"PUBLISH", "my_channel:presence", "{}"}}) {
         auto r = pub->Command(allowed, RedisLink::After(1000ms));
         ASSERT_TRUE(r);
         EXPECT_FALSE(r->IsError()) << allowed[0] << ": " << r->str;
@@ -264,10 +268,12 @@ TEST_F(PubSubClientTest, ServerDownFailsRequestsAndTheSubscriptionComesBackWithI
     ASSERT_TRUE(Pump([&] { return Connected(*events); }, 10000ms));
     EXPECT_FALSE(client->status().error);
     std::shared_ptr<Completion> retry;
-    ASSERT_TRUE(Pump([&] {
-        if (!retry || (retry->done && retry->status.error)) retry = Send(*client, "my_channel", R"({"again":"1"})");
-        return retry->done && !retry->status.error;
-    }, test::kLoadedMachineWait));
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (!retry || (retry->done && retry->status.error)) retry = Send(*client, "my_channel", R"({"again":"1"})");
+            return retry->done && !retry->status.error;
+        },
+        test::kLoadedMachineWait));
     EXPECT_EQ(retry->result.receipt, PublishResult::Receipt::Refused);  // not a best score
     auto svc = server.ServiceUser();
     ASSERT_TRUE(svc && svc->Command({"PUBLISH", "my_channel", R"({"again":"1"})"}, RedisLink::After(1000ms)));
@@ -294,8 +300,8 @@ TEST_F(PubSubClientTest, MessagesOverTheLimitAreDroppedWithALogLine) {
     run.Frames(3);
     ASSERT_EQ(Messages(*events).size(), 1u);
     EXPECT_EQ(Messages(*events)[0].text.size(), PubSubClient::kMaxMessageBytes);
-    EXPECT_TRUE(run.console().Contains("Messaging: a message of " + std::to_string(big.size()) +
-                                       " bytes on my_channel was dropped (limit 65536)"));
+    EXPECT_TRUE(
+        run.console().Contains("Messaging: a message of " + std::to_string(big.size()) + " bytes on my_channel was dropped (limit 65536)"));
 }
 
 // A flood is spread over frames, a bounded share each, in order; what waits beyond the bound
@@ -319,12 +325,14 @@ TEST_F(PubSubClientTest, AFloodIsDeliveredABoundedShareAFrameNewestKept) {
     // No frame runs meanwhile, so the client's queue fills up.
     std::this_thread::sleep_for(500ms);
     std::size_t frames = 0, seen = 0;
-    ASSERT_TRUE(Pump([&] {
-        ++frames;
-        EXPECT_LE(events->size() - seen, PubSubClient::kEventsPerFrame);
-        seen = events->size();
-        return !events->empty() && events->back().message && events->back().message->text == std::to_string(n - 1);
-    }, 10000ms));
+    ASSERT_TRUE(Pump(
+        [&] {
+            ++frames;
+            EXPECT_LE(events->size() - seen, PubSubClient::kEventsPerFrame);
+            seen = events->size();
+            return !events->empty() && events->back().message && events->back().message->text == std::to_string(n - 1);
+        },
+        10000ms));
     const auto messages = Messages(*events);
     EXPECT_LE(messages.size(), PubSubClient::kMaxWaitingEvents);
     for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_LT(std::stoi(messages[i - 1].text), std::stoi(messages[i].text));
@@ -347,7 +355,8 @@ TEST_F(PubSubClientTest, APoisonedInboxIsWaitedOutAndAnUnconfirmedPublishFails) 
     };
     auto pub = server.Publisher();
     ASSERT_TRUE(pub);
-    auto poison = pub->Command({"XADD", "vaults:inbox:my_channel", "18446744073709551615-18446744073709551615", "body", "x"}, RedisLink::After(1000ms));
+    auto poison = pub->Command({"XADD", "vaults:inbox:my_channel", "18446744073709551615-18446744073709551615", "body", "x"},
+                               RedisLink::After(1000ms));
     ASSERT_TRUE(poison && !poison->IsError());
     auto fired = Send(*client, "my_channel", R"({"test":"new user"})", true);
     ASSERT_TRUE(Pump([&] { return failedAppends() >= 2; }, test::kLoadedMachineWait));  // tried, and tried again
@@ -434,7 +443,8 @@ TEST_F(PubSubClientTest, AStalledTlsHandshakeTimesOutWhileFramesGoOn) {
     std::size_t frames = 0;
     ASSERT_TRUE(RedisTestServer::WaitFor([&] { return run.Step(), ++frames, sent->done; }, test::kLoadedMachineWait));
     EXPECT_TRUE(sent->status.error);
-    EXPECT_EQ(sent->status.errorInformation, "TLS handshake with 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " timed out: the server sent nothing back (a plain-text port, or a stalled server)");
+    EXPECT_EQ(sent->status.errorInformation, "TLS handshake with 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) +
+                                                 " timed out: the server sent nothing back (a plain-text port, or a stalled server)");
     EXPECT_GT(frames, 20u);  // the main loop never waited for the handshake
     EXPECT_FALSE(offMainThread);
     ::close(silent);

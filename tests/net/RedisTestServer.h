@@ -210,7 +210,8 @@ public:
         const std::size_t before = ReadText(path).size();
         if (!p.Start(argv, ServiceEnvironment(), path)) return Fail("cannot start " + exe);
         const auto reading = [&] { return ReadText(path).find("vaults-ranking: reading ", before) != std::string::npos; };
-        return (WaitFor([&] { return reading() || !p.Running(); }, kLoadedMachineWait) && reading()) || Fail("the service did not start reading: " + ReadText(path));
+        return (WaitFor([&] { return reading() || !p.Running(); }, kLoadedMachineWait) && reading()) ||
+               Fail("the service did not start reading: " + ReadText(path));
     }
     bool StartService(const std::vector<std::string>& args = {}) { return StartServiceAs(service_, "service.log", args); }
     void StopService() { service_.Stop(); }
@@ -330,11 +331,11 @@ private:
 
     bool Launch() {
         std::vector<std::string> argv = {"redis-server", (DeployDir() / "redis.conf").string(),
-                                         "--bind", "127.0.0.1",
-                                         "--dir", dir_,
-                                         "--aclfile", dir_ + "/users.acl",
+                                         "--bind",       "127.0.0.1",
+                                         "--dir",        dir_,
+                                         "--aclfile",    dir_ + "/users.acl",
                                          "--supervised", "no",
-                                         "--logfile", dir_ + "/redis.log"};
+                                         "--logfile",    dir_ + "/redis.log"};
         if (tls()) {
             if (!authority_->ok() || serverCert.cert.empty() || clientCert.cert.empty()) return Fail("cannot make the test certificates");
             argv.insert(argv.end(), {"--port", "0", "--tls-port", std::to_string(port_), "--tls-cert-file", serverCert.cert,
@@ -343,15 +344,18 @@ private:
             argv.insert(argv.end(), {"--port", std::to_string(port_), "--tls-port", "0"});
         }
         argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-        if (!redis_.Start(argv, BaseEnv(), dir_ + "/redis.out")) return Fail("cannot start redis-server (is the redis-server package installed?)");
+        if (!redis_.Start(argv, BaseEnv(), dir_ + "/redis.out"))
+            return Fail("cannot start redis-server (is the redis-server package installed?)");
         // Up when our own keys open it (a server of another test on the same port would not).
-        const bool up = WaitFor([&] {
-            if (!redis_.Running()) return true;
-            auto probe = Connect(MessagingSettings::kPublishUser, publishKey, 1000ms);
-            if (!probe) return false;
-            auto ping = probe->Command({"PING"}, RedisLink::After(1000ms));  // LOADING while it reads its files
-            return ping && !ping->IsError();
-        }, kLoadedMachineWait);
+        const bool up = WaitFor(
+            [&] {
+                if (!redis_.Running()) return true;
+                auto probe = Connect(MessagingSettings::kPublishUser, publishKey, 1000ms);
+                if (!probe) return false;
+                auto ping = probe->Command({"PING"}, RedisLink::After(1000ms));  // LOADING while it reads its files
+                return ping && !ping->IsError();
+            },
+            kLoadedMachineWait);
         if (up && redis_.Running()) return true;
         const std::string log = redisLog() + ReadText(dir_ + "/redis.out");
         redis_.Stop();

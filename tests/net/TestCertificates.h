@@ -33,8 +33,10 @@ public:
         cert_.reset(X509_new());
         if (!key_ || !cert_) return;
         X509_NAME* name = X509_get_subject_name(cert_.get());
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(("Vaults test " + stem).c_str()), -1, -1, 0);
-        if (!Fill(cert_.get(), key_.get(), name, -3600, 30 * 86400) || !Extend(cert_.get(), cert_.get(), NID_basic_constraints, "critical,CA:TRUE") ||
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(("Vaults test " + stem).c_str()), -1,
+                                   -1, 0);
+        if (!Fill(cert_.get(), key_.get(), name, -3600, 30 * 86400) ||
+            !Extend(cert_.get(), cert_.get(), NID_basic_constraints, "critical,CA:TRUE") ||
             !Extend(cert_.get(), cert_.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
             !Extend(cert_.get(), cert_.get(), NID_subject_key_identifier, "hash") || X509_sign(cert_.get(), key_.get(), EVP_sha256()) <= 0)
             return;

@@ -126,7 +126,8 @@ TEST_F(InitTest, ADamagedStoreGetsFirstRunValuesForWhatItLost) {
     const std::vector<Case> cases = {
         {"garbage", std::string(5000, 'g'), [] {}},
         {"a truncated file", "SQLite format 3", [] {}},
-        {"some rows survive", "", [] {
+        {"some rows survive", "",
+         [] {
              P::SetMoney(777);
              P::SetName("ann");
              P::SetDealerName("Rex");
@@ -165,8 +166,7 @@ TEST_F(InitTest, ADamagedStoreGetsFirstRunValuesForWhatItLost) {
             EXPECT_TRUE(std::regex_match(P::GetName(), std::regex("player[0-9]+"))) << P::GetName();
             EXPECT_EQ(P::GetDealerName(), Init::kDealerNames[P::GetDealerAvatar()]);
         }
-        for (auto key : {P::LONGEST_WIN_STREAK_KEY, P::LAST_SCORE_KEY, P::CURR_BET_KEY})
-            EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+        for (auto key : {P::LONGEST_WIN_STREAK_KEY, P::LAST_SCORE_KEY, P::CURR_BET_KEY}) EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
         EXPECT_EQ(std::count_if(run.console().Lines().begin(), run.console().Lines().end(),
                                 [](const auto& l) { return l.text.find("Player record was damaged") != std::string::npos; }),
                   1);

@@ -80,17 +80,21 @@ TEST_F(PlayerPrefsManagerTest, KeysAndTheirAccessors) {
         Value sample;
     };
     auto intRow = [](std::string_view constant, const char* text, void (*set)(int), int (*get)()) {
-        return Row{constant, text, [set] { set(42); }, [get] { return Value(get()); },
-                   [text] { return Value(PlayerPrefs::GetInt(text)); }, 42};
+        return Row{constant, text, [set] { set(42); }, [get] { return Value(get()); }, [text] { return Value(PlayerPrefs::GetInt(text)); },
+                   42};
     };
     auto floatRow = [](std::string_view constant, const char* text, void (*set)(float), float (*get)()) {
-        return Row{constant, text, [set] { set(0.25f); }, [get] { return Value(get()); },
-                   [text] { return Value(PlayerPrefs::GetFloat(text)); }, 0.25f};
+        return Row{
+            constant, text, [set] { set(0.25f); }, [get] { return Value(get()); }, [text] { return Value(PlayerPrefs::GetFloat(text)); },
+            0.25f};
     };
-    auto textRow = [](std::string_view constant, const char* text, void (*set)(std::string_view),
-                      std::string (*get)()) {
-        return Row{constant, text, [set] { set("Ann"); }, [get] { return Value(get()); },
-                   [text] { return Value(PlayerPrefs::GetString(text)); }, std::string("Ann")};
+    auto textRow = [](std::string_view constant, const char* text, void (*set)(std::string_view), std::string (*get)()) {
+        return Row{constant,
+                   text,
+                   [set] { set("Ann"); },
+                   [get] { return Value(get()); },
+                   [text] { return Value(PlayerPrefs::GetString(text)); },
+                   std::string("Ann")};
     };
     const std::vector<Row> rows = {
         floatRow(PPM::MASTER_VOLUME_KEY, "master_volume", PPM::SetMasterVolume, PPM::GetMasterVolume),

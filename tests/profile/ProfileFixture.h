@@ -29,8 +29,8 @@ class ProfileFixture : public ::testing::Test {
 protected:
     ProfileFixture() {
         store.OpenInMemory();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("vaults-profile-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("vaults-profile-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(dataDir);
         Engine& e = run.engine();
         e.SetPersistentDataPath(dataDir.string());

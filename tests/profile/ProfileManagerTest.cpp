@@ -63,11 +63,10 @@ TEST_F(ProfileScreensTest, ShowTheRecord) {
     P::SetNextRewardDate("3/7/2021 10:00:00 AM");
     Open();
     const std::vector<std::pair<const char*, const char*>> labels = {
-        {"ProfileName", "Player1234"}, {"ProfileGamesWon", "7 of 10"}, {"ProfileWinRate", "70"},
-        {"ProfileRank", "4"},          {"ProfileHighestScore", "120"}, {"ProfileWinStreak", "2"},
-        {"ProfileCash", "2K"},         {"HeaderCash", "2K"},           {"HeaderGold", "1.9K"},
-        {"TopBarCash", "2K"},          {"TopBarGold", "1.9K"},         {"ReadyText", "1:0:0"},
-        {"ShopName", "player1234"},    {"ShopName1", "player1234"},
+        {"ProfileName", "Player1234"},  {"ProfileGamesWon", "7 of 10"}, {"ProfileWinRate", "70"}, {"ProfileRank", "4"},
+        {"ProfileHighestScore", "120"}, {"ProfileWinStreak", "2"},      {"ProfileCash", "2K"},    {"HeaderCash", "2K"},
+        {"HeaderGold", "1.9K"},         {"TopBarCash", "2K"},           {"TopBarGold", "1.9K"},   {"ReadyText", "1:0:0"},
+        {"ShopName", "player1234"},     {"ShopName1", "player1234"},
     };
     for (const auto& [name, text] : labels) EXPECT_EQ(run.LabelText(name), text) << name;
     for (const char* image : {"ProfileAvatar", "HeaderAvatar", "ShopAvatar"}) EXPECT_EQ(SpriteOf(image), "avatar_3") << image;
@@ -117,7 +116,10 @@ TEST_F(ProfileScreensTest, HeaderShowsReadyOnceTheMomentHasPassed) {
 // it, cut between characters, so no frame copies or lays out the whole of it.
 TEST_F(ProfileScreensTest, AHugeStoredNameIsShownAsFarAsALabelGoes) {
     std::string huge = "\xC3\xA4";  // ä
-    while (huge.size() < (10u << 20)) huge += "\xE2\x82\xAC" "b";  // € and b
+    while (huge.size() < (10u << 20))
+        huge +=
+            "\xE2\x82\xAC"
+            "b";  // € and b
     P::SetName(huge);
     Open();
     run.Step();

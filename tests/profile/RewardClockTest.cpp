@@ -67,8 +67,8 @@ TEST(RewardClockTest, SecondsLeftAndUnreadableMoments) {
     EXPECT_LT(RewardClock::Until("7/14/2020 10:00:00 AM", now).seconds, 0);
 
     // Anything that is not a moment counts as passed.
-    for (const char* bad : {"", "garbage", "13/1/2020 10:00:00 AM", "2/30/2021 10:00:00 AM", "7/16/2020 10:00:00",
-                            "16/7/2020 10:00:00 AM"}) {
+    for (const char* bad :
+         {"", "garbage", "13/1/2020 10:00:00 AM", "2/30/2021 10:00:00 AM", "7/16/2020 10:00:00", "16/7/2020 10:00:00 AM"}) {
         const auto l = RewardClock::Until(bad, now);
         EXPECT_FALSE(l.readable) << bad;
         EXPECT_LT(l.seconds, 0) << bad;

@@ -38,7 +38,9 @@ void ExpectWellFormed(const std::string& text, const std::string& updateLine) {
     const auto contents = ScoreboardFile::Parse(lines, 10);
     EXPECT_TRUE(contents.problems.empty()) << contents.problems.front();
     for (const auto& rank : contents.ranks) EXPECT_TRUE(rank.has_value()) << text;
-    for (int r = 0; r < 10; ++r) EXPECT_EQ(std::count(lines[static_cast<std::size_t>(r)].begin(), lines[static_cast<std::size_t>(r)].end(), '-'), 2) << lines[static_cast<std::size_t>(r)];
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(std::count(lines[static_cast<std::size_t>(r)].begin(), lines[static_cast<std::size_t>(r)].end(), '-'), 2)
+            << lines[static_cast<std::size_t>(r)];
 }
 
 TEST(GlobalFileTest, ReceivedRankingsAlwaysGiveTenWellFormedRanks) {

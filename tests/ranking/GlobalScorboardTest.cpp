@@ -186,8 +186,8 @@ TEST_F(GlobalScorboardTest, UpdateLineTellsHowLongAgo) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {90min, "Updated 2 hours ago"},          // 1.5 goes to the even 2
-        {150min, "Updated 2 hours ago"},         // 2.5 goes to the even 2
+        {90min, "Updated 2 hours ago"},   // 1.5 goes to the even 2
+        {150min, "Updated 2 hours ago"},  // 2.5 goes to the even 2
         {23h + 40min, "Updated 24 hours ago"},
         {24h, "Updated 1 days ago"},
         {36h, "Updated 2 days ago"},

@@ -89,10 +89,12 @@ struct LoadRankingTest : ::testing::Test {
     std::string Global() const { return TextFile::ReadAll(GlobalPath()).value_or("<missing>"); }
 
     bool Pump(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
-        return RedisTestServer::WaitFor([&] {
-            run.Step();
-            return pred();
-        }, limit);
+        return RedisTestServer::WaitFor(
+            [&] {
+                run.Step();
+                return pred();
+            },
+            limit);
     }
     void StartMenu() {
         if (!run.scene())
@@ -261,8 +263,13 @@ TEST_F(LoadRankingTest, ABestNotAcceptedStaysUnpostedUntilSentAgain) {
     } cases[] = {
         {"server down", "Connection refused", false, [](RedisTestServer& s) { return s.Stop(), true; },
          [](RedisTestServer& s) { return s.Start(); }},
-        {"write refused", "OOM", true, [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "1"}).has_value(); },
-         [](RedisTestServer& s) { return s.AdminCommand({"CONFIG", "SET", "maxmemory", "256mb"}).has_value(); }},
+        {"write refused", "OOM", true,
+         [](RedisTestServer& s) {
+             return s.AdminCommand({"CONFIG", "SET", "maxmemory", "1"}).has_value();
+         },
+         [](RedisTestServer& s) {
+             return s.AdminCommand({"CONFIG", "SET", "maxmemory", "256mb"}).has_value();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,7 +319,8 @@ TEST_F(LoadRankingTest, ABestPostedWhileTheServiceIsDownIsRankedForEveryGame) {
     ASSERT_TRUE(server.Start()) << server.why();
 
     // A second game, subscribed with a data folder of its own.
-    HeadlessRunner other{[](Engine& e) { e.RegisterScene("Menu", [](Scene& s) { s.CreateObject("Ranking").AddComponent<LoadRanking>(); }); }};
+    HeadlessRunner other{
+        [](Engine& e) { e.RegisterScene("Menu", [](Scene& s) { s.CreateObject("Ranking").AddComponent<LoadRanking>(); }); }};
     const auto otherDir = std::filesystem::path(server.dir()) / "other";
     std::filesystem::create_directories(otherDir);
     std::filesystem::copy_file(dir / "settings.json", otherDir / "settings.json");
@@ -327,8 +335,11 @@ TEST_F(LoadRankingTest, ABestPostedWhileTheServiceIsDownIsRankedForEveryGame) {
     ASSERT_TRUE(server.StartService()) << server.why();
     const auto shows = [](const std::string& text) { return text.rfind("3-ann-120\n", 0) == 0; };
     const auto otherGlobal = [&] { return TextFile::ReadAll(otherDir.string() + "/global.dat").value_or(""); };
-    EXPECT_TRUE(RedisTestServer::WaitFor([&] { return other.Step(), run.Step(), shows(Global()) && shows(otherGlobal()); }, test::kLoadedMachineWait))
-        << Global() << "\n" << otherGlobal() << "\n" << server.serviceLog();
+    EXPECT_TRUE(RedisTestServer::WaitFor([&] { return other.Step(), run.Step(), shows(Global()) && shows(otherGlobal()); },
+                                         test::kLoadedMachineWait))
+        << Global() << "\n"
+        << otherGlobal() << "\n"
+        << server.serviceLog();
     // The game that posted finds its receipt through a server that was killed meanwhile.
     EXPECT_TRUE(Pump([] { return P::GetPosted() == 1; }, test::kLoadedMachineWait));
 }
@@ -379,9 +390,7 @@ TEST_F(LoadRankingTest, AFloodOfMessagesNeitherFreezesTheGameNorLosesTheNewestRa
     auto svc = server.ServiceUser();
     auto pub = server.Publisher();
     ASSERT_TRUE(svc && pub);
-    const auto ranking = [](int n) {
-        return R"({"username":["r)" + std::to_string(n) + R"("],"score":["1"],"avatar":["1"]})";
-    };
+    const auto ranking = [](int n) { return R"({"username":["r)" + std::to_string(n) + R"("],"score":["1"],"avatar":["1"]})"; };
     const auto began = std::chrono::steady_clock::now();
     std::thread flood([&] {
         for (int i = 0; i < 10000; ++i) {
@@ -389,7 +398,9 @@ TEST_F(LoadRankingTest, AFloodOfMessagesNeitherFreezesTheGameNorLosesTheNewestRa
                 case 0:
                 case 1: svc->Append({"PUBLISH", "my_channel", ranking(i)}); break;
                 case 2: svc->Append({"PUBLISH", "my_channel", R"({"username":"x","score":"1","avatar":"1","test":""})"}); break;
-                case 3: pub->Append({"PUBLISH", "my_channel:presence", R"({"event":"join","channel":"my_channel","occupancy":3,"uuid":"u"})"}); break;
+                case 3:
+                    pub->Append({"PUBLISH", "my_channel:presence", R"({"event":"join","channel":"my_channel","occupancy":3,"uuid":"u"})"});
+                    break;
                 case 4: pub->Append({"PUBLISH", "my_channel:presence", "not json"}); break;
             }
             if (i % 1000 == 999) {
@@ -438,14 +449,17 @@ TEST_F(LoadRankingTest, HostileNamesAreDroppedAndEveryLogLineIsEscaped) {
     ASSERT_TRUE(Pump([&] { return Subscribed(); }));
     auto svc = server.ServiceUser();
     ASSERT_TRUE(svc);
-    Publish(*svc, "{\"username\":[\"ok\",\"bel\\u0007\",\"\\u001bc\",\"rlo\xE2\x80\xAE\",\"\xEF\xBB\xBF" "bom\",\"del\x7f\"],"
-                  R"("score":["1","2","3","4","5","6"],"avatar":["1","1","1","1","1","1"]})");
+    Publish(*svc,
+            "{\"username\":[\"ok\",\"bel\\u0007\",\"\\u001bc\",\"rlo\xE2\x80\xAE\",\"\xEF\xBB\xBF"
+            "bom\",\"del\x7f\"],"
+            R"("score":["1","2","3","4","5","6"],"avatar":["1","1","1","1","1","1"]})");
     ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "ok : 1 : 1") > 0; }));
     EXPECT_EQ(test::Mentions(run.console(), "Ranking: entry "), 5u);
     RankingClientKeeper::Of(run.engine()).Writer().Flush();
     EXPECT_EQ(Global().rfind("1-ok-1\n1--\n", 0), 0u) << Global();
     for (const auto& line : run.console().Lines()) {
-        for (const char* raw : {"\x07", "\x1b", "\x7f", "\xE2\x80\xAE", "\xEF\xBB\xBF"}) EXPECT_EQ(line.text.find(raw), std::string::npos) << line.text;
+        for (const char* raw : {"\x07", "\x1b", "\x7f", "\xE2\x80\xAE", "\xEF\xBB\xBF"})
+            EXPECT_EQ(line.text.find(raw), std::string::npos) << line.text;
     }
 }
 
@@ -459,9 +473,9 @@ TEST_F(LoadRankingTest, ForeignAndHostileMessagesKeepTheFileWellFormed) {
     ASSERT_TRUE(pub);
 
     // Nothing here is a ranking: the file stays as it was.
-    for (const char* body : {kAnnsScore.c_str(), "not json", "[\"a\"]", R"({"username":["a"]})",
-                             R"({"username":["a"],"score":["1"],"avatar":[1]})", R"({"username":["a"],"score":"1","avatar":["1"]})",
-                             R"({"username":"last foreign"})"})
+    for (const char* body :
+         {kAnnsScore.c_str(), "not json", "[\"a\"]", R"({"username":["a"]})", R"({"username":["a"],"score":["1"],"avatar":[1]})",
+          R"({"username":["a"],"score":"1","avatar":["1"]})", R"({"username":"last foreign"})"})
         Publish(*pub, body);
     ASSERT_TRUE(Pump([&] { return test::Mentions(run.console(), "last foreign") > 0; }));
     run.Frames(2);
@@ -502,8 +516,8 @@ TEST_F(LoadRankingTest, ForeignAndHostileMessagesKeepTheFileWellFormed) {
 // could, which the service mends all the same), and the one line the service says about it.
 struct InboxAttack {
     enum class When {
-        ServiceRunning,  // while the service reads
-        AfterThePost,    // after the game posted its best, before any service read it
+        ServiceRunning,    // while the service reads
+        AfterThePost,      // after the game posted its best, before any service read it
         BeforeTheService,  // while no service runs; the game starts once one does
     };
     const char* what;
@@ -590,7 +604,8 @@ TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
                 if (r->IsError()) break;
             }
         }
-        auto refused = link->Command({"XADD", kInbox, "*", "channel", "my_channel", "body", kAnnsScore}, RedisLink::After(test::kLoadedMachineWait));
+        auto refused =
+            link->Command({"XADD", kInbox, "*", "channel", "my_channel", "body", kAnnsScore}, RedisLink::After(test::kLoadedMachineWait));
         ASSERT_TRUE(refused && refused->IsError()) << "memory is not full";
         EXPECT_EQ(refused->str.rfind("OOM", 0), 0u) << refused->str;
     }
@@ -620,7 +635,8 @@ TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
         ASSERT_TRUE(server.StartService()) << server.why();
     }
     if (attack.when == When::AfterThePost) {
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
+        ASSERT_TRUE(
+            RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
             << server.serviceLog();
         if (attack.copiesTheScore) {
             // The copy is ranked, yet this game's own entry was lost: it is not taken as posted.
@@ -643,7 +659,8 @@ TEST_P(InboxAttackTest, TheBestScoreIsRankedAfterTheNextStart) {
     std::printf("%s: ranked and confirmed %lld ms after the menu started\n", attack.what, static_cast<long long>(took.count()));
 
     // The service reads on: a later best score of this game is ranked like any other.
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
+    ASSERT_TRUE(
+        RedisTestServer::WaitFor([&] { return server.serviceLog().find(attack.says) != std::string::npos; }, test::kLoadedMachineWait))
         << server.serviceLog();
     P::SetHighestScore("130");
     P::SetPosted(0);

@@ -46,7 +46,8 @@ struct RankingServiceTest : ::testing::Test {
     }
     // What the game's client does: append to the channel's inbox with the publish key.
     void Send(const std::string& body, const std::string& channel = "my_channel") {
-        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", body}, RedisLink::After(test::kLoadedMachineWait));
+        auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "*", "channel", channel, "body", body},
+                              RedisLink::After(test::kLoadedMachineWait));
         ASSERT_TRUE(r && !r->IsError()) << pub->error() << (r ? r->str : "");
     }
     void Announce() { Send(kAnnouncement, "my_channel:fire"); }
@@ -81,7 +82,8 @@ struct RankingServiceTest : ::testing::Test {
     }
     std::vector<std::string> Members() {
         auto svc = server.ServiceUser();
-        auto r = svc ? svc->Command({"ZRANGE", "vaults:ranking:board", "0", "-1"}, RedisLink::After(test::kLoadedMachineWait)) : std::nullopt;
+        auto r =
+            svc ? svc->Command({"ZRANGE", "vaults:ranking:board", "0", "-1"}, RedisLink::After(test::kLoadedMachineWait)) : std::nullopt;
         std::vector<std::string> out;
         if (r)
             for (const auto& e : r->elements) out.push_back(e.str);
@@ -195,11 +197,14 @@ TEST_F(RankingServiceTest, EqualScoresRankByWhoReachedThemFirstAndShowTheLatestA
     ASSERT_TRUE(server.StartService({"--claim-after-ms", "1000"})) << server.why();
     const std::string later = R"({"username":["zed","yan","dee","bob","ann","cy"],"score":["300","300","250","200","200","200"],)"
                               R"("avatar":["2","9","3","7","2","5"]})";
-    EXPECT_TRUE(RedisTestServer::WaitFor([&] {
-        Announce();
-        const auto r = RankingsUntil(later, 500ms);
-        return !r.empty() && r.back() == later;
-    }, test::kLoadedMachineWait)) << server.serviceLog();
+    EXPECT_TRUE(RedisTestServer::WaitFor(
+        [&] {
+            Announce();
+            const auto r = RankingsUntil(later, 500ms);
+            return !r.empty() && r.back() == later;
+        },
+        test::kLoadedMachineWait))
+        << server.serviceLog();
 }
 
 // A deployed Redis keeps the best scores as score x 10 + avatar: the service moves them into the
@@ -271,10 +276,12 @@ TEST_F(RankingServiceTest, InstancesShareTheWorkAndComeBackAfterTheServer) {
     server.StopService();
     Send(HighScore("bob", "380", "2"));  // only the second instance is left to rank it
     const std::string top = R"({"username":["bob","p199")";
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] {
-        const auto r = RankingsUntil("", 100ms);
-        return !r.empty() && r.back().rfind(top, 0) == 0;
-    }, test::kLoadedMachineWait));
+    ASSERT_TRUE(RedisTestServer::WaitFor(
+        [&] {
+            const auto r = RankingsUntil("", 100ms);
+            return !r.empty() && r.back().rfind(top, 0) == 0;
+        },
+        test::kLoadedMachineWait));
 
     server.Stop();
     ASSERT_TRUE(server.Start()) << server.why();  // the ranking is kept
@@ -282,11 +289,14 @@ TEST_F(RankingServiceTest, InstancesShareTheWorkAndComeBackAfterTheServer) {
     Send(HighScore("cy", "379", "3"));
     // The service comes back on its own backoff, which grows while the server is down.
     std::string last;
-    EXPECT_TRUE(RedisTestServer::WaitFor([&] {
-        const auto r = RankingsUntil("", 100ms);
-        if (!r.empty()) last = r.back();
-        return last.rfind(R"({"username":["bob","cy","p199")", 0) == 0;
-    }, test::kLoadedMachineWait)) << last;
+    EXPECT_TRUE(RedisTestServer::WaitFor(
+        [&] {
+            const auto r = RankingsUntil("", 100ms);
+            if (!r.empty()) last = r.back();
+            return last.rfind(R"({"username":["bob","cy","p199")", 0) == 0;
+        },
+        test::kLoadedMachineWait))
+        << last;
     EXPECT_TRUE(second.Running());
     second.Stop();
     // Each instance took a share of the 200.
@@ -306,12 +316,15 @@ TEST_F(RankingServiceTest, TheRankingOutlivesRedisRestartsOfBothKinds) {
         const std::size_t before = Members().size();
         for (int i = 0; i < 150; ++i) Send(HighScore(Numbered(kill ? "k" : "t", i), std::to_string(i), std::to_string(i % 10)));
         Announce();
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == before + 150; }, test::kLoadedMachineWait)) << Members().size();
+        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == before + 150; }, test::kLoadedMachineWait))
+            << Members().size();
         // Acknowledged: nothing of ours is pending.
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] {
-            auto p = server.AdminCommand({"XPENDING", "vaults:inbox:my_channel", "vaults-ranking"});
-            return p && p->IsArray() && !p->elements.empty() && p->elements[0].integer == 0;
-        }, test::kLoadedMachineWait));
+        ASSERT_TRUE(RedisTestServer::WaitFor(
+            [&] {
+                auto p = server.AdminCommand({"XPENDING", "vaults:inbox:my_channel", "vaults-ranking"});
+                return p && p->IsArray() && !p->elements.empty() && p->elements[0].integer == 0;
+            },
+            test::kLoadedMachineWait));
         const auto lastId = server.AdminCommand({"XREVRANGE", "vaults:inbox:my_channel", "+", "-", "COUNT", "1"});
         ASSERT_TRUE(lastId && lastId->IsArray() && lastId->elements.size() == 1);
         server.StopService();
@@ -349,8 +362,8 @@ TEST_F(RankingServiceTest, EntriesReadButNotAcknowledgedAreReadAgain) {
         std::string consumer;
         std::vector<std::string> args;
     } cases[] = {
-        {host, {}},                                      // the restarted instance itself
-        {"gone", {"--claim-after-ms", "200"}},           // an instance that never came back
+        {host, {}},                             // the restarted instance itself
+        {"gone", {"--claim-after-ms", "200"}},  // an instance that never came back
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -359,16 +372,21 @@ TEST_F(RankingServiceTest, EntriesReadButNotAcknowledgedAreReadAgain) {
         Send(HighScore(name, "300", "1"));
         auto svc = server.ServiceUser();
         ASSERT_TRUE(svc);
-        svc->Command({"XGROUP", "CREATE", "vaults:inbox:my_channel", "vaults-ranking", "0", "MKSTREAM"}, RedisLink::After(test::kLoadedMachineWait));
-        auto read = svc->Command({"XREADGROUP", "GROUP", "vaults-ranking", c.consumer, "COUNT", "100", "STREAMS", "vaults:inbox:my_channel", ">"},
-                                 RedisLink::After(test::kLoadedMachineWait));
+        svc->Command({"XGROUP", "CREATE", "vaults:inbox:my_channel", "vaults-ranking", "0", "MKSTREAM"},
+                     RedisLink::After(test::kLoadedMachineWait));
+        auto read =
+            svc->Command({"XREADGROUP", "GROUP", "vaults-ranking", c.consumer, "COUNT", "100", "STREAMS", "vaults:inbox:my_channel", ">"},
+                         RedisLink::After(test::kLoadedMachineWait));
         ASSERT_TRUE(read && read->IsArray()) << (read ? read->str : svc->error());
         test::ChildProcess p;
         ASSERT_TRUE(server.StartServiceAs(p, "reread.log", c.args)) << server.why();
-        EXPECT_TRUE(RedisTestServer::WaitFor([&] {
-            const auto m = Members();
-            return std::find(m.begin(), m.end(), name) != m.end();
-        }, test::kLoadedMachineWait)) << test::ReadText(server.dir() + "/reread.log");
+        EXPECT_TRUE(RedisTestServer::WaitFor(
+            [&] {
+                const auto m = Members();
+                return std::find(m.begin(), m.end(), name) != m.end();
+            },
+            test::kLoadedMachineWait))
+            << test::ReadText(server.dir() + "/reread.log");
         p.Stop();
     }
 }
@@ -384,7 +402,12 @@ TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
     EXPECT_TRUE(RedisTestServer::WaitFor([&] { return !RankingsUntil("", 50ms).empty(); }, test::kLoadedMachineWait));
     Send(HighScore("low", "0", "1"));  // below the fifth: not kept
     Send(HighScore("high", "380", "1"));
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { const auto m = Members(); return !m.empty() && m.back() == "high"; }, test::kLoadedMachineWait));
+    ASSERT_TRUE(RedisTestServer::WaitFor(
+        [&] {
+            const auto m = Members();
+            return !m.empty() && m.back() == "high";
+        },
+        test::kLoadedMachineWait));
     EXPECT_EQ(Members(), (std::vector<std::string>{"p16", "p17", "p18", "p19", "high"}));
     ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Settled(); }, test::kLoadedMachineWait));
     const auto avatars = server.AdminCommand({"ZCARD", "vaults:ranking:avatar"});
@@ -400,19 +423,23 @@ TEST_F(RankingServiceTest, OnlyTheBestNamesAreKept) {
 TEST_F(RankingServiceTest, APoisonedInboxIsSetAsideOnceAndReadToItsEnd) {
     server.StopService();
     for (int i = 0; i < 300; ++i) Send(HighScore(Numbered("p", i), std::to_string(i % 300), "1"));
-    auto r = pub->Command({"XADD", "vaults:inbox:my_channel", "99999999999999-0", "channel", "my_channel", "body", HighScore("far", "1", "1")},
-                          RedisLink::After(test::kLoadedMachineWait));
+    auto r =
+        pub->Command({"XADD", "vaults:inbox:my_channel", "99999999999999-0", "channel", "my_channel", "body", HighScore("far", "1", "1")},
+                     RedisLink::After(test::kLoadedMachineWait));
     ASSERT_TRUE(r && !r->IsError()) << (r ? r->str : pub->error());
     for (int i = 0; i < 300; ++i) Send(HighScore(Numbered("q", i), std::to_string(i % 300), "2"));
     test::ChildProcess second;
     ASSERT_TRUE(server.StartService()) << server.why();
     ASSERT_TRUE(server.StartServiceAs(second, "second.log", {"--consumer", "second"})) << server.why();
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 601; }, test::kLoadedMachineWait)) << Members().size() << server.serviceLog();
-    ASSERT_TRUE(RedisTestServer::WaitFor([&] {
-        auto asides = server.AdminCommand({"SMEMBERS", "vaults:ranking:asides"});
-        auto keys = server.AdminCommand({"KEYS", "vaults:ranking:aside:*"});
-        return asides && asides->elements.empty() && keys && keys->elements.empty();
-    }, test::kLoadedMachineWait));
+    ASSERT_TRUE(RedisTestServer::WaitFor([&] { return Members().size() == 601; }, test::kLoadedMachineWait))
+        << Members().size() << server.serviceLog();
+    ASSERT_TRUE(RedisTestServer::WaitFor(
+        [&] {
+            auto asides = server.AdminCommand({"SMEMBERS", "vaults:ranking:asides"});
+            auto keys = server.AdminCommand({"KEYS", "vaults:ranking:aside:*"});
+            return asides && asides->elements.empty() && keys && keys->elements.empty();
+        },
+        test::kLoadedMachineWait));
 
     // The fresh inbox takes ids from the clock again, and is read.
     const auto before = std::chrono::system_clock::now();
@@ -481,10 +508,16 @@ TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem
         bool exits;
     } cases[] = {
         {{exe, "--redis", "rediss://127.0.0.1:1"}, {}, "set VAULTS_SERVICE_PASSWORD", true},
-        {{exe, "--redis", "redis://vaults-ranking:hunter22@127.0.0.1:1"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "must not carry a user or password", true},
+        {{exe, "--redis", "redis://vaults-ranking:hunter22@127.0.0.1:1"},
+         {"VAULTS_SERVICE_PASSWORD=hunter22"},
+         "must not carry a user or password",
+         true},
         {{exe, "--password", "hunter22"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "unknown or incomplete argument --password", true},
         // A named settings file that is missing is said; the service goes on with the environment.
-        {{exe, "--settings", dir.path() + "/none.json", "--redis", "rediss://127.0.0.1:1"}, {"VAULTS_SERVICE_PASSWORD=hunter22"}, "cannot read", false},
+        {{exe, "--settings", dir.path() + "/none.json", "--redis", "rediss://127.0.0.1:1"},
+         {"VAULTS_SERVICE_PASSWORD=hunter22"},
+         "cannot read",
+         false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -494,7 +527,8 @@ TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem
         env.push_back("PATH=/usr/bin:/bin");
         const std::string out = dir.path() + "/out" + std::to_string(n++);
         ASSERT_TRUE(p.Start(c.args, env, out));
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return test::ReadText(out).find(c.says) != std::string::npos; }, test::kLoadedMachineWait))
+        ASSERT_TRUE(
+            RedisTestServer::WaitFor([&] { return test::ReadText(out).find(c.says) != std::string::npos; }, test::kLoadedMachineWait))
             << test::ReadText(out);
         if (c.exits) {
             EXPECT_EQ(p.Wait(3000ms), 2);
@@ -509,7 +543,8 @@ TEST(RankingServiceStartTest, RefusesToRunWithoutItsCredentialsAndNeverShowsThem
 TEST_F(RankingServiceTest, AWrongPasswordIsRetriedAndNeverLogged) {
     test::ChildProcess wrong;
     ASSERT_TRUE(wrong.Start({(test::ServiceDir() / "vaults-ranking").string(), "--redis", server.url()},
-                            {"PATH=/usr/bin:/bin", "VAULTS_PLAINTEXT=1", "VAULTS_SERVICE_PASSWORD=not-the-password"}, server.dir() + "/wrong.log"));
+                            {"PATH=/usr/bin:/bin", "VAULTS_PLAINTEXT=1", "VAULTS_SERVICE_PASSWORD=not-the-password"},
+                            server.dir() + "/wrong.log"));
     ASSERT_TRUE(RedisTestServer::WaitFor([&] { return !test::ReadText(server.dir() + "/wrong.log").empty(); }, test::kLoadedMachineWait));
     std::this_thread::sleep_for(600ms);  // a few attempts
     EXPECT_TRUE(wrong.Running());

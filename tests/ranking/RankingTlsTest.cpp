@@ -71,7 +71,8 @@ struct RankingTlsTest : ::testing::Test {
         if (!info) return -1;
         const auto at = info->str.find("total_connections_received:");
         if (at == std::string::npos) return -1;
-        return std::stoll(info->str.substr(at + 27)) + static_cast<long long>(test::Mentions(server.redisLog(), "Error accepting a client connection"));
+        return std::stoll(info->str.substr(at + 27)) +
+               static_cast<long long>(test::Mentions(server.redisLog(), "Error accepting a client connection"));
     }
 };
 
@@ -109,12 +110,16 @@ TEST_F(RankingTlsTest, AServerThatCannotProveItselfIsRefused) {
     } cases[] = {
         {"a CA of its own", "the server's certificate was refused: self-signed certificate in certificate chain", {}, false, true},
         {"an expired certificate", "the server's certificate was refused: certificate has expired",
-         [](RedisTestServer& s) { s.serverCert = s.authority().Issue("expired", {"localhost", "127.0.0.1"}, -2 * 86400, -86400); }},
+         [](RedisTestServer& s) {
+             s.serverCert = s.authority().Issue("expired", {"localhost", "127.0.0.1"}, -2 * 86400, -86400);
+         }},
         {"a certificate for another host", "the server's certificate was refused: IP address mismatch (it does not name 127.0.0.1)",
          [](RedisTestServer& s) { s.serverCert = s.authority().Issue("elsewhere", {"ranking.example"}); }},
         {"plain text", "timed out: the server sent nothing back (a plain-text port, or a stalled server)", {}, true},
         {"no client certificate where one is required", "certificate required",
-         [](RedisTestServer& s) { s.extraArgs = {"--tls-auth-clients", "yes"}; }},
+         [](RedisTestServer& s) {
+             s.extraArgs = {"--tls-auth-clients", "yes"};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,11 +162,14 @@ TEST_F(RankingTlsTest, AServerThatCannotProveItselfIsRefused) {
         test::ChildProcess service;
         const std::string log = server.dir() + "/refused.log";
         ASSERT_TRUE(service.Start({(test::ServiceDir() / "vaults-ranking").string(), "--redis", url},
-                                  {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + server.servicePassword, "VAULTS_TLS_CA_FILE=" + ca}, log));
+                                  {"PATH=/usr/bin:/bin", "VAULTS_SERVICE_PASSWORD=" + server.servicePassword, "VAULTS_TLS_CA_FILE=" + ca},
+                                  log));
         const long long serviceBefore = Attempts(server, *admin);
         // It has said why, and tried again since.
-        ASSERT_TRUE(RedisTestServer::WaitFor([&] { return test::ReadText(log).find(c.says) != std::string::npos && Attempts(server, *admin) >= serviceBefore + 2; },
-                                             test::kLoadedMachineWait)) << test::ReadText(log);
+        ASSERT_TRUE(RedisTestServer::WaitFor(
+            [&] { return test::ReadText(log).find(c.says) != std::string::npos && Attempts(server, *admin) >= serviceBefore + 2; },
+            test::kLoadedMachineWait))
+            << test::ReadText(log);
         service.Stop();
         const std::string text = test::ReadText(log);
         EXPECT_EQ(text.find("reading "), std::string::npos) << text;

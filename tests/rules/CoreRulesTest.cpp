@@ -49,11 +49,10 @@ TEST(CardTest, IndexAndTheIndexAnImageNameCarries) {
         const char* name;
         std::optional<int> index;
     };
-    for (const Case& c : {Case{"card_34", 34}, Case{"x_7_extra", 7}, Case{"card_-5", -5}, Case{"card_+12", 12},
-                          Case{"card_32767", 32767}, Case{"card_-32768", -32768}, Case{"card_32768", std::nullopt},
-                          Case{"card_70000", std::nullopt}, Case{"card_back", std::nullopt}, Case{"card", std::nullopt},
-                          Case{"card_", std::nullopt}, Case{"card_-", std::nullopt}, Case{"card__7", std::nullopt},
-                          Case{"", std::nullopt}}) {
+    for (const Case& c : {Case{"card_34", 34}, Case{"x_7_extra", 7}, Case{"card_-5", -5}, Case{"card_+12", 12}, Case{"card_32767", 32767},
+                          Case{"card_-32768", -32768}, Case{"card_32768", std::nullopt}, Case{"card_70000", std::nullopt},
+                          Case{"card_back", std::nullopt}, Case{"card", std::nullopt}, Case{"card_", std::nullopt},
+                          Case{"card_-", std::nullopt}, Case{"card__7", std::nullopt}, Case{"", std::nullopt}}) {
         EXPECT_EQ(ParseCardIndex(c.name), c.index) << '"' << c.name << '"';
     }
 }
@@ -154,7 +153,11 @@ TEST_F(Table, DealerChoices) {
          {},
          {{S::Spades, R::Nine}, {S::Hearts, R::Three}, {S::Clubs, R::Three}, {S::Diamonds, R::Ace}, {S::Spades, R::Five}},
          {S::Hearts, R::Three}},
-        {"nothing matches and only high cards", {{S::Hearts, R::Two}}, {}, {}, {{S::Spades, R::Queen}, {S::Hearts, R::Ace}},
+        {"nothing matches and only high cards",
+         {{S::Hearts, R::Two}},
+         {},
+         {},
+         {{S::Spades, R::Queen}, {S::Hearts, R::Ace}},
          {S::Spades, R::Queen}},
         {"only the top run counts",
          {},
@@ -165,8 +168,7 @@ TEST_F(Table, DealerChoices) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Pile board = Cards(c.board), playerVault = Cards(c.playerVault), dealerVault = Cards(c.dealerVault),
-                   hand = Cards(c.hand);
+        const Pile board = Cards(c.board), playerVault = Cards(c.playerVault), dealerVault = Cards(c.dealerVault), hand = Cards(c.hand);
         const int expected = Card::IndexOf(c.expected.first, c.expected.second);
         EXPECT_EQ(rules::ChooseCard({hand, dealerVault, playerVault, board}), expected);
     }

@@ -80,8 +80,7 @@ TEST(MatchSaveTest, EveryKindOfTableComesBackAsItWasSaved) {
 
 TEST(MatchSaveTest, ATornOrFlippedFileIsNeverTakenForASave) {
     const std::string bytes = MidMatch().Encode();
-    for (std::size_t n = 0; n < bytes.size(); ++n)
-        EXPECT_FALSE(MatchSave::Decode(bytes.substr(0, n))) << "cut after " << n << " bytes";
+    for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(MatchSave::Decode(bytes.substr(0, n))) << "cut after " << n << " bytes";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::string flipped = bytes;
         flipped[i] = static_cast<char>(flipped[i] ^ 0x01);

@@ -62,9 +62,8 @@ TEST_F(RulesTest, DealerPlaysItsChoiceThroughTheSameMove) {
     hands->g_dealerCards = Cards({{S::Diamonds, R::King}, {S::Diamonds, R::Seven}, {S::Spades, R::Two}});
     game->g_state = GameStates::DealerTurn;
     game->PlayAsDealer();
-    EXPECT_EQ(Indices(hands->g_dealerVault),
-              (std::vector<int>{Card::IndexOf(S::Hearts, R::King), Card::IndexOf(S::Spades, R::King),
-                                Card::IndexOf(S::Diamonds, R::King)}));
+    EXPECT_EQ(Indices(hands->g_dealerVault), (std::vector<int>{Card::IndexOf(S::Hearts, R::King), Card::IndexOf(S::Spades, R::King),
+                                                               Card::IndexOf(S::Diamonds, R::King)}));
     EXPECT_TRUE(hands->g_playerVault.empty());
     EXPECT_EQ(game->c_state, CardStates::Pick);
 }

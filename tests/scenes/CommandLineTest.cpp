@@ -46,8 +46,7 @@ TEST(CommandLineTest, FlagsAndTheirErrors) {
         {{"simulate", "--jobs", "0"}, "--jobs needs a whole number from 1 to 256, not \"0\""},
         {{"simulate", "--stake", "3000"},
          "--stake needs one of the bet ladder's stakes (2000, 10000, 50000, 250000, 1250000), not \"3000\""},
-        {{"simulate", "--stake", "0"},
-         "--stake needs one of the bet ladder's stakes (2000, 10000, 50000, 250000, 1250000), not \"0\""},
+        {{"simulate", "--stake", "0"}, "--stake needs one of the bet ladder's stakes (2000, 10000, 50000, 250000, 1250000), not \"0\""},
         {{"simulate", "--one-stream", "--jobs", "2"}, "--one-stream plays the matches one after another, so it takes one job, not 2"},
         {{"--stake", "2000"}, "unknown argument \"--stake\""},
     };
@@ -98,8 +97,8 @@ struct GameRun : ::testing::Test {
     // The exit status; 124 when it had not ended after a minute.
     int Run(const std::string& args) const {
         const std::string cmd = "env VAULTS_NOTIFY=record VAULTS_AD_GAME_ID=1234567 VAULTS_AD_TEST_MODE=1 timeout 60 '" +
-                                std::string(VAULTS_BINARY) + "' --headless --scene '01 Start' --data '" + (dir / "data").string() +
-                                "' " + args + " > '" + (dir / "out.txt").string() + "' 2>&1";
+                                std::string(VAULTS_BINARY) + "' --headless --scene '01 Start' --data '" + (dir / "data").string() + "' " +
+                                args + " > '" + (dir / "out.txt").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

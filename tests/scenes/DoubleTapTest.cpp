@@ -64,10 +64,18 @@ Effects Observe(Install& g) {
     int videos = 0;
     for (const auto& line : g.run.console().Lines())
         if (line.text.rfind("Ads: playing", 0) == 0) ++videos;
-    return {P::GetMoney(),     P::GetGold(),    P::GetGamesPlayed(), P::GetGamesLost(),
-            P::GetCurrentBet(), P::GetAdFlag(), P::GetCounter(),     P::GetNextRewardDate(),
-            TextFile::ReadAll(g.dataDir.string() + "/avt.dat").value_or(""), videos,
-            g.run.LabelText("summary"), g.run.scene()->name()};
+    return {P::GetMoney(),
+            P::GetGold(),
+            P::GetGamesPlayed(),
+            P::GetGamesLost(),
+            P::GetCurrentBet(),
+            P::GetAdFlag(),
+            P::GetCounter(),
+            P::GetNextRewardDate(),
+            TextFile::ReadAll(g.dataDir.string() + "/avt.dat").value_or(""),
+            videos,
+            g.run.LabelText("summary"),
+            g.run.scene()->name()};
 }
 
 enum class Gap { Once, SameFrame, NextFrame, ThreeTenths };
@@ -102,14 +110,30 @@ void IntoLadder(Install& g, int step) {
 
 std::vector<Control> Controls() {
     std::vector<Control> list = {
-        {"Play", [](Install& g) { g.Tap("PlayButton"); g.run.RunFor(0.8); }, "BetPlayButton", "BetPlayButton", 2.5},
+        {"Play",
+         [](Install& g) {
+             g.Tap("PlayButton");
+             g.run.RunFor(0.8);
+         },
+         "BetPlayButton", "BetPlayButton", 2.5},
         {"Replay", [](Install& g) { IntoEnd(g, 0); }, "ReplayButton", "ReplayButton", 2.5},
         {"PlainVideo", [](Install& g) { IntoEnd(g, 4); }, "HomeButton", "HomeButton", 2.5},
         {"Restart", IntoMatch, "RestartButton", "RestartButton", 5.0},
         {"Exit", IntoMatch, "ExitButton", "ExitButton", 2.5},
         {"RestartThenExit", IntoMatch, "RestartButton", "ExitButton", 5.0},
-        {"Chest", [](Install& g) { g.Tap("DailyRewardButton"); g.run.RunFor(0.8); }, "Chest", "Chest", 1.0},
-        {"Avatar", [](Install& g) { g.Tap("ProfileButton"); g.run.RunFor(0.8); g.Tap("AvatarShopButton"); g.run.RunFor(0.5); },
+        {"Chest",
+         [](Install& g) {
+             g.Tap("DailyRewardButton");
+             g.run.RunFor(0.8);
+         },
+         "Chest", "Chest", 1.0},
+        {"Avatar",
+         [](Install& g) {
+             g.Tap("ProfileButton");
+             g.run.RunFor(0.8);
+             g.Tap("AvatarShopButton");
+             g.run.RunFor(0.5);
+         },
          "AvatarButton2", "AvatarButton2", 1.0},
     };
     static const char* const kRewardButtons[] = {"RewardButton0", "RewardButton1", "RewardButton2",

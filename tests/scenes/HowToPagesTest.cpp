@@ -51,7 +51,8 @@ struct HowToPagesTest : testing::MatchFixture {
         hands->g_playerVault = Lay(p.playerVault);
         hands->g_dealerVault = Lay(p.dealerVault);
         std::set<int> shown;
-        for (const auto* pile : {&p.playerHand, &p.dealerHand, &p.board, &p.playerVault, &p.dealerVault}) shown.insert(pile->begin(), pile->end());
+        for (const auto* pile : {&p.playerHand, &p.dealerHand, &p.board, &p.playerVault, &p.dealerVault})
+            shown.insert(pile->begin(), pile->end());
         hands->g_Deck.clear();
         for (int i = 0; i < 52 && static_cast<int>(hands->g_Deck.size()) < p.deckLeft; ++i)
             if (!shown.count(i)) hands->g_Deck.push_back(Index(i));
@@ -115,7 +116,8 @@ TEST_F(HowToPagesTest, EachMoveShownIsAllowedAndDoesWhatItsPageSays) {
         EXPECT_EQ(Indices(hands->g_playerCards), Without(p.playerHand, {c.played}));
         if (c.result == CardStates::Pick) {
             EXPECT_FALSE(c.takenFromBoard.empty() && c.takenFromOpponent.empty()) << "a page's pick takes something";
-            EXPECT_EQ(Indices(hands->g_playerVault), Concat(Concat(Concat(p.playerVault, c.takenFromOpponent), c.takenFromBoard), {c.played}));
+            EXPECT_EQ(Indices(hands->g_playerVault),
+                      Concat(Concat(Concat(p.playerVault, c.takenFromOpponent), c.takenFromBoard), {c.played}));
             EXPECT_EQ(Indices(hands->g_onBoardCards), Without(p.board, c.takenFromBoard));
             EXPECT_EQ(Indices(hands->g_dealerVault), Without(p.dealerVault, c.takenFromOpponent));
         } else {
@@ -180,8 +182,14 @@ std::vector<long long> NumbersIn(const std::string& text) {
     const std::regex number(R"((\d[\d,]*(?:\.\d+)?)([KMB]?)|\btwice\b|\bthree times\b)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
-        if (m.str() == "twice") { out.push_back(2); continue; }
-        if (m.str() == "three times") { out.push_back(3); continue; }
+        if (m.str() == "twice") {
+            out.push_back(2);
+            continue;
+        }
+        if (m.str() == "three times") {
+            out.push_back(3);
+            continue;
+        }
         std::string digits = m[1].str();
         std::erase(digits, ',');
         const double scale = m[2] == "K" ? 1e3 : m[2] == "M" ? 1e6 : m[2] == "B" ? 1e9 : 1;

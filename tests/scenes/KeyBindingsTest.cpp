@@ -92,12 +92,14 @@ struct KeysInPlay : testing::MatchFixture {
     // The player's turn, with the drawn card landed and face up.
     void ToPlayersTurn() {
         StartMatch(5);
-        ASSERT_TRUE(run.RunUntil([&] {
-            if (!game->AwaitingPlayer()) return false;
-            for (const Card* c : hands->g_playerCards)
-                if (c->_button->image()->sprite != c->_sprite) return false;
-            return true;
-        }, 30));
+        ASSERT_TRUE(run.RunUntil(
+            [&] {
+                if (!game->AwaitingPlayer()) return false;
+                for (const Card* c : hands->g_playerCards)
+                    if (c->_button->image()->sprite != c->_sprite) return false;
+                return true;
+            },
+            30));
     }
     std::vector<Card*> HandFromLeft() {
         std::vector<Card*> hand(hands->g_playerCards.begin(), hands->g_playerCards.end());

@@ -244,9 +244,7 @@ struct ShakeCase {
 std::ostream& operator<<(std::ostream& os, const ShakeCase& c) { return os << c.w << 'x' << c.h; }
 
 struct ShakenFocusTest : FocusFixture, ::testing::WithParamInterface<ShakeCase> {
-    void SetUp() override {
-        run.backend().SetWindowSize(GetParam().w, GetParam().h);
-    }
+    void SetUp() override { run.backend().SetWindowSize(GetParam().w, GetParam().h); }
     bool Shaking() { return run.scene()->FindObjectOfType<ObjectShaker>()->shaking; }
     // The Tab order, then where each arrow goes from each control.
     std::vector<std::string> Ways() {
@@ -285,7 +283,8 @@ TEST_P(ShakenFocusTest, TheMenusShakeChangesNoNeighbourNoOrderAndNoReach) {
         run.Step();
         ASSERT_TRUE(Shaking());
         // Nothing while the window slides off and the dim fades, then the button.
-        ASSERT_TRUE(Focused() == "DailyRewardCloseButton" || Focused().empty() || Focused() == "DailyRewardButton") << "frame " << f << ": " << Focused();
+        ASSERT_TRUE(Focused() == "DailyRewardCloseButton" || Focused().empty() || Focused() == "DailyRewardButton")
+            << "frame " << f << ": " << Focused();
     }
     EXPECT_EQ(Focused(), "DailyRewardButton");
     // Early in the shake, at full strength and dying away.

@@ -145,8 +145,7 @@ TEST_P(KillResumeTest, AMatchKilledAtAnyMoveEndsAsIfNeverKilled) {
         ASSERT_TRUE(kills.error.empty()) << kills.error;
         ASSERT_GE(kills.points.size(), 49u) << "a save for the deal and after every move";
         for (const auto& point : kills.points) {
-            const std::string where = "match " + std::to_string(m) + ", killed after " +
-                                      std::to_string(point.save.closedMoves) +
+            const std::string where = "match " + std::to_string(m) + ", killed after " + std::to_string(point.save.closedMoves) +
                                       (point.save.phase == MatchSave::Phase::Dealt ? " (the deal)" : " moves");
             const std::size_t from = RestStart(full, point.save);
             ASSERT_LE(from, full.size()) << where;

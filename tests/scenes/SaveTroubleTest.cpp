@@ -96,8 +96,7 @@ bool Shown(Launch& game, const char* name) { return game.run.Find(name) != nullp
 
 // Plays one match from the splash, `during` running at its 20th move and `later` at each after,
 // into the end screen.
-std::string PlayIntoTheEndScreen(Launch& game, const std::function<void()>& during,
-                                 const std::function<void()>& later = {}) {
+std::string PlayIntoTheEndScreen(Launch& game, const std::function<void()>& during, const std::function<void()>& later = {}) {
     if (!game.run.Start(SceneCatalog::kSplash)) return "";
     game.run.Step();
     PlayerPrefsManager::SetMoney(5000);
@@ -145,9 +144,11 @@ void Fill(const fs::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "ab");
     if (!f) return;
     std::vector<char> block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {}
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
     std::setvbuf(f, nullptr, _IONBF, 0);
-    while (std::fputc('x', f) != EOF) {}
+    while (std::fputc('x', f) != EOF) {
+    }
     std::fclose(f);
 }
 

@@ -83,8 +83,7 @@ std::vector<std::string> LayoutFaults(Engine& engine, const std::vector<const Sc
             const Rect r = TextRect(*label);
             shown.push_back({o.get(), r, o->name() + " \"" + label->text + "\""});
             const float cap = label->fontSize * std::abs(o->transform().world().scale.y) * kCapHeight * pixelsPerUnit;
-            if (checkCaps && cap < kMinCapPixels - 0.05f)
-                faults.push_back(o->name() + ": cap height " + std::to_string(cap) + " px");
+            if (checkCaps && cap < kMinCapPixels - 0.05f) faults.push_back(o->name() + ": cap height " + std::to_string(cap) + " px");
         } else if (button && button->interactable && image && image->color.a > 0 && o->name().rfind("card_", 0) != 0) {
             // Cards lie on each other in the deck and the vaults by design; controls must not.
             shown.push_back({o.get(), BoxRect(*o), o->name()});
@@ -101,7 +100,8 @@ std::vector<std::string> LayoutFaults(Engine& engine, const std::vector<const Sc
     for (const Shown& s : shown) {
         const Rect& r = s.rect;
         const bool meets = r.x1 > 0 && r.x0 < tw && r.y1 > 0 && r.y0 < th;
-        if (meets && (r.x0 < -0.5f || r.y0 < -0.5f || r.x1 > tw + 0.5f || r.y1 > th + 0.5f)) faults.push_back(s.what + ": cut off by the table's edge");
+        if (meets && (r.x0 < -0.5f || r.y0 < -0.5f || r.x1 > tw + 0.5f || r.y1 > th + 0.5f))
+            faults.push_back(s.what + ": cut off by the table's edge");
     }
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j)
@@ -118,8 +118,8 @@ class TableShapesTest : public ::testing::TestWithParam<Size> {
 protected:
     PreferencesStore store;
     PlayerPrefs::Install install{store};
-    std::filesystem::path dataDir = std::filesystem::temp_directory_path() /
-                                    ("vaults-shapes-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().w));
+    std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("vaults-shapes-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().w));
     HeadlessRunner run{[](Engine& e) { SceneCatalog::RegisterAll(e); }};
 
     void SetUp() override {
@@ -134,9 +134,7 @@ protected:
         std::filesystem::remove_all(dataDir, ec);
     }
     bool wide() const { return GetParam().w > GetParam().h; }
-    float PixelsPerUnit() {
-        return std::min(GetParam().w / run.engine().tableWidth(), GetParam().h / run.engine().tableHeight());
-    }
+    float PixelsPerUnit() { return std::min(GetParam().w / run.engine().tableWidth(), GetParam().h / run.engine().tableHeight()); }
     // Checks what shows under the named objects.
     void Check(const std::string& state, std::initializer_list<const char*> rootNames) {
         std::vector<const SceneObject*> roots;
@@ -160,12 +158,11 @@ TEST_P(TableShapesTest, EveryScreenFitsTheWindow) {
         const char* window;
         const char* close;
     };
-    for (const Window& w : {Window{"SettingsButton", "SettingsWindow", "SettingsCloseButton"},
-                            Window{"ProfileButton", "ProfileWindow", "ProfileCloseButton"},
-                            Window{"ScoreboardButton", "ScoreboardWindow", "ScoreboardCloseButton"},
-                            Window{"DailyRewardButton", "DailyRewardWindow", "DailyRewardCloseButton"},
-                            Window{"HowToPlayButton", "HowToPlayWindow", "HowToPlayCloseButton"},
-                            Window{"PlayButton", "BetWindow", "BetCloseButton"}}) {
+    for (const Window& w :
+         {Window{"SettingsButton", "SettingsWindow", "SettingsCloseButton"}, Window{"ProfileButton", "ProfileWindow", "ProfileCloseButton"},
+          Window{"ScoreboardButton", "ScoreboardWindow", "ScoreboardCloseButton"},
+          Window{"DailyRewardButton", "DailyRewardWindow", "DailyRewardCloseButton"},
+          Window{"HowToPlayButton", "HowToPlayWindow", "HowToPlayCloseButton"}, Window{"PlayButton", "BetWindow", "BetCloseButton"}}) {
         ASSERT_TRUE(run.Tap(w.button)) << w.button;
         run.RunFor(0.8);
         Check(w.window, {w.window});

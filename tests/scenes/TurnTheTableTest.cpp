@@ -14,8 +14,10 @@ using namespace table_layout;
 
 struct TurnTheTableTest : testing::MatchFixture {
     void Turn(bool wide) {
-        if (wide) run.backend().SetWindowSize(1280, 720);
-        else run.backend().SetWindowSize(720, 1280);
+        if (wide)
+            run.backend().SetWindowSize(1280, 720);
+        else
+            run.backend().SetWindowSize(720, 1280);
     }
     // Every card of the hands and the board rests on its slot, and the anchors the rules use follow.
     void ExpectLaidOut(bool wide, const char* when) {

@@ -85,8 +85,8 @@ TEST_F(WrittenOffMatchTest, AnAbandonedMatchIsCountedOnceWhateverTheInstant) {
         int pressed = 0;
         bool reached = false;
         for (int step = 0; step < 200; ++step) {
-            const std::string where = std::string(c.control) + " with " + std::to_string(c.cash) + " cash, " +
-                                      std::to_string(step / 10) + "." + std::to_string(step % 10) + " s after the stake";
+            const std::string where = std::string(c.control) + " with " + std::to_string(c.cash) + " cash, " + std::to_string(step / 10) +
+                                      "." + std::to_string(step % 10) + " s after the stake";
             SCOPED_TRACE(where);
             const fs::path folder = root / "case";
             fs::remove_all(folder);

@@ -121,10 +121,10 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         switch (c.kind) {
-        case Kind::Bytes: ASSERT_TRUE(TextFile::ReplaceNow(path(), c.bytes, run.console())); break;
-        case Kind::Folder: std::filesystem::create_directories(path() + "/inside"); break;
-        case Kind::Fifo: ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0); break;
-        case Kind::Link: std::filesystem::create_symlink(c.bytes, path()); break;
+            case Kind::Bytes: ASSERT_TRUE(TextFile::ReplaceNow(path(), c.bytes, run.console())); break;
+            case Kind::Folder: std::filesystem::create_directories(path() + "/inside"); break;
+            case Kind::Fifo: ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0); break;
+            case Kind::Link: std::filesystem::create_symlink(c.bytes, path()); break;
         }
         P::SetMoney(1234);
         P::SetHighestScore("120");
@@ -151,10 +151,10 @@ TEST_F(ScoreKeeperTest, ADamagedHistoryIsReplacedAtOnceAndTheNextMatchCounts) {
             if (e.path().filename().string().rfind("score.dat.damaged-", 0) == 0) aside.push_back(e.path());
         ASSERT_EQ(aside.size(), 1u);
         switch (c.kind) {
-        case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0].string()), c.bytes); break;
-        case Kind::Folder: EXPECT_TRUE(std::filesystem::exists(aside[0] / "inside")); break;
-        case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
-        case Kind::Link: EXPECT_EQ(std::filesystem::read_symlink(aside[0]), c.bytes); break;
+            case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0].string()), c.bytes); break;
+            case Kind::Folder: EXPECT_TRUE(std::filesystem::exists(aside[0] / "inside")); break;
+            case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
+            case Kind::Link: EXPECT_EQ(std::filesystem::read_symlink(aside[0]), c.bytes); break;
         }
 
         ScoreKeeper::Synchronize({"200", "100"});

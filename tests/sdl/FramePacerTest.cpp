@@ -28,10 +28,9 @@ TEST(FramePacer, HoldsSixtyFramesASecondUnlessVsyncDoes) {
         double work, present;
         bool capping;
     };
-    for (const Case& c : {Case{"no vsync, quick frames", false, 0.002, 0, true},
-                          Case{"vsync claimed but presents at once", true, 0.002, 0, true},
-                          Case{"vsync honoured", true, 0.002, kFrame - 0.002, false},
-                          Case{"no vsync, slow frames", false, 0.030, 0, true}}) {
+    for (const Case& c :
+         {Case{"no vsync, quick frames", false, 0.002, 0, true}, Case{"vsync claimed but presents at once", true, 0.002, 0, true},
+          Case{"vsync honoured", true, 0.002, kFrame - 0.002, false}, Case{"no vsync, slow frames", false, 0.030, 0, true}}) {
         FramePacer pacer(c.vsyncClaimed);
         const double mean = MeanInterval(pacer, c.work, c.present);
         EXPECT_EQ(pacer.capping(), c.capping) << c.what;

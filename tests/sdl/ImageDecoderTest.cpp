@@ -22,8 +22,8 @@ SdlSurfacePtr Pattern(int w, int h, Uint32 format) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Uint8 a = x < w / 4 && y < h / 4 ? 0 : 255;
-            const Uint32 p = SDL_MapRGBA(s->format, static_cast<Uint8>(x * 255 / w), static_cast<Uint8>(y * 255 / h),
-                                         x > w / 2 ? 230 : 20, a);
+            const Uint32 p =
+                SDL_MapRGBA(s->format, static_cast<Uint8>(x * 255 / w), static_cast<Uint8>(y * 255 / h), x > w / 2 ? 230 : 20, a);
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = p;
         }
     if (format == SDL_PIXELFORMAT_RGBA32) return s;

@@ -29,8 +29,8 @@ TEST_F(PointerTrackerTest, ATapIsDownAndUpOnTheSameButton) {
         float downX, upX;
         bool tap;
     };
-    for (const Gesture& g : {Gesture{200, 250, true}, Gesture{200, 600, false}, Gesture{400, 200, false},
-                             Gesture{200, 400, false}, Gesture{400, 400, false}}) {
+    for (const Gesture& g : {Gesture{200, 250, true}, Gesture{200, 600, false}, Gesture{400, 200, false}, Gesture{200, 400, false},
+                             Gesture{400, 400, false}}) {
         pointer.Down(run.engine(), g.downX, 200);
         auto tap = pointer.Up(run.engine(), g.upX, 150);
         EXPECT_EQ(tap.has_value(), g.tap) << g.downX << " -> " << g.upX;

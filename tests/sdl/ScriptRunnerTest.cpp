@@ -153,7 +153,7 @@ TEST_F(ScriptRun, FailuresAreReportedByLineAndTheScriptGoesOn) {
     EXPECT_TRUE(Logged("script:4: tap count: not a button"));
     EXPECT_TRUE(Logged("script:5: expect-label count: expected \"5\", got \"0\""));
     EXPECT_TRUE(Logged("script:8: tap card_3: no such active object"));  // not active before a second
-    EXPECT_EQ(run.LabelText("count"), "1");                            // line 6 still ran
+    EXPECT_EQ(run.LabelText("count"), "1");                              // line 6 still ran
 }
 
 TEST_F(ScriptRun, WaitLabelWaitsForTheTextOrFailsAtItsLimit) {
@@ -170,7 +170,8 @@ TEST_F(ScriptRun, WaitAndFramesRunWholeFramesOfOneSixtieth) {
         const char* script;
         int frames;
     };
-    for (const Case& c : {Case{"wait 0.5", 30}, Case{"wait 0.01", 1}, Case{"wait 0", 0}, Case{"frames 7", 7}, Case{"wait 1\nframes 2", 62}}) {
+    for (const Case& c :
+         {Case{"wait 0.5", 30}, Case{"wait 0.01", 1}, Case{"wait 0", 0}, Case{"frames 7", 7}, Case{"wait 1\nframes 2", 62}}) {
         frames = 0;
         EXPECT_EQ(Play(c.script), ScriptRunner::kPassed) << c.script;
         EXPECT_EQ(frames, c.frames) << c.script;

@@ -89,8 +89,8 @@ protected:
     }
 };
 
-#define OPEN_OR_SKIP(...)                                                            \
-    do {                                                                             \
+#define OPEN_OR_SKIP(...)                                                             \
+    do {                                                                              \
         if (!Open(__VA_ARGS__)) GTEST_SKIP() << "no SDL window here:\n" << BootLog(); \
     } while (0)
 
@@ -167,9 +167,9 @@ TEST_F(SdlBackendTest, TurnedAndTintedSpritesLandWhereTheirObjectStands) {
     };
     // Clockwise on the table: at 30° the right end dips below the centre. Turned out of the
     // table's plane the bar is seen foreshortened: half as long at 60° about y, half as thick about x.
-    for (const Case& c : {Case{0, 880, 960, 540, 1100}, Case{90, 540, 1300, 880, 960}, Case{30, 800, 1110, 800, 810},
-                          Case{-30, 800, 810, 800, 1110}, Case{60, 700, 960, 800, 960, {0, 1, 0}},
-                          Case{60, 900, 964, 540, 978, {1, 0, 0}}}) {
+    for (const Case& c :
+         {Case{0, 880, 960, 540, 1100}, Case{90, 540, 1300, 880, 960}, Case{30, 800, 1110, 800, 810}, Case{-30, 800, 810, 800, 1110},
+          Case{60, 700, 960, 800, 960, {0, 1, 0}}, Case{60, 900, 964, 540, 978, {1, 0, 0}}}) {
         O("bar").transform().SetRotation(Quat::AngleAxis(c.degrees, c.axis));
         const std::string path = ShotPath("sdl_bar.png");
         ASSERT_TRUE(backend->SaveScreenshot(*engine, path));
@@ -356,9 +356,15 @@ TEST_F(SdlBackendTest, RepaintingTheDamagedBoxesLeavesWhatAFullRepaintWould) {
         std::function<void()> change;
     };
     const Step steps[] = {
-        {"a card moves", [this] { O("card").transform().SetPosition({337.5f, 611.25f, 0}); }},
+        {"a card moves",
+         [this] {
+             O("card").transform().SetPosition({337.5f, 611.25f, 0});
+         }},
         {"a card turns", [this] { O("card").transform().SetRotation(17); }},
-        {"a card tilts out of the table", [this] { O("card").transform().SetRotation(Quat::AngleAxis(50, {1, 1, 1})); }},
+        {"a card tilts out of the table",
+         [this] {
+             O("card").transform().SetRotation(Quat::AngleAxis(50, {1, 1, 1}));
+         }},
         {"a label changes under a half-clear panel", [this] { O("score").GetComponent<Label>()->text = "Score 1250"; }},
         {"a card goes", [this] { O("under").SetActive(false); }},
     };
@@ -705,8 +711,7 @@ TEST_F(SdlBackendTest, EverySourcePlaysOnItsOwnChannelAndClipsEnd) {
     EXPECT_TRUE(backend->IsPlaying(3));
     // The dummy device plays in real time; a loaded machine may lag it well behind.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (backend->IsPlaying(3) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (backend->IsPlaying(3) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(backend->IsPlaying(3));
 }
 
@@ -722,8 +727,7 @@ TEST_F(SdlBackendTest, AClipPlayedAgainAfterItsReadLandedStartsBeforeTheNextFram
     backend->StopClip(1);
     backend->PlayClip(2, clip, 1, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (backend->IsPlaying(2) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (backend->IsPlaying(2) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(backend->IsPlaying(2)) << "the second play never started, so it never ends";
 }
 
@@ -738,8 +742,8 @@ TEST_F(SdlBackendTest, TheGeneratedSoundsDecodeInTheMixerAtTheirLength) {
     const double bytesPerSecond = rate * channels * (SDL_AUDIO_BITSIZE(format) / 8);
     Resources res(engine->console());
     res.SetRoot(VAULTS_ASSETS_DIR);
-    for (const char* name : {"click", "dealing", "error", "pop", "reposition", "success", "music_0", "music_1", "music_2",
-                             "music_3", "music_4", "music_5"}) {
+    for (const char* name :
+         {"click", "dealing", "error", "pop", "reposition", "success", "music_0", "music_1", "music_2", "music_3", "music_4", "music_5"}) {
         const AudioClip* clip = res.LoadClip(std::string("Audio/") + name);
         std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> chunk(Mix_LoadWAV(clip->path.c_str()), Mix_FreeChunk);
         ASSERT_TRUE(chunk) << clip->path << ": " << Mix_GetError();
@@ -777,11 +781,13 @@ TEST_F(SdlBackendTest, TheLoopEndsOnAClosedWindowOrAStopSignalAndPutsBackTheHand
     const std::vector<Case> cases = {
         {"SIGTERM", [] { std::raise(SIGTERM); }, "Terminated: quitting"},
         {"SIGINT", [] { std::raise(SIGINT); }, "Interrupted: quitting"},
-        {"window closed", [] {
+        {"window closed",
+         [] {
              SDL_Event quit{};
              quit.type = SDL_QUIT;
              SDL_PushEvent(&quit);
-         }, nullptr},
+         },
+         nullptr},
     };
     OPEN_OR_SKIP([](Scene& s) { s.CreateObject("trigger").AddComponent<OnFrame>(); });
     struct sigaction before {};

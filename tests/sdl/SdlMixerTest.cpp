@@ -24,9 +24,9 @@ TEST(SdlMixerTest, PlaysAskedForWhileTheDeviceOpensAreSettledOnceItIsOpen) {
     SdlMixer mixer(console);
     const AudioClip tune{"tune", "", 60.0f}, blip{"blip", "", 0.5f};
     mixer.SetNow(10);
-    mixer.Play(1, tune, 1, true);    // loops: plays on
-    mixer.Play(2, tune, 1, true);    // stopped before the device opens
-    mixer.Play(3, blip, 1, false);   // over before the device opens
+    mixer.Play(1, tune, 1, true);   // loops: plays on
+    mixer.Play(2, tune, 1, true);   // stopped before the device opens
+    mixer.Play(3, blip, 1, false);  // over before the device opens
     mixer.Play(4, tune, 0.5f, false);
     mixer.Stop(2);
     mixer.Pause(true);

@@ -26,8 +26,7 @@ TEST(SdlWindowPlace, ARememberedPlaceIsUsedOnlyWhereEnoughOfTheWindowShowsOnADis
         {{-200, 100, 540, 960}, true},     // across both
     };
     // clang-format on
-    for (const Case& c : cases)
-        EXPECT_EQ(SdlWindow::OnSomeDisplay(c.window, displays), c.used) << c.window.x << "," << c.window.y;
+    for (const Case& c : cases) EXPECT_EQ(SdlWindow::OnSomeDisplay(c.window, displays), c.used) << c.window.x << "," << c.window.y;
     EXPECT_FALSE(SdlWindow::OnSomeDisplay({0, 0, 540, 960}, {}));
 }
 

@@ -53,8 +53,7 @@ struct TextMarginTest : testing::MatchFixture {
             float left = item.x - w / 2;
             if (item.align == Label::Align::Left) left = item.x - item.w / 2;
             if (item.align == Label::Align::Right) left = item.x + item.w / 2 - w;
-            if (left < kMargin || left + w > 1080 - kMargin)
-                out << '"' << item.text << "\" spans " << left << " to " << left + w << "\n";
+            if (left < kMargin || left + w > 1080 - kMargin) out << '"' << item.text << "\" spans " << left << " to " << left + w << "\n";
         }
         EXPECT_GT(measured, 5);  // the scene was measured at all
         return out.str();

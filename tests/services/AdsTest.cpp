@@ -109,7 +109,7 @@ TEST_F(AdsTest, SixFinishedVideosPayTheLadderInTurn) {
         int cash, gold;
         const char* icon;
     };
-    const Step steps[] = {{"2K", 2000, 0, "IconCash"}, {"5K", 5000, 0, "IconCash"},  {"5", 0, 5, "IconGold"},
+    const Step steps[] = {{"2K", 2000, 0, "IconCash"}, {"5K", 5000, 0, "IconCash"},   {"5", 0, 5, "IconGold"},
                           {"10", 0, 10, "IconGold"},   {"10K", 10000, 0, "IconCash"}, {"20", 0, 20, "IconGold"}};
     AdSettingsFile();
     P::SetMoney(100);
@@ -243,10 +243,9 @@ TEST_F(AdsTest, WithNoSettingsFillOffStillLeavesNoVideo) {
 }
 
 TEST_F(AdsTest, TheReadableAmountOfThePopup) {
-    const std::pair<const char*, const char*> cases[] = {{"2000", "2K"},     {"1000", "1000"},     {"1001", "1K"},
-                                                         {"10000", "10K"},   {"999999", "999K"},   {"1000000", "1000000"},
-                                                         {"20", "20"},       {"Error", "Error"},   {"-5000", "-5000"},
-                                                         {"", ""},           {"12x", "12x"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"2000", "2K"}, {"1000", "1000"},   {"1001", "1K"},     {"10000", "10K"}, {"999999", "999K"}, {"1000000", "1000000"},
+        {"20", "20"},   {"Error", "Error"}, {"-5000", "-5000"}, {"", ""},         {"12x", "12x"}};
     for (const auto& [in, out] : cases) EXPECT_EQ(RewardMsg::ConvertToReadable(in), out) << in;
 }
 
@@ -270,9 +269,7 @@ TEST_F(PlainAdTest, TestModeIsTheSceneChoiceUnlessTheSettingsSayOtherwise) {
         SCOPED_TRACE(settings);
         WriteFile("settings.json", settings);
         sceneTestMode = true;
-        HeadlessRunner fresh{[this](Engine& e) {
-            e.RegisterScene("Menu", [this](Scene& s) { scenes["Menu"](s); });
-        }};
+        HeadlessRunner fresh{[this](Engine& e) { e.RegisterScene("Menu", [this](Scene& s) { scenes["Menu"](s); }); }};
         fresh.engine().SetPersistentDataPath(dataDir.string());
         ASSERT_TRUE(fresh.Start("Menu"));
         fresh.Step();
@@ -302,7 +299,7 @@ TEST_F(PlainAdTest, AVideoGoesOnAcrossASceneLoad) {
     run.Step();
     ASSERT_NE(run.scene()->Find("OtherMarker"), nullptr);
     EXPECT_NE(run.scene()->Find("AdOverlay"), nullptr);  // drawn again in the new scene
-    EXPECT_EQ(run.Find("AdTestMark"), nullptr);           // not a test build
+    EXPECT_EQ(run.Find("AdTestMark"), nullptr);          // not a test build
     EXPECT_NEAR(LocalAdService::Of(run.engine()).elapsed(), 1.0 + HeadlessRunner::kDefaultFrame, 0.05);
     run.RunFor(LocalAdService::kVideoSeconds - 1.0);
     EXPECT_EQ(run.Find("AdOverlay"), nullptr);

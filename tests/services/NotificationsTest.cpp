@@ -91,9 +91,7 @@ TEST_F(NotificationTest, AnUnreadableMomentRegistersTheChannelOnly) {
     }
 }
 
-TEST_F(NotificationTest, AHeadlessRunOnlyRecords) {
-    EXPECT_STREQ(NotificationService::Of(run.engine()).notifier().name(), "recording");
-}
+TEST_F(NotificationTest, AHeadlessRunOnlyRecords) { EXPECT_STREQ(NotificationService::Of(run.engine()).notifier().name(), "recording"); }
 
 // systemctl and systemd-run first in PATH, each holding until the test lets them go and then
 // taking 300 ms more, as a busy user systemd does; notify-send there too.
@@ -250,11 +248,22 @@ TEST_F(DesktopNotifierTest, AUserTimerFiresTheReminderWhileTheGameIsClosed) {
     game->Send(At(fire, "Cash $HOME; rm -rf ~"), "channel_id");
     Settle(*game);
     ASSERT_EQ(commands.size(), 2u);
-    const std::vector<std::string> expected = {"systemd-run", "--user", "--quiet", "--collect", "--unit=vaults-reminder-1-" +
-                                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(fire.time_since_epoch()).count()),
-                                               "--description=Vaults reminder", "--on-calendar=2031-05-14 10:00:00",
-                                               "--timer-property=AccuracySec=1s", "--", "/usr/bin/notify-send", "--app-name=Vaults",
-                                               "--urgency=normal", "--", "Cash $$HOME; rm -rf ~", "Your daily reward is ready!"};
+    const std::vector<std::string> expected = {
+        "systemd-run",
+        "--user",
+        "--quiet",
+        "--collect",
+        "--unit=vaults-reminder-1-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(fire.time_since_epoch()).count()),
+        "--description=Vaults reminder",
+        "--on-calendar=2031-05-14 10:00:00",
+        "--timer-property=AccuracySec=1s",
+        "--",
+        "/usr/bin/notify-send",
+        "--app-name=Vaults",
+        "--urgency=normal",
+        "--",
+        "Cash $$HOME; rm -rf ~",
+        "Your daily reward is ready!"};
     EXPECT_EQ(commands[1], expected);
     ASSERT_EQ(game->pending().size(), 1u);
     EXPECT_EQ(game->pending()[0].boot, "boot-1");

@@ -64,10 +64,11 @@ protected:
     using SceneBuilder = std::function<void(Scene&)>;
 
     ServiceFixture() {
-        for (const char* name : {"VAULTS_AD_GAME_ID", "VAULTS_AD_TEST_MODE", "VAULTS_AD_FILL", "VAULTS_NOTIFY"}) env.Set(name, std::nullopt);
+        for (const char* name : {"VAULTS_AD_GAME_ID", "VAULTS_AD_TEST_MODE", "VAULTS_AD_FILL", "VAULTS_NOTIFY"})
+            env.Set(name, std::nullopt);
         store.OpenInMemory();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("vaults-services-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("vaults-services-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(dataDir);
         run.engine().SetPersistentDataPath(dataDir.string());
     }

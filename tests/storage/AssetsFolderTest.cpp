@@ -34,7 +34,10 @@ TEST(AssetsFolderTest, FoundFromTheExecutableInBuildAndInstallTrees) {
     EXPECT_EQ(AssetsFolder::Find((root / "bare" / "bin").string()), "");
     ::setenv("VAULTS_ASSETS", (root / "mine").c_str(), 1);
     EXPECT_EQ(AssetsFolder::Find((root / "usr" / "games").string()), (root / "mine").string());
-    if (saved) ::setenv("VAULTS_ASSETS", keep.c_str(), 1); else ::unsetenv("VAULTS_ASSETS");
+    if (saved)
+        ::setenv("VAULTS_ASSETS", keep.c_str(), 1);
+    else
+        ::unsetenv("VAULTS_ASSETS");
 
     EXPECT_TRUE(fs::exists(fs::path(AssetsFolder::ExecutableDir(nullptr))));
 }

@@ -139,9 +139,10 @@ TEST_F(DataWriterTest, AtOpenUnfinishedFilesAreWrittenThenOurTemporariesRemoved)
         RegisterGameFiles(seed);
         ASSERT_TRUE(seed.Open(db, console));
     }
-    ExecOn(db, "INSERT INTO pending_files VALUES('/score.dat', 'rolled-forward', 0);"
-               "INSERT INTO pending_files VALUES('/avt.dat', NULL, 1);"
-               "INSERT INTO pending_files VALUES('/../outside.dat', 'no', 0);");
+    ExecOn(db,
+           "INSERT INTO pending_files VALUES('/score.dat', 'rolled-forward', 0);"
+           "INSERT INTO pending_files VALUES('/avt.dat', NULL, 1);"
+           "INSERT INTO pending_files VALUES('/../outside.dat', 'no', 0);");
     test::WriteBytes(dir.File("avt.dat"), "0\n1\n");
     const std::vector<std::string> ours = {"score.dat.tmp-a1B2c3", "game.dat.tmp-XXXXXX", ".write-probe-4242"};
     const std::vector<std::string> notOurs = {"notes.tmp-12", "score.dat.tmp-abc", "prefs.db.damaged-20240101-000000"};
@@ -217,9 +218,10 @@ TEST_F(DataWriterTest, EventsQueuedBehindASlowSaveLandAsOneWithOnlyTheNewestFile
         ASSERT_TRUE(seed.Open(db, console));
     }
     // Counts the file writes that reach the record, in the record itself.
-    ExecOn(db, "CREATE TRIGGER count_writes AFTER INSERT ON pending_files BEGIN "
-               "INSERT OR REPLACE INTO prefs(key, type, ival) VALUES('file_writes', 1, "
-               "coalesce((SELECT ival FROM prefs WHERE key = 'file_writes'), 0) + 1); END");
+    ExecOn(db,
+           "CREATE TRIGGER count_writes AFTER INSERT ON pending_files BEGIN "
+           "INSERT OR REPLACE INTO prefs(key, type, ival) VALUES('file_writes', 1, "
+           "coalesce((SELECT ival FROM prefs WHERE key = 'file_writes'), 0) + 1); END");
     const std::string save = dir.File("match.dat");
     PreferencesStore store;
     RegisterGameFiles(store);

@@ -33,9 +33,9 @@ Rows SmallRecord() {
     Rows rows;
     for (int i = 0; i < 22; ++i) {
         switch (i % 3) {
-        case 0: rows[KeyOf(i)] = i * 1000 - 7; break;
-        case 1: rows[KeyOf(i)] = 0.25f * static_cast<float>(i); break;
-        default: rows[KeyOf(i)] = "name " + std::to_string(i); break;
+            case 0: rows[KeyOf(i)] = i * 1000 - 7; break;
+            case 1: rows[KeyOf(i)] = 0.25f * static_cast<float>(i); break;
+            default: rows[KeyOf(i)] = "name " + std::to_string(i); break;
         }
     }
     return rows;
@@ -45,8 +45,10 @@ Rows SmallRecord() {
 Rows LargeRecord() {
     Rows rows;
     for (int i = 0; i < 400; ++i) {
-        if (i % 2) rows[KeyOf(i)] = std::string(90, static_cast<char>('a' + i % 26)) + std::to_string(i);
-        else rows[KeyOf(i)] = i * 1000;
+        if (i % 2)
+            rows[KeyOf(i)] = std::string(90, static_cast<char>('a' + i % 26)) + std::to_string(i);
+        else
+            rows[KeyOf(i)] = i * 1000;
     }
     return rows;
 }
@@ -58,9 +60,12 @@ std::string Written(const TempDir& dir, const Rows& rows) {
     EXPECT_TRUE(store.Open(path, console));
     auto batch = store.BeginTransaction();
     for (const auto& [key, value] : rows) {
-        if (const int* i = std::get_if<int>(&value)) store.SetInt(key, *i);
-        else if (const float* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
-        else store.SetString(key, std::get<std::string>(value));
+        if (const int* i = std::get_if<int>(&value))
+            store.SetInt(key, *i);
+        else if (const float* f = std::get_if<float>(&value))
+            store.SetFloat(key, *f);
+        else
+            store.SetString(key, std::get<std::string>(value));
     }
     EXPECT_TRUE(batch.Commit());
     store.Close();
@@ -91,9 +96,12 @@ Rows Reopened(const std::string& path, const Rows& expected, Console& console) {
     Rows got;
     for (const auto& [key, value] : expected) {
         if (!store.HasKey(key)) continue;
-        if (std::holds_alternative<int>(value)) got[key] = store.GetInt(key);
-        else if (std::holds_alternative<float>(value)) got[key] = store.GetFloat(key);
-        else got[key] = store.GetString(key);
+        if (std::holds_alternative<int>(value))
+            got[key] = store.GetInt(key);
+        else if (std::holds_alternative<float>(value))
+            got[key] = store.GetFloat(key);
+        else
+            got[key] = store.GetString(key);
     }
     return got;
 }
@@ -103,8 +111,10 @@ std::string Difference(const Rows& got, const Rows& expected) {
     std::string missing, wrong, extra;
     for (const auto& [key, value] : expected) {
         const auto it = got.find(key);
-        if (it == got.end()) missing += " " + key;
-        else if (it->second != value) wrong += " " + key;
+        if (it == got.end())
+            missing += " " + key;
+        else if (it->second != value)
+            wrong += " " + key;
     }
     for (const auto& [key, value] : got)
         if (!expected.count(key)) extra += " " + key;
@@ -194,8 +204,10 @@ TEST(PreferencesSalvageTest, ValuesStillInTheLogSurviveADamagedHeader) {
         SCOPED_TRACE(field);
         TempDir dir;
         std::string damaged = test::ReadBytes(made.File("made.db"));
-        if (std::string(field) == "magic") damaged.replace(0, 16, "garbage garbage!");
-        else damaged[16] = 0x12;
+        if (std::string(field) == "magic")
+            damaged.replace(0, 16, "garbage garbage!");
+        else
+            damaged[16] = 0x12;
         test::WriteBytes(dir.File("prefs.db"), damaged);
         test::WriteBytes(dir.File("prefs.db-wal"), test::ReadBytes(made.File("made.db-wal")));
         Console log;

@@ -31,7 +31,7 @@ using test::TempDir;
 std::string SqliteFileWithTable(const std::string& name, const std::string& sql) {
     auto serial = [](const std::string& s) { return static_cast<char>(s.size() * 2 + 13); };
     std::string record{6, serial("table"), serial(name), serial(name), 1, serial(sql)};
-    record += "table" + name + name + '\2' + sql;  // type, name, tbl_name, rootpage 2, sql
+    record += "table" + name + name + '\2' + sql;           // type, name, tbl_name, rootpage 2, sql
     std::string cell{static_cast<char>(record.size()), 1};  // payload size, rowid
     cell += record;
 
@@ -73,8 +73,7 @@ std::string SqliteFileWithTable(const std::string& name, const std::string& sql)
 std::vector<std::string> DamagedCopies(const TempDir& dir) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
-            found.push_back(entry.path().string());
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) found.push_back(entry.path().string());
     return found;
 }
 
@@ -137,12 +136,17 @@ TEST_F(PreferencesStoreTest, ValuesAndTheirTypesSurviveReopening) {
         ASSERT_TRUE(store.Open(path, console));
         store.SetString("retyped", "was text");
         for (const auto& c : cases)
-            std::visit([&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, int>) store.SetInt(c.key, v);
-                else if constexpr (std::is_same_v<T, float>) store.SetFloat(c.key, v);
-                else store.SetString(c.key, v);
-            }, c.value);
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int>)
+                        store.SetInt(c.key, v);
+                    else if constexpr (std::is_same_v<T, float>)
+                        store.SetFloat(c.key, v);
+                    else
+                        store.SetString(c.key, v);
+                },
+                c.value);
         store.SetInt("retyped", 7);
         store.SetInt("deleted", 1);
         store.DeleteKey("deleted");
@@ -184,8 +188,7 @@ TEST_F(PreferencesStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         {"random bytes", noise, "not a database"},
         {"a text file", "name=Ann\nmoney_in_acc=5000\n", "not a database"},
         {"another program's database", SqliteFileWithTable("scores", "CREATE TABLE scores(x)"), "table 'scores'"},
-        {"a prefs table of another shape", SqliteFileWithTable("prefs", "CREATE TABLE prefs(k, v)"),
-         "not a preferences file"},
+        {"a prefs table of another shape", SqliteFileWithTable("prefs", "CREATE TABLE prefs(k, v)"), "not a preferences file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,8 +210,7 @@ TEST_F(PreferencesStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         // the fresh file (SQLite may already have dropped it while trying to read it).
         std::vector<std::string> moved;
         for (const auto& copy : DamagedCopies(caseDir))
-            if (copy.find("-wal") == std::string::npos && copy.find("-shm") == std::string::npos)
-                moved.push_back(copy);
+            if (copy.find("-wal") == std::string::npos && copy.find("-shm") == std::string::npos) moved.push_back(copy);
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_EQ(test::ReadBytes(moved[0]), c.bytes);
         EXPECT_NE(test::ReadBytes(file + "-wal"), "stale log");
@@ -234,8 +236,10 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         ASSERT_TRUE(store.Open(pristine, console));
         auto batch = store.BeginTransaction();
         for (int i = 0; i < kKeys; ++i) {
-            if (i % 2) store.SetString(keyOf(i), textOf(i));
-            else store.SetInt(keyOf(i), i * 1000);
+            if (i % 2)
+                store.SetString(keyOf(i), textOf(i));
+            else
+                store.SetInt(keyOf(i), i * 1000);
         }
     }
     const std::string bytes = test::ReadBytes(pristine);
@@ -248,7 +252,7 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         const char* what;
         Kind kind;
         std::string bytes;  // a link's target
-        int atLeast;  // entries that must come back
+        int atLeast;        // entries that must come back
     };
     const std::vector<Case> cases = {
         {"one bad page", Kind::Bytes, badPage, kKeys * 3 / 4},
@@ -264,10 +268,10 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
         TempDir caseDir;
         const std::string file = caseDir.File("prefs.db");
         switch (c.kind) {
-        case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
-        case Kind::Folder: std::filesystem::create_directory(file); break;
-        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
-        case Kind::Link: std::filesystem::create_symlink(c.bytes, file); break;
+            case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
+            case Kind::Folder: std::filesystem::create_directory(file); break;
+            case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+            case Kind::Link: std::filesystem::create_symlink(c.bytes, file); break;
         }
         // In a child with an alarm first, so an open that blocks fails the case instead of hanging.
         EXPECT_EQ(test::ExitCodeOfChild([&] {
@@ -279,10 +283,10 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
                   0);
         std::filesystem::remove_all(file);
         switch (c.kind) {
-        case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
-        case Kind::Folder: std::filesystem::create_directory(file); break;
-        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
-        case Kind::Link: std::filesystem::create_symlink(c.bytes, file); break;
+            case Kind::Bytes: test::WriteBytes(file, c.bytes); break;
+            case Kind::Folder: std::filesystem::create_directory(file); break;
+            case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+            case Kind::Link: std::filesystem::create_symlink(c.bytes, file); break;
         }
         for (const auto& copy : DamagedCopies(caseDir)) std::filesystem::remove_all(copy);
 
@@ -317,10 +321,10 @@ TEST_F(PreferencesStoreTest, ADamagedFileGivesBackEveryRowItStillReads) {
             if (copy.find("-wal") == std::string::npos && copy.find("-shm") == std::string::npos) aside.push_back(copy);
         ASSERT_EQ(aside.size(), 1u);
         switch (c.kind) {
-        case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0]), c.bytes); break;
-        case Kind::Folder: EXPECT_TRUE(std::filesystem::is_directory(aside[0])); break;
-        case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
-        case Kind::Link: EXPECT_EQ(std::filesystem::read_symlink(aside[0]), c.bytes); break;
+            case Kind::Bytes: EXPECT_EQ(test::ReadBytes(aside[0]), c.bytes); break;
+            case Kind::Folder: EXPECT_TRUE(std::filesystem::is_directory(aside[0])); break;
+            case Kind::Fifo: EXPECT_TRUE(std::filesystem::is_fifo(aside[0])); break;
+            case Kind::Link: EXPECT_EQ(std::filesystem::read_symlink(aside[0]), c.bytes); break;
         }
     }
 }

@@ -21,8 +21,7 @@ TEST(RecordSerializerTest, WhatIsWrittenReadsBackTheSame) {
         EXPECT_EQ(record->memberName, "Scores");
         EXPECT_EQ(record->lists, lists);
     }
-    EXPECT_EQ(RecordSerializer::Write("ScoreData", "Scores", {{"0", "0"}}),
-              R"({"class":"ScoreData","members":{"Scores":[["0","0"]]}})");
+    EXPECT_EQ(RecordSerializer::Write("ScoreData", "Scores", {{"0", "0"}}), R"({"class":"ScoreData","members":{"Scores":[["0","0"]]}})");
 }
 
 TEST(RecordSerializerTest, InvalidUtf8IsSavedReadablyInsteadOfThrowing) {

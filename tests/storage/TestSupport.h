@@ -25,8 +25,8 @@ public:
     ~TempDir() {
         std::error_code ec;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ec))
-            if (entry.is_directory(ec)) std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                                                    std::filesystem::perm_options::add, ec);
+            if (entry.is_directory(ec))
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
@@ -50,9 +50,8 @@ inline std::string ReadBytes(const std::string& path) {
 }
 
 inline std::size_t LinesMentioning(const Console& console, std::string_view fragment) {
-    return static_cast<std::size_t>(std::count_if(console.Lines().begin(), console.Lines().end(), [&](const auto& line) {
-        return line.text.find(fragment) != std::string::npos;
-    }));
+    return static_cast<std::size_t>(std::count_if(console.Lines().begin(), console.Lines().end(),
+                                                  [&](const auto& line) { return line.text.find(fragment) != std::string::npos; }));
 }
 
 // Runs body in a forked child and returns its exit code; -1 when it did not exit

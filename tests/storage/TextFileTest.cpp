@@ -80,8 +80,16 @@ TEST_F(TextFileTest, ReadAllLinesSplitsLikeTheGameWritesAndEditorsSave) {
         {"final newline", "10,2\n7,1\n", {"10,2", "7,1"}},
         {"no final newline", "10,2\n7,1", {"10,2", "7,1"}},
         {"CRLF line ends", "10,2\r\n7,1\r\n", {"10,2", "7,1"}},
-        {"BOM skipped", "\xEF\xBB\xBF" "10,2\n", {"10,2"}},
-        {"BOM only at the start", "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},
+        {"BOM skipped",
+         "\xEF\xBB\xBF"
+         "10,2\n",
+         {"10,2"}},
+        {"BOM only at the start",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {"a",
+          "\xEF\xBB\xBF"
+          "b"}},
         {"empty lines kept", "a\n\nb\n", {"a", "", "b"}},
         {"one empty line", "\n", {""}},
         {"empty file", "", {}},
@@ -138,8 +146,7 @@ TEST_F(TextFileTest, AFifoOrFolderIsRefusedWithoutBlocking) {
         const int code = test::ExitCodeOfChild([&] {
             ::alarm(5);
             Console log;
-            const bool refused = !TextFile::ReadAll(p, &log) && !TextFile::ReadAllLines(p, &log) &&
-                                 !TextFile::AppendLine(p, "3", log);
+            const bool refused = !TextFile::ReadAll(p, &log) && !TextFile::ReadAllLines(p, &log) && !TextFile::AppendLine(p, "3", log);
             return refused && test::LinesMentioning(log, "not a regular file") >= 2 ? 0 : 1;
         });
         EXPECT_EQ(code, 0);

@@ -43,8 +43,8 @@ class MatchFixture : public ::testing::Test {
 protected:
     MatchFixture() {
         store.OpenInMemory();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("vaults-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("vaults-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(dataDir);
         run.engine().SetPersistentDataPath(dataDir.string());
     }

@@ -85,7 +85,8 @@ TEST_F(HintTest, TheHintedCardIsTheDealersRuleFromThePlayersSeat) {
         EXPECT_EQ(hint->hinted()->_index,
                   rules::ChooseCard({hands->g_playerCards, hands->g_playerVault, hands->g_dealerVault, hands->g_onBoardCards}));
         // Raised by a fifth of its height, glowing; nothing played, nothing paid.
-        const std::size_t slot = static_cast<std::size_t>(std::find(handBefore.begin(), handBefore.end(), hint->hinted()) - handBefore.begin());
+        const std::size_t slot =
+            static_cast<std::size_t>(std::find(handBefore.begin(), handBefore.end(), hint->hinted()) - handBefore.begin());
         const Vec3 rest = animations->GetNextPlayerPos(static_cast<int>(slot));
         const Transform& t = hint->hinted()->_button->gameObject().transform();
         EXPECT_FLOAT_EQ(At(hint->hinted()).y, rest.y - t.size().y * t.world().scale.y / 5);

@@ -196,7 +196,8 @@ TEST_F(MatchFlowTest, VaultDisplayPasses) {
     StartTable();
     using S = Suit;
     using R = Rank;
-    hands->g_playerVault = Cards({{S::Spades, R::Two}, {S::Spades, R::Three}, {S::Spades, R::Four}, {S::Hearts, R::Nine}, {S::Spades, R::Nine}});
+    hands->g_playerVault =
+        Cards({{S::Spades, R::Two}, {S::Spades, R::Three}, {S::Spades, R::Four}, {S::Hearts, R::Nine}, {S::Spades, R::Nine}});
     manager->SetActive(2);
     manager->SetActive(-1);
     for (const Card* c : hands->g_playerVault) EXPECT_TRUE(c->_button->gameObject().activeSelf());

@@ -34,14 +34,15 @@ struct MatchKeeperTest : testing::MatchFixture {
     }
     // Plays the player's side by the dealer's rule until n moves have closed.
     void PlayMoves(int n) {
-        ASSERT_TRUE(run.RunUntil([&] {
-            if (game->AwaitingPlayer()) {
-                const int index = game->ChooseCard(GameStates::PlayerTurn);
-                if (Card* c = testing::Find(hands->g_playerCards, index); c && c->_button->image()->sprite == c->_sprite)
-                    TapCard(c);
-            }
-            return game->closedMoves() >= n && (game->AwaitingPlayer() || game->g_state == GameStates::DealerTurn);
-        }, 120));
+        ASSERT_TRUE(run.RunUntil(
+            [&] {
+                if (game->AwaitingPlayer()) {
+                    const int index = game->ChooseCard(GameStates::PlayerTurn);
+                    if (Card* c = testing::Find(hands->g_playerCards, index); c && c->_button->image()->sprite == c->_sprite) TapCard(c);
+                }
+                return game->closedMoves() >= n && (game->AwaitingPlayer() || game->g_state == GameStates::DealerTurn);
+            },
+            120));
     }
     // The next launch: the splash, then wherever it leads.
     std::string Relaunch() {
@@ -170,7 +171,8 @@ TEST_F(MatchKeeperTest, ADamagedOrForeignSaveGoesAsideAndItsStakeComesBack) {
             if (e.path().filename().string().rfind("match.dat.damaged-", 0) == 0) ++aside;
         EXPECT_EQ(aside, 1);
         const auto& lines = run.console().Lines();
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text.find("could not be resumed") != std::string::npos; }));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const auto& l) { return l.text.find("could not be resumed") != std::string::npos; }));
     }
 }
 
@@ -181,7 +183,7 @@ TEST_F(MatchKeeperTest, ADamagedSaveTheDiskWillNotCopyIsRenamedAsideWhole) {
     std::ofstream(savePath(), std::ios::binary) << damaged;
     P::SetMoney(1000);
     P::SetStakeHeld(250);
-    rlimit before {};
+    rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     const rlimit small{4096, before.rlim_max};
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails rather than kills
@@ -232,14 +234,15 @@ TEST_F(MatchKeeperTest, ADamagedSaveReturnsOnlyAStakeStillHeldAndThatOnce) {
         run.RunFor(0.8);
         ASSERT_TRUE(run.Tap("BetPlayButton"));  // killed here, before the deal, unless played on
         if (c.ended) {
-            ASSERT_TRUE(run.RunUntil([&] {
-                if (run.scene()->name() != SceneCatalog::kMatch) return run.scene()->name() == SceneCatalog::kEnd;
-                Bind();
-                if (game->AwaitingPlayer())
-                    if (Card* card = testing::Find(hands->g_playerCards, game->ChooseCard(GameStates::PlayerTurn)))
-                        TapCard(card);
-                return false;
-            }, 300));
+            ASSERT_TRUE(run.RunUntil(
+                [&] {
+                    if (run.scene()->name() != SceneCatalog::kMatch) return run.scene()->name() == SceneCatalog::kEnd;
+                    Bind();
+                    if (game->AwaitingPlayer())
+                        if (Card* card = testing::Find(hands->g_playerCards, game->ChooseCard(GameStates::PlayerTurn))) TapCard(card);
+                    return false;
+                },
+                300));
         }
         if (c.oldRecord) PlayerPrefs::DeleteKey(P::STAKE_HELD_KEY);
         const int cash = P::GetMoney();

@@ -31,8 +31,8 @@ struct MoveTest : testing::MatchFixture {
     }
     // The player's turn with the table laid out and nothing in flight.
     void PlayerToMove() {
-        for (Pile* p : {&hands->g_playerCards, &hands->g_dealerCards, &hands->g_onBoardCards, &hands->g_playerVault,
-                        &hands->g_dealerVault, &hands->g_Deck})
+        for (Pile* p : {&hands->g_playerCards, &hands->g_dealerCards, &hands->g_onBoardCards, &hands->g_playerVault, &hands->g_dealerVault,
+                        &hands->g_Deck})
             for (Card* c : *p) ShowFace(c);
         game->g_state = GameStates::PlayerTurn;
         game->ResetMatchFlow();
@@ -50,8 +50,8 @@ struct MoveTest : testing::MatchFixture {
 TEST_F(MoveTest, CaptureFromTheOpponentsTopRunAndTheBoardKeepsTheTurn) {
     hands->g_dealerVault = Cards({{S::Hearts, R::Five}, {S::Hearts, R::Seven}, {S::Spades, R::Seven}});
     hands->g_onBoardCards = Cards({{S::Clubs, R::Seven}, {S::Clubs, R::King}});
-    hands->g_playerCards = Cards({{S::Diamonds, R::Seven}, {S::Spades, R::Two}, {S::Spades, R::Three}, {S::Spades, R::Four},
-                                  {S::Spades, R::Six}});
+    hands->g_playerCards =
+        Cards({{S::Diamonds, R::Seven}, {S::Spades, R::Two}, {S::Spades, R::Three}, {S::Spades, R::Four}, {S::Spades, R::Six}});
     hands->g_dealerCards = Cards({{S::Hearts, R::Two}, {S::Hearts, R::Three}, {S::Hearts, R::Four}, {S::Hearts, R::Six}});
     hands->g_Deck = Deck(5);
     PlayerToMove();
@@ -59,9 +59,8 @@ TEST_F(MoveTest, CaptureFromTheOpponentsTopRunAndTheBoardKeepsTheTurn) {
     ASSERT_TRUE(TapCard(seven));
     EXPECT_EQ(game->c_state, CardStates::Pick);
     EXPECT_TRUE(game->OwnVault);
-    EXPECT_EQ(Indices(hands->g_playerVault),
-              (std::vector<int>{Card::IndexOf(S::Spades, R::Seven), Card::IndexOf(S::Hearts, R::Seven),
-                                Card::IndexOf(S::Clubs, R::Seven), seven->_index}));
+    EXPECT_EQ(Indices(hands->g_playerVault), (std::vector<int>{Card::IndexOf(S::Spades, R::Seven), Card::IndexOf(S::Hearts, R::Seven),
+                                                               Card::IndexOf(S::Clubs, R::Seven), seven->_index}));
     EXPECT_EQ(Indices(hands->g_dealerVault), std::vector<int>{Card::IndexOf(S::Hearts, R::Five)});
     EXPECT_EQ(Indices(hands->g_onBoardCards), std::vector<int>{Card::IndexOf(S::Clubs, R::King)});
     Settle();
@@ -85,8 +84,13 @@ TEST_F(MoveTest, StackDiscardAndAPickOnAnEmptyDeck) {
     };
     const std::vector<Case> cases = {
         {"stacks on the own top run", {{S::Hearts, R::Nine}}, {{S::Clubs, R::Two}}, 3, CardStates::Pick, GameStates::PlayerTurn, -1},
-        {"discards to the next free slot", {{S::Hearts, R::Ten}}, {{S::Clubs, R::Two}, {S::Clubs, R::Four}}, 3,
-         CardStates::Discard, GameStates::DealerTurn, 2},
+        {"discards to the next free slot",
+         {{S::Hearts, R::Ten}},
+         {{S::Clubs, R::Two}, {S::Clubs, R::Four}},
+         3,
+         CardStates::Discard,
+         GameStates::DealerTurn,
+         2},
         {"a pick with the deck empty passes", {{S::Hearts, R::Nine}}, {}, 0, CardStates::Pick, GameStates::DealerTurn, -1},
     };
     for (const auto& c : cases) {
@@ -119,8 +123,8 @@ TEST_F(MoveTest, StackDiscardAndAPickOnAnEmptyDeck) {
 
 TEST_F(MoveTest, TapsWhileAMoveOrItsDrawIsUnderWayAreIgnored) {
     hands->g_onBoardCards = Cards({{S::Clubs, R::Four}});
-    hands->g_playerCards = Cards({{S::Spades, R::Four}, {S::Spades, R::Six}, {S::Spades, R::Eight}, {S::Spades, R::Ten},
-                                  {S::Spades, R::Queen}});
+    hands->g_playerCards =
+        Cards({{S::Spades, R::Four}, {S::Spades, R::Six}, {S::Spades, R::Eight}, {S::Spades, R::Ten}, {S::Spades, R::Queen}});
     hands->g_dealerCards = Cards({{S::Hearts, R::Two}, {S::Hearts, R::Three}, {S::Hearts, R::Five}, {S::Hearts, R::Seven}});
     hands->g_Deck = Deck(6);
     PlayerToMove();
@@ -174,8 +178,8 @@ TEST_F(MoveTest, TravelTimesBySideAndOutcome) {
 TEST_F(MoveTest, DealerCaptureShowsItsVaultFacesAndTheSecondCard) {
     hands->g_dealerVault = Cards({{S::Hearts, R::Three}, {S::Hearts, R::Ace}});
     hands->g_onBoardCards = Cards({{S::Clubs, R::Jack}});
-    hands->g_dealerCards = Cards({{S::Spades, R::Jack}, {S::Spades, R::Two}, {S::Spades, R::Three}, {S::Spades, R::Four},
-                                  {S::Spades, R::Five}});
+    hands->g_dealerCards =
+        Cards({{S::Spades, R::Jack}, {S::Spades, R::Two}, {S::Spades, R::Three}, {S::Spades, R::Four}, {S::Spades, R::Five}});
     hands->g_playerCards = Cards({{S::Diamonds, R::Two}});
     hands->g_Deck = Deck(4);
     for (Card* c : hands->g_dealerVault) c->_button->image()->sprite = nullptr;  // face down

@@ -9,9 +9,11 @@ namespace vaults {
 namespace {
 
 TEST(CounterWordsTest, VaultAndDeckCounts) {
-    const std::vector<std::pair<int, std::string>> vault = {{0, "None"}, {1, "One"}, {2, "Two"}, {3, "Three"}, {4, "Locked"}, {5, "None"}, {-1, "None"}};
+    const std::vector<std::pair<int, std::string>> vault = {{0, "None"},   {1, "One"},  {2, "Two"},  {3, "Three"},
+                                                            {4, "Locked"}, {5, "None"}, {-1, "None"}};
     for (const auto& [c, text] : vault) EXPECT_EQ(LastCardCounter::ToString(c), text) << c;
-    const std::vector<std::pair<int, std::string>> deck = {{0, "None"}, {1, "One"}, {4, "Four"}, {5, "Five"}, {6, "6"}, {13, "13"}, {40, "40"}};
+    const std::vector<std::pair<int, std::string>> deck = {{0, "None"}, {1, "One"}, {4, "Four"}, {5, "Five"},
+                                                           {6, "6"},    {13, "13"}, {40, "40"}};
     for (const auto& [c, text] : deck) EXPECT_EQ(DeckLeftCount::ToString(c), text) << c;
 }
 

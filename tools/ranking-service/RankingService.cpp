@@ -68,7 +68,8 @@ if excess > 0 then
   trimmed = redis.call('ZREMRANGEBYRANK', KEYS[1], 0, excess - 1)
   for i = 1, #gone, 2000 do redis.call('ZREM', KEYS[2], unpack(gone, i, math.min(i + 1999, #gone))) end
 end
-)lua") + std::string(kTopLua) + "return {stored, shown, trimmed, ranked, avatars}\n";
+)lua") + std::string(kTopLua) +
+                              "return {stored, shown, trimmed, ranked, avatars}\n";
 
 // Read only, so a Redis that is out of memory still answers an announcement.
 const std::string kReadTopLua = "#!lua flags=no-writes\n" + std::string(kTopLua) + "return {ranked, avatars}\n";
@@ -270,7 +271,8 @@ bool RankingService::Connect(RedisLink& link, const Waker& stop) {
     }
     // From the stream's start: entries the games added before any service ran are read too.
     // The group counts what it reads from the first entry, so entries trimmed away unread show.
-    auto reply = link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM", "ENTRIESREAD", "0"}, RedisLink::After(kTimeout));
+    auto reply =
+        link.Command({"XGROUP", "CREATE", inboxKey_, options_.group, "0", "MKSTREAM", "ENTRIESREAD", "0"}, RedisLink::After(kTimeout));
     // Out of memory, Redis refuses even a group that stands; the check makes one that does not.
     const bool refused = reply && reply->IsError() && reply->str.rfind("OOM", 0) == 0;
     if (!reply || (reply->IsError() && reply->str.rfind("BUSYGROUP", 0) != 0 && !refused)) {
@@ -280,8 +282,8 @@ bool RankingService::Connect(RedisLink& link, const Waker& stop) {
     }
     if (!MigrateOldStore(link)) return false;
     lastProblem_.clear();
-    log_("reading " + inboxKey_ + " as " + options_.consumer + " of group " + options_.group + " at " + options_.endpoint.host +
-         ":" + std::to_string(options_.endpoint.port) + (options_.endpoint.tls ? " over TLS" : " in plain text"));
+    log_("reading " + inboxKey_ + " as " + options_.consumer + " of group " + options_.group + " at " + options_.endpoint.host + ":" +
+         std::to_string(options_.endpoint.port) + (options_.endpoint.tls ? " over TLS" : " in plain text"));
     return true;
 }
 
@@ -320,7 +322,8 @@ bool RankingService::Process(RedisLink& link, const std::vector<StreamEntry>& en
     // One batch waits at a time.
     if (prepared_ && !FinishStore(link, changed)) return false;
     Store store;
-    const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const long long nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const StreamEntry& e : entries) {
         if (e.gone) {
             acks_.push_back(e.id);
@@ -758,7 +761,8 @@ bool RankingService::DrainAside(RedisLink& link, const std::string& key, bool& c
         }
         ParseEntries(claimed->elements[1], entries);
         if (entries.empty()) {
-            auto read = link.Command({"XREADGROUP", "GROUP", options_.group, options_.consumer, "COUNT", count, "STREAMS", key, ">"}, deadline);
+            auto read =
+                link.Command({"XREADGROUP", "GROUP", options_.group, options_.consumer, "COUNT", count, "STREAMS", key, ">"}, deadline);
             if (!read) return done(false);
             if (read->IsArray())
                 for (const RedisReply& stream : read->elements)

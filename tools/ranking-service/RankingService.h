@@ -166,7 +166,7 @@ private:
     std::vector<std::string> acks_;  // stored or settled, not yet acknowledged
     std::vector<Receipt> receipts_;  // settled, not yet written
     std::uint64_t asideCount_ = 0;
-    bool checked_ = false;  // the last check of the inbox ran
+    bool checked_ = false;                   // the last check of the inbox ran
     std::optional<std::vector<Entry>> top_;  // the ten best, read with this turn's store
     std::optional<Store> prepared_;          // validated, not sent yet
     std::optional<Store> inFlight_;          // sent, its reply not read yet

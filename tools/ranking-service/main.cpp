@@ -76,9 +76,13 @@ int main(int argc, char** argv) {
             std::printf("%s", kUsage);
             return 0;
         }
-        std::string* value = a == "--redis" ? &url : a == "--settings" ? &settingsFile : a == "--consumer" ? &consumer
-                           : a == "--max-names" ? &maxNames : a == "--max-receipts" ? &maxReceipts
-                           : a == "--claim-after-ms" ? &claimAfter : nullptr;
+        std::string* value = a == "--redis"            ? &url
+                             : a == "--settings"       ? &settingsFile
+                             : a == "--consumer"       ? &consumer
+                             : a == "--max-names"      ? &maxNames
+                             : a == "--max-receipts"   ? &maxReceipts
+                             : a == "--claim-after-ms" ? &claimAfter
+                                                       : nullptr;
         if (value && i + 1 < args.size()) {
             *value = args[++i];
             continue;

@@ -5,9 +5,7 @@
 
 namespace vaults {
 
-LocalAdService& LocalAdService::Of(Engine& engine) {
-    return engine.persistentScene().FindOrCreate<LocalAdService>("AdService");
-}
+LocalAdService& LocalAdService::Of(Engine& engine) { return engine.persistentScene().FindOrCreate<LocalAdService>("AdService"); }
 
 void LocalAdService::Awake() {
     settings_ = AdSettings::Load(engine().persistentDataPath(), console());
@@ -29,7 +27,8 @@ void LocalAdService::OnDestroy() {
 void LocalAdService::Initialize(std::string_view gameId, bool testMode) {
     if (gameId.empty()) {
         if (!toldNoGameId_)
-            console().Warning("Ads: no game identifier set (VAULTS_AD_GAME_ID, or \"gameId\" under \"ads\" in settings.json); ads stay off");
+            console().Warning(
+                "Ads: no game identifier set (VAULTS_AD_GAME_ID, or \"gameId\" under \"ads\" in settings.json); ads stay off");
         toldNoGameId_ = true;
         return;
     }

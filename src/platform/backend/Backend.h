@@ -19,7 +19,7 @@ struct InputEvent {
     enum class Kind { Tap, Quit, Text, Composition, Backspace, Key, Background, Foreground };
     Kind kind = Kind::Tap;
     float x = 0, y = 0;
-    std::string text;  // UTF-8, for Text
+    std::string text;       // UTF-8, for Text
     Key key = Key::Escape;  // for Key
 };
 

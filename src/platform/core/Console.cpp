@@ -49,8 +49,7 @@ bool Console::Contains(std::string_view text) const {
 }
 
 std::size_t Console::Count(std::string_view text) const {
-    return static_cast<std::size_t>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text == text; }));
+    return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text == text; }));
 }
 
 bool Console::HasErrors() const {

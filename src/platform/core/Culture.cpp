@@ -38,8 +38,7 @@ std::optional<Culture::LocalDateTime> Culture::ParseGeneral(std::string_view s) 
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     LocalDateTime t;
     std::size_t i = 0;
-    if (!ReadInt(s, i, t.month, 2) || !Expect(s, i, '/') || !ReadInt(s, i, t.day, 2) || !Expect(s, i, '/') ||
-        !ReadInt(s, i, t.year, 4))
+    if (!ReadInt(s, i, t.month, 2) || !Expect(s, i, '/') || !ReadInt(s, i, t.day, 2) || !Expect(s, i, '/') || !ReadInt(s, i, t.year, 4))
         return std::nullopt;
     if (t.month < 1 || t.month > 12 || t.year < 1 || t.day < 1 || t.day > DaysIn(t.year, t.month)) return std::nullopt;
     if (i == s.size()) return t;

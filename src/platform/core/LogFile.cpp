@@ -45,8 +45,7 @@ void LogFile::Append(const Console::Line& line) {
     buffer_ += text;
     buffer_ += '\n';
     const auto now = std::chrono::steady_clock::now();
-    if (line.NeedsAttention() || buffer_.size() >= options_.bufferBytes || now - lastFlush_ >= options_.flushEvery)
-        FlushLocked();
+    if (line.NeedsAttention() || buffer_.size() >= options_.bufferBytes || now - lastFlush_ >= options_.flushEvery) FlushLocked();
 }
 
 void LogFile::Flush() {

@@ -16,8 +16,8 @@ public:
     static constexpr const char* kName = "vaults.log";
 
     struct Options {
-        std::size_t maxBytes = 1u << 20;     // the live file never grows past this
-        std::size_t bufferBytes = 16u << 10; // written when this much is waiting
+        std::size_t maxBytes = 1u << 20;      // the live file never grows past this
+        std::size_t bufferBytes = 16u << 10;  // written when this much is waiting
         std::chrono::milliseconds flushEvery{1000};
     };
 

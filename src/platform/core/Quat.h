@@ -23,8 +23,8 @@ struct Quat {
     constexpr Quat operator*(Quat o) const {
         // Two turns in the plane, the common case: a third of the work.
         if (flat() && o.flat()) return {w * o.w - z * o.z, 0, 0, w * o.z + z * o.w};
-        return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
-                w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w};
+        return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w};
     }
     constexpr bool operator==(const Quat&) const = default;
     // The opposite turn.

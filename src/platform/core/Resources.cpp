@@ -61,8 +61,7 @@ float OggLength(const fs::path& file) {
     // The first page carries the identification header: "\x01vorbis", version, channels, rate.
     if (!in.read(reinterpret_cast<char*>(head), sizeof head) || !std::equal(head, head + 4, "OggS")) return 0;
     const std::size_t packet = 27u + head[26];
-    if (packet + 16 > sizeof head || head[packet] != 1 || !std::equal(head + packet + 1, head + packet + 7, "vorbis"))
-        return 0;
+    if (packet + 16 > sizeof head || head[packet] != 1 || !std::equal(head + packet + 1, head + packet + 7, "vorbis")) return 0;
     const std::uint32_t rate = LittleEndian32(head + packet + 12);
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
@@ -131,8 +130,8 @@ const std::vector<const Sprite*>& Resources::LoadAll(const std::string& folder) 
 
 template <class Item, class Found, class Missing>
 const Item* Resources::LoadOne(const std::string& path, std::initializer_list<const char*> extensions, const char* kind,
-                               std::vector<std::unique_ptr<Item>>& store,
-                               std::map<std::string, const Item*, std::less<>>& index, Found found, Missing missing) {
+                               std::vector<std::unique_ptr<Item>>& store, std::map<std::string, const Item*, std::less<>>& index,
+                               Found found, Missing missing) {
     if (auto it = index.find(path); it != index.end()) return it->second;
     const fs::path base = fs::path(root_) / path;
     auto item = std::make_unique<Item>();
@@ -158,8 +157,9 @@ const Item* Resources::LoadOne(const std::string& path, std::initializer_list<co
 }
 
 const Sprite* Resources::Load(const std::string& path) {
-    return LoadOne(path, {".png", ".bmp"}, "image", sprites_, single_,
-                   [](Sprite& s, const fs::path& file) { PngSize(file, s.width, s.height); }, [](Sprite&) {});
+    return LoadOne(
+        path, {".png", ".bmp"}, "image", sprites_, single_, [](Sprite& s, const fs::path& file) { PngSize(file, s.width, s.height); },
+        [](Sprite&) {});
 }
 
 const AudioClip* Resources::LoadClip(const std::string& path) {

@@ -46,8 +46,8 @@ private:
     // missing one is warned about as `kind` and set up by `missing`.
     template <class Item, class Found, class Missing>
     const Item* LoadOne(const std::string& path, std::initializer_list<const char*> extensions, const char* kind,
-                        std::vector<std::unique_ptr<Item>>& store, std::map<std::string, const Item*, std::less<>>& index,
-                        Found found, Missing missing);
+                        std::vector<std::unique_ptr<Item>>& store, std::map<std::string, const Item*, std::less<>>& index, Found found,
+                        Missing missing);
 };
 
 }  // namespace vaults

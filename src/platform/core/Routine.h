@@ -12,10 +12,10 @@ class RoutineScheduler;
 struct WaitState {
     enum class Kind { None, Seconds, Frame, Tween, Routine };
     Kind kind = Kind::None;
-    double seconds = 0;          // length of a timed wait
-    double waited = 0;           // frame time accumulated since the wait began
+    double seconds = 0;            // length of a timed wait
+    double waited = 0;             // frame time accumulated since the wait began
     std::uint64_t sinceFrame = 0;  // frame in which the wait began; it never ends in that frame
-    std::uint64_t target = 0;    // tween or routine id
+    std::uint64_t target = 0;      // tween or routine id
 };
 
 // A timed routine: a coroutine that the engine resumes over frames. It is owned by the

@@ -99,8 +99,7 @@ std::size_t RoutineScheduler::RunningCount(const Component* owner) const {
 }
 
 std::size_t RoutineScheduler::size() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.done; }));
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.done; }));
 }
 
 bool RoutineScheduler::Ready(Entry& e) {
@@ -110,14 +109,10 @@ bool RoutineScheduler::Ready(Entry& e) {
         case WaitState::Kind::Seconds:
             w.waited += dt_;
             return w.waited + 1e-5 >= w.seconds;  // float frame times and waits: allow their rounding
-        case WaitState::Kind::Frame:
-            return true;
-        case WaitState::Kind::Tween:
-            return !tweens_.IsActive(w.target);
-        case WaitState::Kind::Routine:
-            return !IsRunning(w.target);
-        case WaitState::Kind::None:
-            return true;
+        case WaitState::Kind::Frame: return true;
+        case WaitState::Kind::Tween: return !tweens_.IsActive(w.target);
+        case WaitState::Kind::Routine: return !IsRunning(w.target);
+        case WaitState::Kind::None: return true;
     }
     return true;
 }

@@ -74,9 +74,7 @@ private:
         Ease ease = Ease::OutQuad;
         std::uint64_t createdFrame = 0;
     };
-    static std::uint64_t MakeId(std::uint32_t slot, std::uint32_t gen) {
-        return (static_cast<std::uint64_t>(gen) << 32) | slot;
-    }
+    static std::uint64_t MakeId(std::uint32_t slot, std::uint32_t gen) { return (static_cast<std::uint64_t>(gen) << 32) | slot; }
     void Release(std::uint32_t slot);
 
     std::vector<Slot> slots_;

@@ -321,10 +321,9 @@ bool UnicodeText::IsWhiteSpace(char32_t c) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85:  // controls
         case 0x20: case 0xA0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:  // space separators
         case 0x2028: case 0x2029:  // line and paragraph separators
-        // clang-format on
+            // clang-format on
             return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
+        default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 

@@ -11,7 +11,8 @@ public:
 
     TimePoint Now() const {
         if (!fixed_) return std::chrono::system_clock::now();
-        return *fixed_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::steady_clock::now() - fixedAt_) * frozen_;
+        return *fixed_ +
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::steady_clock::now() - fixedAt_) * frozen_;
     }
     // Fixes the clock at t; it stands still, unless `running`.
     void Set(TimePoint t, bool running = false) {

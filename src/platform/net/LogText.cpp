@@ -38,8 +38,8 @@ std::pair<char32_t, std::size_t> DecodeAt(std::string_view text, std::size_t i) 
 }  // namespace
 
 bool LogText::IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0x2028 || c == 0x2029 || c == 0xFEFF;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 ||
+           c == 0x2029 || c == 0xFEFF;
 }
 
 std::string LogText::Escape(std::string_view text, std::size_t maxBytes) {

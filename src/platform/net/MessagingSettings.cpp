@@ -21,8 +21,7 @@ bool AllDigitsOf(std::string_view s) {
 }
 
 // Copies a string member into target; anything but a string is reported by name only.
-void ReadMember(const json& section, const char* sectionName, const char* key, std::string& target,
-                std::vector<std::string>& problems) {
+void ReadMember(const json& section, const char* sectionName, const char* key, std::string& target, std::vector<std::string>& problems) {
     const auto it = section.find(key);
     if (it == section.end() || it->is_null()) return;
     if (!it->is_string()) {
@@ -46,8 +45,7 @@ bool ParseCount(std::string_view text, std::size_t& target) {
     return true;
 }
 
-void ReadCount(const json& section, const char* sectionName, const char* key, std::size_t& target,
-               std::vector<std::string>& problems) {
+void ReadCount(const json& section, const char* sectionName, const char* key, std::size_t& target, std::vector<std::string>& problems) {
     const auto it = section.find(key);
     if (it == section.end() || it->is_null()) return;
     if (!it->is_number_unsigned() || it->get<std::uint64_t>() == 0 || it->get<std::uint64_t>() > 999'999'999'999ULL) {
@@ -143,8 +141,9 @@ MessagingSettings MessagingSettings::Load(const std::string& dataFolder, const E
 std::optional<RedisEndpoint> ParseRedisUrl(std::string_view url, bool plaintext, std::string& error) {
     auto ep = ParseRedisUrl(url, error);
     if (ep && !ep->tls && !plaintext) {
-        error = "the messaging URL is redis://, which sends the keys and scores in clear text: use rediss://, or allow plain "
-                "text to a loopback server with messaging.plaintext";
+        error =
+            "the messaging URL is redis://, which sends the keys and scores in clear text: use rediss://, or allow plain "
+            "text to a loopback server with messaging.plaintext";
         return std::nullopt;
     }
     return ep;

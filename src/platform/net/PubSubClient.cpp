@@ -77,8 +77,8 @@ struct Job {
     std::string entryChannel;  // Publish: the channel written into the entry (C or C:fire)
     std::string text;
     PubSubClient::CompletionCallback done;
-    std::string receipt;                     // Publish: the token the service side answers to
-    Clock::time_point giveUpAt{};            // Publish: not confirmed by then, it fails
+    std::string receipt;           // Publish: the token the service side answers to
+    Clock::time_point giveUpAt{};  // Publish: not confirmed by then, it fails
 };
 
 // A publish appended to the inbox, its receipt not seen yet.
@@ -203,7 +203,8 @@ using LogLevel = PubSubClient::LogLevel;
 void Shared::LogInTurn(const std::shared_ptr<Shared>& self, LogLevel level, std::string line) {
     if (!log) return;
     const std::size_t bytes = line.size() + sizeof line;
-    Enqueue(self, [sink = log, level, line = std::move(line)] { sink(level, line); }, bytes);
+    Enqueue(
+        self, [sink = log, level, line = std::move(line)] { sink(level, line); }, bytes);
 }
 
 void Shared::Enqueue(const std::shared_ptr<Shared>& self, Task task, std::size_t bytes) {
@@ -247,7 +248,8 @@ void Shared::Drain(const std::shared_ptr<Shared>& self) {
         }
         if (!task) {
             if (lost > 0 && log)
-                log(LogLevel::Warning, "Messaging: " + std::to_string(lost) + " events dropped: they came faster than the game could take them");
+                log(LogLevel::Warning,
+                    "Messaging: " + std::to_string(lost) + " events dropped: they came faster than the game could take them");
             return;
         }
         task();
@@ -265,11 +267,14 @@ std::size_t SizeOf(const PubSubEvent& e) {
 
 void DeliverEvent(const std::shared_ptr<Shared>& s, PubSubEvent event) {
     const std::size_t bytes = SizeOf(event);
-    s->Enqueue(s, [s, event = std::move(event)] {
-        if (!s->eventsOpen) return;
-        const auto callbacks = s->callbacks;  // a callback may add another
-        for (const auto& cb : callbacks) cb(event);
-    }, bytes);
+    s->Enqueue(
+        s,
+        [s, event = std::move(event)] {
+            if (!s->eventsOpen) return;
+            const auto callbacks = s->callbacks;  // a callback may add another
+            for (const auto& cb : callbacks) cb(event);
+        },
+        bytes);
 }
 
 void ReportStatus(const std::shared_ptr<Shared>& s, PubSubStatus status) {
@@ -439,7 +444,8 @@ private:
         }
         if (s_->Stopping()) return false;
         if (job.kind == Job::Kind::PresenceJoin) {
-            if (status.error) s_->Log(LogLevel::Warning, "Messaging: presence join on " + job.channel + " not sent: " + status.errorInformation);
+            if (status.error)
+                s_->Log(LogLevel::Warning, "Messaging: presence join on " + job.channel + " not sent: " + status.errorInformation);
             return true;
         }
         // Held, and the jobs after it with it, so the order of sends stays as called.
@@ -479,7 +485,8 @@ private:
             PubSubStatus status;
             if (r && r->type == RedisReply::Type::String) {
                 const long long v = std::llround(std::strtod(r->str.c_str(), nullptr));
-                a.result.receipt = v % PubSubClient::kReceiptOutcomes == 2 ? PublishResult::Receipt::Refused : PublishResult::Receipt::Accepted;
+                a.result.receipt =
+                    v % PubSubClient::kReceiptOutcomes == 2 ? PublishResult::Receipt::Refused : PublishResult::Receipt::Accepted;
             } else if (r && r->IsError()) {
                 status = {true, r->str};
             } else if (now >= a.until) {
@@ -514,8 +521,9 @@ void Handle(const std::shared_ptr<Shared>& s, const RedisReply& r) {
     const std::string& channel = r.elements[1].str;
     const std::string& body = r.elements[2].str;
     if (body.size() > PubSubClient::kMaxMessageBytes) {
-        s->LogInTurn(s, LogLevel::Warning, "Messaging: a message of " + std::to_string(body.size()) + " bytes on " + LogText::Escape(channel) +
-                                               " was dropped (limit " + std::to_string(PubSubClient::kMaxMessageBytes) + ")");
+        s->LogInTurn(s, LogLevel::Warning,
+                     "Messaging: a message of " + std::to_string(body.size()) + " bytes on " + LogText::Escape(channel) +
+                         " was dropped (limit " + std::to_string(PubSubClient::kMaxMessageBytes) + ")");
         return;
     }
     if (s->config.logVerbosity == LogVerbosity::Body)
@@ -655,9 +663,7 @@ std::string PubSubClient::FireChannel(std::string_view channel) { return std::st
 
 std::string PubSubClient::InboxKey(std::string_view channel) { return "vaults:inbox:" + std::string(channel); }
 
-std::string PubSubClient::PresenceChannel(std::string_view channel) {
-    return std::string(channel) + std::string(kPresenceSuffix);
-}
+std::string PubSubClient::PresenceChannel(std::string_view channel) { return std::string(channel) + std::string(kPresenceSuffix); }
 
 PubSubClient::PubSubClient(PubSubConfig config, Dispatch dispatch, LogSink log) : shared_(std::make_shared<Shared>()) {
     Shared& s = *shared_;

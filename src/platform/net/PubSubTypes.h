@@ -14,8 +14,8 @@ enum class LogVerbosity { None, Body };
 // Settings of one client. The keys are the passwords of the Redis users that may subscribe and
 // publish; the user id only names the client in presence events.
 struct PubSubConfig {
-    std::string url;  // empty: not configured, every request fails at once
-    TlsSettings tls;  // for a rediss:// URL
+    std::string url;         // empty: not configured, every request fails at once
+    TlsSettings tls;         // for a rediss:// URL
     bool plaintext = false;  // allows a redis:// URL, to a loopback address only
     std::string subscribeKey;
     std::string publishKey;

@@ -393,8 +393,7 @@ bool RedisLink::ReceiveTls() {
     for (;;) {
         const int n = Ssl().SSL_read(ssl_.get(), buf, sizeof buf);
         if (n > 0) {
-            if (redisReaderFeed(reader_.get(), buf, static_cast<std::size_t>(n)) != REDIS_OK)
-                return Fail("out of memory reading a reply");
+            if (redisReaderFeed(reader_.get(), buf, static_cast<std::size_t>(n)) != REDIS_OK) return Fail("out of memory reading a reply");
             continue;
         }
         const int e = Ssl().SSL_get_error(ssl_.get(), n);
@@ -418,8 +417,7 @@ bool RedisLink::Receive() {
     for (;;) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n > 0) {
-            if (redisReaderFeed(reader_.get(), buf, static_cast<std::size_t>(n)) != REDIS_OK)
-                return Fail("out of memory reading a reply");
+            if (redisReaderFeed(reader_.get(), buf, static_cast<std::size_t>(n)) != REDIS_OK) return Fail("out of memory reading a reply");
             if (static_cast<std::size_t>(n) < sizeof buf) return true;
             continue;
         }

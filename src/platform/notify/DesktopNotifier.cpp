@@ -200,7 +200,7 @@ void DesktopNotifier::Save() {
                            {"boot", e.boot}});
     }
     doc["pending"] = pending;
-    auto event = PlayerPrefs::BeginTransaction();  // the schedule as it stands, an event of its own
+    auto event = PlayerPrefs::BeginTransaction();                         // the schedule as it stands, an event of its own
     (void)TextFile::Replace(event, path_, doc.dump(2) + "\n", console_);  // see Save's note; the event lands as it ends
 }
 
@@ -238,8 +238,7 @@ std::string DesktopNotifier::UnitName(const Entry& entry) {
 std::vector<std::string> DesktopNotifier::TimerCommand(const Entry& entry, const std::string& notifySend, Importance importance) {
     const Culture::LocalDateTime at = Culture::ToLocal(FromSeconds(entry.fireTime));
     char calendar[32];
-    std::snprintf(calendar, sizeof calendar, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour, at.minute,
-                  at.second);
+    std::snprintf(calendar, sizeof calendar, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour, at.minute, at.second);
     std::string urgency = "--urgency=";
     urgency += UrgencyName(importance);
     return {"systemd-run",

@@ -44,8 +44,7 @@ DataFolderLock DataFolderLock::Take(const std::string& dir) {
     if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | flags, 0644);
     if (fd < 0) {
         const int error = errno;
-        lock.error_ = "'" + path + "' cannot be opened (" +
-                      (error == ELOOP ? std::string("it is a symbolic link") : Reason(error)) + ")";
+        lock.error_ = "'" + path + "' cannot be opened (" + (error == ELOOP ? std::string("it is a symbolic link") : Reason(error)) + ")";
         return lock;
     }
     lock.fd_ = fd;

@@ -52,8 +52,7 @@ bool RemoveNow(const std::string& folder, const std::string& name, std::string& 
 }
 
 // Applies one file of an event; the bytes are in place when it returns true.
-bool ApplyFile(const std::string& folder, const std::string& name, const std::optional<std::string>& bytes,
-               std::string& error) {
+bool ApplyFile(const std::string& folder, const std::string& name, const std::optional<std::string>& bytes, std::string& error) {
     if (!bytes) return RemoveNow(folder, name, error);
     Console scratch;
     if (TextFile::ReplaceNow(folder + name, *bytes, scratch)) return true;
@@ -92,8 +91,7 @@ const char* DataWriter::SchemaSql() {
     return "CREATE TABLE IF NOT EXISTS pending_files(name TEXT PRIMARY KEY, content BLOB, removed INTEGER NOT NULL)";
 }
 
-DataWriter::DataWriter(sqlite3* db, std::string folder, Mode mode, Files unwritten)
-    : db_(db), folder_(std::move(folder)), mode_(mode) {
+DataWriter::DataWriter(sqlite3* db, std::string folder, Mode mode, Files unwritten) : db_(db), folder_(std::move(folder)), mode_(mode) {
     for (auto& [name, bytes] : unwritten) {
         overlay_.insert_or_assign(name, Overlay{0, bytes});
         unwritten_.insert_or_assign(name, Overlay{0, std::move(bytes)});
@@ -281,8 +279,7 @@ bool DataWriter::CommitRecord(const DurableEvent& event, std::string& error, int
         const auto& [name, bytes] = *it;
         sqlite3_bind_text(pendingPut_.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
         if (bytes)
-            sqlite3_bind_blob(pendingPut_.get(), 2, bytes->empty() ? "" : bytes->data(), static_cast<int>(bytes->size()),
-                              SQLITE_STATIC);
+            sqlite3_bind_blob(pendingPut_.get(), 2, bytes->empty() ? "" : bytes->data(), static_cast<int>(bytes->size()), SQLITE_STATIC);
         sqlite3_bind_int(pendingPut_.get(), 3, bytes ? 0 : 1);
         ok = step(pendingPut_.get());
     }
@@ -333,8 +330,8 @@ bool DataWriter::Save(std::uint64_t seq, DurableEvent event) {
                 continue;
             }
             if (!failedBefore)
-                Log(Console::Level::Error, "Saved the change of " + name + " but could not write the file yet (" +
-                                               fileError + "); it is tried again, and written at the next start");
+                Log(Console::Level::Error, "Saved the change of " + name + " but could not write the file yet (" + fileError +
+                                               "); it is tried again, and written at the next start");
             unwritten_.insert_or_assign(name, Overlay{seq, bytes});
             fileTrouble_ = TroubleOf(SQLITE_OK);
         }
@@ -381,12 +378,10 @@ bool DataWriter::Save(std::uint64_t seq, DurableEvent event) {
     return committed;
 }
 
-DataWriter::Files DataWriter::RollForward(sqlite3* db, const std::string& folder, const Names& dataFiles,
-                                          Console& console) {
+DataWriter::Files DataWriter::RollForward(sqlite3* db, const std::string& folder, const Names& dataFiles, Console& console) {
     Files unwritten;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, content, removed FROM pending_files", -1, &raw, nullptr) != SQLITE_OK)
-        return unwritten;
+    if (sqlite3_prepare_v2(db, "SELECT name, content, removed FROM pending_files", -1, &raw, nullptr) != SQLITE_OK) return unwritten;
     Stmt select(raw);
     std::vector<std::string> done;
     while (sqlite3_step(select.get()) == SQLITE_ROW) {

@@ -60,8 +60,7 @@ std::string Text(sqlite3_stmt* s, int column) {
 
 class Reader {
 public:
-    Reader(const std::string& path, int applicationId)
-        : path_(path), applicationId_(applicationId), budget_(BudgetFor(PagesOf(path))) {}
+    Reader(const std::string& path, int applicationId) : path_(path), applicationId_(applicationId), budget_(BudgetFor(PagesOf(path))) {}
     // Reads an image of the file held in memory (a copy with its header mended) instead.
     Reader(const std::string* image, std::size_t pageSize, int applicationId)
         : image_(image), applicationId_(applicationId), budget_(BudgetFor(static_cast<std::int64_t>(image->size() / pageSize))) {}
@@ -89,8 +88,7 @@ private:
             // READONLY: SQLite reads the caller's bytes in place and never writes them.
             auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(image_->data()));
             const auto size = static_cast<sqlite3_int64>(image_->size());
-            if (sqlite3_deserialize(db_.get(), "main", bytes, size, size, SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-                return false;
+            if (sqlite3_deserialize(db_.get(), "main", bytes, size, size, SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) return false;
         }
         sqlite3_busy_timeout(db_.get(), 500);
         // Lets a file shorter than its header claims be read up to where it ends.
@@ -99,8 +97,7 @@ private:
     }
 
     // Runs one statement to its end; a step that fails ends it with that code.
-    int Query(const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
-              const std::function<void(sqlite3_stmt*)>& onRow) {
+    int Query(const char* sql, const std::function<void(sqlite3_stmt*)>& bind, const std::function<void(sqlite3_stmt*)>& onRow) {
         if (--budget_ < 0 || !db_) return SQLITE_ABORT;
         sqlite3_stmt* raw = nullptr;
         int rc = sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr);
@@ -126,8 +123,7 @@ private:
         std::string foreign;
         rc = Query("SELECT name FROM sqlite_master WHERE type = 'table'", nullptr, [&](sqlite3_stmt* s) {
             const std::string name = Text(s, 0);
-            if (name != "prefs" && name != "pending_files" && name.rfind("sqlite_", 0) != 0 && foreign.empty())
-                foreign = name;
+            if (name != "prefs" && name != "pending_files" && name.rfind("sqlite_", 0) != 0 && foreign.empty()) foreign = name;
         });
         if (rc == SQLITE_OK && !foreign.empty()) {
             result_.refused = "it has a table '" + foreign + "'";
@@ -151,21 +147,18 @@ private:
         if (seen_.count(key)) return;
         PreferencesSalvage::Value value;
         switch (sqlite3_column_int(s, 2)) {
-        case 1: {
-            const sqlite3_int64 v = sqlite3_column_int64(s, 3);
-            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return;
-            value = static_cast<std::int32_t>(v);
-            break;
-        }
-        case 2:
-            value = sqlite3_column_type(s, 4) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                               : static_cast<float>(sqlite3_column_double(s, 4));
-            break;
-        case 3:
-            value = Text(s, 5);
-            break;
-        default:
-            return;
+            case 1: {
+                const sqlite3_int64 v = sqlite3_column_int64(s, 3);
+                if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return;
+                value = static_cast<std::int32_t>(v);
+                break;
+            }
+            case 2:
+                value = sqlite3_column_type(s, 4) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                                 : static_cast<float>(sqlite3_column_double(s, 4));
+                break;
+            case 3: value = Text(s, 5); break;
+            default: return;
         }
         seen_.insert(key);
         result_.rows.emplace_back(std::move(key), std::move(value));
@@ -180,12 +173,12 @@ private:
     // The first rowid after `after`, reading as little as a seek does.
     Probe First(sqlite3_int64 after, sqlite3_int64& found) {
         bool got = false;
-        const int rc = Query("SELECT rowid FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1",
-                             [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, after); },
-                             [&](sqlite3_stmt* s) {
-                                 found = sqlite3_column_int64(s, 0);
-                                 got = true;
-                             });
+        const int rc = Query(
+            "SELECT rowid FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1", [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, after); },
+            [&](sqlite3_stmt* s) {
+                found = sqlite3_column_int64(s, 0);
+                got = true;
+            });
         if (rc != SQLITE_OK) {
             Damaged();
             return Probe::Error;
@@ -232,11 +225,12 @@ private:
         const std::string sql = std::string(kRowColumns) + "WHERE rowid > ?1 ORDER BY rowid";
         sqlite3_int64 last = std::numeric_limits<sqlite3_int64>::min();
         while (budget_ > 0) {
-            const int rc = Query(sql.c_str(), [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, last); },
-                                 [&](sqlite3_stmt* s) {
-                                     last = sqlite3_column_int64(s, 0);
-                                     Take(s);
-                                 });
+            const int rc = Query(
+                sql.c_str(), [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, last); },
+                [&](sqlite3_stmt* s) {
+                    last = sqlite3_column_int64(s, 0);
+                    Take(s);
+                });
             if (rc == SQLITE_OK) return;
             Damaged();
             const auto next = NextReadable(last);
@@ -249,19 +243,15 @@ private:
     // may still be reached through it.
     void ScanByKey() {
         std::vector<std::string> keys;
-        const int rc = Query("SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", nullptr,
-                             [&](sqlite3_stmt* s) {
-                                 if (sqlite3_column_type(s, 0) != SQLITE_NULL && !seen_.count(Text(s, 0)))
-                                     keys.push_back(Text(s, 0));
-                             });
+        const int rc = Query("SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", nullptr, [&](sqlite3_stmt* s) {
+            if (sqlite3_column_type(s, 0) != SQLITE_NULL && !seen_.count(Text(s, 0))) keys.push_back(Text(s, 0));
+        });
         if (rc != SQLITE_OK) Damaged();
         const std::string sql = std::string(kRowColumns) + "WHERE key = ?1";
         for (const auto& key : keys) {
-            const int one = Query(sql.c_str(),
-                                  [&](sqlite3_stmt* s) {
-                                      sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-                                  },
-                                  [&](sqlite3_stmt* s) { Take(s); });
+            const int one = Query(
+                sql.c_str(), [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC); },
+                [&](sqlite3_stmt* s) { Take(s); });
             if (one != SQLITE_OK) Damaged();
         }
     }
@@ -289,8 +279,7 @@ void Put32(std::string& bytes, std::size_t at, std::uint32_t v) {
 }
 
 std::uint32_t Get16(const std::string& bytes, std::size_t at) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 8) |
-           static_cast<unsigned char>(bytes[at + 1]);
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 8) | static_cast<unsigned char>(bytes[at + 1]);
 }
 
 std::uint32_t Get32(const std::string& bytes, std::size_t at) { return (Get16(bytes, at) << 16) | Get16(bytes, at + 2); }
@@ -390,8 +379,7 @@ std::optional<Column> ColumnAt(const std::string& bytes, std::uint64_t type, std
 
 // A cell's record as a preference row (key, type, ival, fval, sval), or nothing when it is any
 // other record: a file's pending bytes, a schema row, half a cell.
-std::optional<std::pair<std::string, PreferencesSalvage::Value>> PreferenceRow(const std::string& bytes, std::size_t at,
-                                                                              std::size_t end) {
+std::optional<std::pair<std::string, PreferencesSalvage::Value>> PreferenceRow(const std::string& bytes, std::size_t at, std::size_t end) {
     std::size_t header = at;
     const auto headerSize = Varint(bytes, header, end);
     if (!headerSize || *headerSize < 2 || *headerSize > end - at) return std::nullopt;
@@ -413,25 +401,26 @@ std::optional<std::pair<std::string, PreferencesSalvage::Value>> PreferenceRow(c
     using K = Column::Kind;
     if (c[0].kind != K::Text || c[1].kind != K::Int) return std::nullopt;
     switch (c[1].i) {
-    case 1:
-        if (c[2].kind != K::Int || c[3].kind != K::Null || c[4].kind != K::Null) return std::nullopt;
-        if (c[2].i < std::numeric_limits<std::int32_t>::min() || c[2].i > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
-        return std::make_pair(c[0].text, PreferencesSalvage::Value(static_cast<std::int32_t>(c[2].i)));
-    case 2: {
-        if (c[2].kind != K::Null || c[4].kind != K::Null) return std::nullopt;
-        // A real with no fraction is stored as an integer; SQLite keeps NaN as NULL.
-        float f = std::numeric_limits<float>::quiet_NaN();
-        if (c[3].kind == K::Real) f = static_cast<float>(c[3].r);
-        else if (c[3].kind == K::Int) f = static_cast<float>(c[3].i);
-        else if (c[3].kind != K::Null) return std::nullopt;
-        return std::make_pair(c[0].text, PreferencesSalvage::Value(f));
-    }
-    case 3:
-        if (c[2].kind != K::Null || c[3].kind != K::Null || c[4].kind != K::Text) return std::nullopt;
-        return std::make_pair(c[0].text, PreferencesSalvage::Value(c[4].text));
-    default:
-        return std::nullopt;
+        case 1:
+            if (c[2].kind != K::Int || c[3].kind != K::Null || c[4].kind != K::Null) return std::nullopt;
+            if (c[2].i < std::numeric_limits<std::int32_t>::min() || c[2].i > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+            return std::make_pair(c[0].text, PreferencesSalvage::Value(static_cast<std::int32_t>(c[2].i)));
+        case 2: {
+            if (c[2].kind != K::Null || c[4].kind != K::Null) return std::nullopt;
+            // A real with no fraction is stored as an integer; SQLite keeps NaN as NULL.
+            float f = std::numeric_limits<float>::quiet_NaN();
+            if (c[3].kind == K::Real)
+                f = static_cast<float>(c[3].r);
+            else if (c[3].kind == K::Int)
+                f = static_cast<float>(c[3].i);
+            else if (c[3].kind != K::Null)
+                return std::nullopt;
+            return std::make_pair(c[0].text, PreferencesSalvage::Value(f));
+        }
+        case 3:
+            if (c[2].kind != K::Null || c[3].kind != K::Null || c[4].kind != K::Text) return std::nullopt;
+            return std::make_pair(c[0].text, PreferencesSalvage::Value(c[4].text));
+        default: return std::nullopt;
     }
 }
 

@@ -18,9 +18,9 @@ public:
 
     struct Result {
         std::vector<std::pair<std::string, Value>> rows;  // in rowid order, each key once
-        int failures = 0;       // reads that hit damage
-        std::string refused;    // why nothing was read at all (not ours, not a database), else empty
-        bool foreign = false;   // the tables of another program: nothing is taken from it
+        int failures = 0;                                 // reads that hit damage
+        std::string refused;                              // why nothing was read at all (not ours, not a database), else empty
+        bool foreign = false;                             // the tables of another program: nothing is taken from it
     };
 
     static Result Read(const std::string& dbPath, int applicationId);

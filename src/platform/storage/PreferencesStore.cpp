@@ -35,9 +35,7 @@ void PreferencesStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sql
 
 // ---- Transaction ------------------------------------------------------------------
 
-PreferencesStore::Transaction::Transaction(Transaction&& other) noexcept : store_(std::move(other.store_)) {
-    other.store_.reset();
-}
+PreferencesStore::Transaction::Transaction(Transaction&& other) noexcept : store_(std::move(other.store_)) { other.store_.reset(); }
 
 PreferencesStore::Transaction& PreferencesStore::Transaction::operator=(Transaction&& other) noexcept {
     if (this != &other) {
@@ -138,8 +136,7 @@ bool PreferencesStore::Open(const std::string& dbPath, Console& console) {
     // Whatever could be read still serves this run.
     values_.clear();
     for (auto& [key, value] : salvaged) values_.insert_or_assign(std::move(key), std::move(value));
-    Error("Preferences cannot be saved to '" + dbPath + "' (" + reason +
-          "); changes will be lost when the game closes");
+    Error("Preferences cannot be saved to '" + dbPath + "' (" + reason + "); changes will be lost when the game closes");
     openTrouble_ = DataWriter::Trouble::CannotWrite;
     return false;
 }
@@ -181,7 +178,10 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
 
     // The full check: the quick one passes an index that disagrees with its table, and every write then fails.
     std::string check;
-    if (int rc = query("PRAGMA integrity_check", [&](sqlite3_stmt* s) { if (check.empty()) check = text(s, 0); });
+    if (int rc = query("PRAGMA integrity_check",
+                       [&](sqlite3_stmt* s) {
+                           if (check.empty()) check = text(s, 0);
+                       });
         rc != SQLITE_OK) {
         // A header SQLite refuses to read by (an unknown schema format) is damage too.
         const OpenResult result = failWith(rc, "cannot be read");
@@ -205,11 +205,9 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
             else if (name != DataWriter::kPendingTable && name.rfind("sqlite_", 0) != 0 && foreign.empty())
                 foreign = name;
         });
-    if (rc == SQLITE_OK && hasPrefs)
-        rc = query("PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) { columns += text(s, 1) + ","; });
+    if (rc == SQLITE_OK && hasPrefs) rc = query("PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) { columns += text(s, 1) + ","; });
     if (rc != SQLITE_OK) return failWith(rc, "cannot be read");
-    if ((appId != 0 && appId != kApplicationId) || !foreign.empty() ||
-        (hasPrefs && columns != "key,type,ival,fval,sval,")) {
+    if ((appId != 0 && appId != kApplicationId) || !foreign.empty() || (hasPrefs && columns != "key,type,ival,fval,sval,")) {
         reason = foreign.empty() ? "not a preferences file" : "not a preferences file: it has a table '" + foreign + "'";
         return OpenResult::Damaged;
     }
@@ -226,7 +224,8 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
     if (rc == SQLITE_OK && !hasPrefs) {
         const std::string create =
             "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ival INTEGER, fval REAL, sval TEXT);"
-            "PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+            "PRAGMA application_id=" +
+            std::to_string(kApplicationId) + ";";
         rc = sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), DataWriter::SchemaSql(), nullptr, nullptr, nullptr);
@@ -240,32 +239,28 @@ PreferencesStore::OpenResult PreferencesStore::TryOpen(const std::string& dbPath
         }
         std::string key = text(s, 0);
         switch (static_cast<Type>(sqlite3_column_int(s, 1))) {
-        case Type::Int: {
-            const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-                ++unreadable;
+            case Type::Int: {
+                const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+                if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+                    ++unreadable;
+                    return;
+                }
+                values_.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(v)));
                 return;
             }
-            values_.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(v)));
-            return;
-        }
-        case Type::Float:
-            // SQLite keeps NaN as NULL.
-            values_.insert_or_assign(std::move(key),
-                                     Value(sqlite3_column_type(s, 3) == SQLITE_NULL
-                                               ? std::numeric_limits<float>::quiet_NaN()
-                                               : static_cast<float>(sqlite3_column_double(s, 3))));
-            return;
-        case Type::String:
-            values_.insert_or_assign(std::move(key), Value(text(s, 4)));
-            return;
+            case Type::Float:
+                // SQLite keeps NaN as NULL.
+                values_.insert_or_assign(std::move(key),
+                                         Value(sqlite3_column_type(s, 3) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                                                        : static_cast<float>(sqlite3_column_double(s, 3))));
+                return;
+            case Type::String: values_.insert_or_assign(std::move(key), Value(text(s, 4))); return;
         }
         ++unreadable;
     });
     if (rc != SQLITE_OK) return failWith(rc, "cannot be read");
 
-    if (unreadable > 0)
-        Alert("Ignored " + std::to_string(unreadable) + " unreadable preference entries in '" + dbPath + "'");
+    if (unreadable > 0) Alert("Ignored " + std::to_string(unreadable) + " unreadable preference entries in '" + dbPath + "'");
     if (sqlite3_db_readonly(db.get(), "main") == 1)
         Alert("Preferences file '" + dbPath + "' is read-only; changes will not be saved");
     else if (mode != "wal")
@@ -288,12 +283,11 @@ bool PreferencesStore::RefuseOddFiles(const std::string& dbPath, std::string& re
     return true;
 }
 
-std::vector<std::pair<std::string, PreferencesStore::Value>> PreferencesStore::MoveAsideDamaged(
-    const std::string& dbPath, const std::string& reason) {
+std::vector<std::pair<std::string, PreferencesStore::Value>> PreferencesStore::MoveAsideDamaged(const std::string& dbPath,
+                                                                                                const std::string& reason) {
     struct stat st {};
     PreferencesSalvage::Result salvage;
-    if (::stat(dbPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        salvage = PreferencesSalvage::Read(dbPath, kApplicationId);
+    if (::stat(dbPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) salvage = PreferencesSalvage::Read(dbPath, kApplicationId);
     std::vector<std::pair<std::string, Value>> rows;
     for (auto& [key, value] : salvage.rows) rows.emplace_back(std::move(key), std::move(value));
 
@@ -343,20 +337,17 @@ std::vector<std::pair<std::string, PreferencesStore::Value>> PreferencesStore::M
         // No exchange on this file system: two renames, with a moment between them.
         moved = TextFile::FreeAsideName(dbPath);
         if (std::rename(dbPath.c_str(), moved.c_str()) != 0 && errno != ENOENT) {
-            Error("Preferences file '" + dbPath + "' is damaged (" + reason + ") and cannot be moved aside: " +
-                  std::strerror(errno));
+            Error("Preferences file '" + dbPath + "' is damaged (" + reason + ") and cannot be moved aside: " + std::strerror(errno));
             removeBuilt();
             return rows;
         }
         moveCompanions(built, moved);
         if (std::rename(built.c_str(), dbPath.c_str()) != 0) {
-            Error("Preferences file '" + dbPath + "' was moved aside but nothing could take its place: " +
-                  std::strerror(errno));
+            Error("Preferences file '" + dbPath + "' was moved aside but nothing could take its place: " + std::strerror(errno));
             return rows;
         }
     }
-    const int dir = ::open(dbPath.substr(0, dbPath.find_last_of('/') + 1).append(".").c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(dbPath.substr(0, dbPath.find_last_of('/') + 1).append(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -455,9 +446,7 @@ void PreferencesStore::SetInt(std::string_view key, int value) { Store(key, Valu
 
 void PreferencesStore::SetFloat(std::string_view key, float value) { Store(key, Value(value)); }
 
-void PreferencesStore::SetString(std::string_view key, std::string_view value) {
-    Store(key, Value(std::string(value)));
-}
+void PreferencesStore::SetString(std::string_view key, std::string_view value) { Store(key, Value(std::string(value))); }
 
 void PreferencesStore::DeleteKey(std::string_view key) {
     const auto it = values_.find(key);

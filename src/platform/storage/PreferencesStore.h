@@ -189,7 +189,6 @@ private:
     std::function<void()> watcher_;
     std::uint64_t watchId_ = 0;
     std::shared_ptr<PreferencesStore*> alive_;  // for watches, which outlast a Close
-
 };
 
 }  // namespace vaults

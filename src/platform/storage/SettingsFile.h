@@ -15,8 +15,7 @@ public:
     using EnvLookup = std::function<const char*(const char*)>;
 
     // The file's top-level object, or nothing; what is wrong with the file goes into problems.
-    static std::optional<nlohmann::json> Read(const std::string& dataFolder, std::vector<std::string>& problems,
-                                              const EnvLookup& env = {});
+    static std::optional<nlohmann::json> Read(const std::string& dataFolder, std::vector<std::string>& problems, const EnvLookup& env = {});
     // The object under name, or null when absent; a member that is not an object is a problem.
     static const nlohmann::json* Section(const nlohmann::json& doc, const char* name, std::vector<std::string>& problems);
 };

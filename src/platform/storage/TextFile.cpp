@@ -80,8 +80,7 @@ PreferencesStore* EventStore(const PreferencesStore::Transaction& event, const s
 
 }  // namespace
 
-bool TextFile::Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content,
-                       Console& console) {
+bool TextFile::Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content, Console& console) {
     std::string name;
     if (PreferencesStore* store = EventStore(event, path, name)) return store->WriteDataFile(name, content);
     return ReplaceNow(path, content, console);
@@ -95,8 +94,7 @@ bool TextFile::Remove(PreferencesStore::Transaction& event, const std::string& p
     return false;
 }
 
-bool TextFile::AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line,
-                          Console& console) {
+bool TextFile::AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line, Console& console) {
     std::string name;
     if (!EventStore(event, path, name)) return AppendLine(path, line, console);
     auto current = ReadAll(path, &console);
@@ -136,12 +134,10 @@ bool TextFile::ReplaceNow(const std::string& path, std::string_view content, Con
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         // A folder where the file belongs: swap the two, then keep the folder aside.
         if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return fail("cannot replace the file");
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0)
-            return fail("a folder is in the way");
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) return fail("a folder is in the way");
         const std::string aside = FreeAsideName(path);
         if (::rename(temp.c_str(), aside.c_str()) != 0) {
-            console.Error("Saved '" + path + "' but the folder that was in its way stays at '" + temp + "' (" +
-                          Reason() + ")");
+            console.Error("Saved '" + path + "' but the folder that was in its way stays at '" + temp + "' (" + Reason() + ")");
         } else {
             console.Alert("Moved the folder in the way of '" + path + "' aside to '" + aside + "'");
         }
@@ -150,8 +146,7 @@ bool TextFile::ReplaceNow(const std::string& path, std::string_view content, Con
     // The rename is durable only once the folder is synced. The new content is already
     // in place, so a folder that cannot be synced is a warning, not a failed save.
     Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok() || ::fsync(dir.get()) != 0)
-        console.Warning("Saved '" + path + "' but could not sync its folder (" + Reason() + ")");
+    if (!dir.ok() || ::fsync(dir.get()) != 0) console.Warning("Saved '" + path + "' but could not sync its folder (" + Reason() + ")");
     return true;
 }
 
@@ -217,9 +212,7 @@ bool TextFile::AppendLine(const std::string& path, std::string_view line, Consol
         return false;
     }
     char last = '\n';
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0 && ::pread(fd.get(), &last, 1, st.st_size - 1) == 1 &&
-        last != '\n')
-        text += '\n';
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0 && ::pread(fd.get(), &last, 1, st.st_size - 1) == 1 && last != '\n') text += '\n';
     text.append(line);
     text += '\n';
     if (!WriteFully(fd.get(), text) || ::fsync(fd.get()) != 0) {
@@ -242,8 +235,7 @@ std::string TextFile::WhyUnreadable(const std::string& path) {
     if (!fd.ok()) {
         const int error = errno;
         struct stat link {};
-        if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            return "a dangling symbolic link";
+        if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return "a dangling symbolic link";
         if (error == ELOOP) return "a loop of symbolic links";
         if (error == ENXIO) return "a socket";
         return std::strerror(error);
@@ -255,7 +247,7 @@ std::string TextFile::WhyUnreadable(const std::string& path) {
 
 std::string TextFile::FreeAsideName(const std::string& path) {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
@@ -278,8 +270,7 @@ bool TextFile::MoveAside(const std::string& path, Console& console, std::string*
     return true;
 }
 
-bool TextFile::ReplaceDamaged(const std::string& path, std::string_view content, Console& console,
-                              std::string* asidePath) {
+bool TextFile::ReplaceDamaged(const std::string& path, std::string_view content, Console& console, std::string* asidePath) {
     // The new content is written under the aside name first; the exchange then gives each
     // name the other's content, so no instant shows the path missing.
     const std::string aside = FreeAsideName(path);
@@ -312,8 +303,7 @@ bool TextFile::ReplaceDamaged(const std::string& path, std::string_view content,
         }
     }
     Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok() || ::fsync(dir.get()) != 0)
-        console.Warning("Replaced '" + path + "' but could not sync its folder (" + Reason() + ")");
+    if (!dir.ok() || ::fsync(dir.get()) != 0) console.Warning("Replaced '" + path + "' but could not sync its folder (" + Reason() + ")");
     if (!kept.empty()) console.Alert("Moved damaged file '" + path + "' aside to '" + kept + "'");
     if (asidePath) *asidePath = kept;
     return true;

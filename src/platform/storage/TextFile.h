@@ -19,12 +19,12 @@ public:
     // Replaces a data file of event's store as part of event. A path the store keeps no events
     // for (it holds no file, or the name is not one of its data files) is replaced now.
     [[nodiscard]] static bool Replace(PreferencesStore::Transaction& event, const std::string& path, std::string_view content,
-                        Console& console);
+                                      Console& console);
     // Removes a data file as part of event; any other file at once.
     [[nodiscard]] static bool Remove(PreferencesStore::Transaction& event, const std::string& path, Console& console);
     // A data file replaced whole with the line added, as part of event; any other file as AppendLine.
     [[nodiscard]] static bool AppendLine(PreferencesStore::Transaction& event, const std::string& path, std::string_view line,
-                           Console& console);
+                                         Console& console);
 
     // Writes a temporary file beside the target, syncs it, renames it over the target and
     // syncs the folder, at once and outside any event. A folder in the way is kept aside.
@@ -59,7 +59,7 @@ public:
     // under the MoveAside name, in one atomic exchange where the file system allows it, so the
     // path never goes missing in between.
     [[nodiscard]] static bool ReplaceDamaged(const std::string& path, std::string_view content, Console& console,
-                               std::string* asidePath = nullptr);
+                                             std::string* asidePath = nullptr);
 
     // The name MoveAside would give a damaged file now: path + ".damaged-YYYYMMDD-HHMMSS[-N]".
     static std::string FreeAsideName(const std::string& path);

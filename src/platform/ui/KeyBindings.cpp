@@ -17,10 +17,10 @@ struct Named {
     Key key;
     const char* name;
 };
-constexpr Named kNames[] = {{Key::Escape, "Escape"}, {Key::Back, "Back"},   {Key::Enter, "Enter"},   {Key::Space, "Space"},
-                            {Key::Digit1, "1"},      {Key::Digit2, "2"},    {Key::Digit3, "3"},      {Key::Digit4, "4"},
-                            {Key::Digit5, "5"},      {Key::U, "U"},         {Key::H, "H"},           {Key::Tab, "Tab"},
-                            {Key::BackTab, "Shift+Tab"}, {Key::Up, "Up"},   {Key::Down, "Down"},     {Key::Left, "Left"},
+constexpr Named kNames[] = {{Key::Escape, "Escape"},     {Key::Back, "Back"}, {Key::Enter, "Enter"}, {Key::Space, "Space"},
+                            {Key::Digit1, "1"},          {Key::Digit2, "2"},  {Key::Digit3, "3"},    {Key::Digit4, "4"},
+                            {Key::Digit5, "5"},          {Key::U, "U"},       {Key::H, "H"},         {Key::Tab, "Tab"},
+                            {Key::BackTab, "Shift+Tab"}, {Key::Up, "Up"},     {Key::Down, "Down"},   {Key::Left, "Left"},
                             {Key::Right, "Right"}};
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -75,9 +75,8 @@ bool KeyBindings::Press(Engine& engine, Key key) {
     if (Scene* s = engine.activeScene())
         for (auto* root : s->Roots()) Order(*root, rank, next);
     for (auto* root : engine.persistentScene().Roots()) Order(*root, rank, next);
-    Button* top = *std::max_element(candidates.begin(), candidates.end(), [&](Button* a, Button* b) {
-        return rank[&a->gameObject()] < rank[&b->gameObject()];
-    });
+    Button* top = *std::max_element(candidates.begin(), candidates.end(),
+                                    [&](Button* a, Button* b) { return rank[&a->gameObject()] < rank[&b->gameObject()]; });
     return top->Click();
 }
 

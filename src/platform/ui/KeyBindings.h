@@ -35,7 +35,6 @@ public:
     // Keys that type into a focused text field rather than press buttons.
     static bool Types(Key key);
 
-
 private:
     struct Binding {
         std::vector<Key> keys;

@@ -25,8 +25,8 @@ SceneObject& SceneKit::Object(const std::string& name, SceneObject* parent, cons
     return Made(name, parent, pos, w, h, Extent(0));
 }
 
-Image& SceneKit::ImageAt(const std::string& name, SceneObject* parent, const Place& pos, Extent w, Extent h,
-                         const vaults::Sprite* sprite, Color color) {
+Image& SceneKit::ImageAt(const std::string& name, SceneObject* parent, const Place& pos, Extent w, Extent h, const vaults::Sprite* sprite,
+                         Color color) {
     auto& img = Made(name, parent, pos, w, h, Extent(0)).AddComponent<Image>();
     img.sprite = sprite;
     img.color = color;
@@ -43,8 +43,8 @@ Label& SceneKit::LabelAt(const std::string& name, SceneObject* parent, const Pla
     return label;
 }
 
-Button& SceneKit::ButtonAt(const std::string& name, SceneObject* parent, const Place& pos, Extent w, Extent h,
-                           const vaults::Sprite* sprite, const std::string& text, Extent fontSize) {
+Button& SceneKit::ButtonAt(const std::string& name, SceneObject* parent, const Place& pos, Extent w, Extent h, const vaults::Sprite* sprite,
+                           const std::string& text, Extent fontSize) {
     Image& img = ImageAt(name, parent, pos, w, h, sprite);
     auto& button = img.gameObject().AddComponent<Button>();
     if (!text.empty())

@@ -89,7 +89,9 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& path, Console
     const auto status = std::filesystem::status(path, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         console.Error("script: '" + path + "' is not a file (" +
-                      (std::filesystem::is_directory(status) ? "a folder" : std::filesystem::is_fifo(status) ? "a pipe" : "a device or socket") +
+                      (std::filesystem::is_directory(status) ? "a folder"
+                       : std::filesystem::is_fifo(status)    ? "a pipe"
+                                                             : "a device or socket") +
                       "); nothing was run");
         return std::nullopt;
     }
@@ -156,7 +158,8 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
             }
             const auto key = KeyBindings::FromName(rest);
             if (!key) {
-                fail("key: '" + std::string(rest) + "' is not a key (Escape, Back, Enter, Space, 1 to 5, U, H, Tab, Shift+Tab, Up, Down, Left, Right)");
+                fail("key: '" + std::string(rest) +
+                     "' is not a key (Escape, Back, Enter, Space, 1 to 5, U, H, Tab, Shift+Tab, Up, Down, Left, Right)");
                 continue;
             }
             step.kind = Step::Kind::Key;
@@ -176,9 +179,7 @@ std::optional<ScriptRunner> ScriptRunner::ParseText(std::string_view text, Conso
             }
             const auto seconds = ParseWait(command, rest, fail);
             if (!seconds) continue;
-            step.kind = command == "background" ? Step::Kind::Background
-                        : command == "wait"     ? Step::Kind::Wait
-                                                : Step::Kind::WaitReal;
+            step.kind = command == "background" ? Step::Kind::Background : command == "wait" ? Step::Kind::Wait : Step::Kind::WaitReal;
             step.seconds = *seconds;
         } else if (command == "frames") {
             const auto count = ParseInt(rest);
@@ -242,7 +243,9 @@ bool ScriptRunner::Tap(Engine& engine, const StepFrame& step, const Step& s) {
     Button* button = object ? object->GetComponent<Button>() : nullptr;
     if (!button || !button->tappable()) {
         engine.console().Error(Where(s.line) + "tap " + s.name + ": " +
-                               (!object ? "no such active object" : !button ? "not a button" : "the button is not tappable"));
+                               (!object   ? "no such active object"
+                                : !button ? "not a button"
+                                          : "the button is not tappable"));
         return false;
     }
     // The click lands in the input phase of the next frame, as a player's would.
@@ -341,7 +344,9 @@ bool ScriptRunner::ExpectFocus(Engine& engine, const Step& s) {
     const SceneObject* focused = engine.focusShown() ? engine.focusedObject() : nullptr;
     if (focused && focused->name() == s.name) return true;
     engine.console().Error(Where(s.line) + "expect-focus " + s.name + ": the ring is " +
-                           (!engine.focusShown() ? std::string("hidden") : focused ? "on " + focused->name() : std::string("on nothing")));
+                           (!engine.focusShown() ? std::string("hidden")
+                            : focused            ? "on " + focused->name()
+                                                 : std::string("on nothing")));
     return false;
 }
 
@@ -353,13 +358,9 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
             return kFailed;
         }
         switch (s.kind) {
-            case Step::Kind::Tap:
-                passed = Tap(engine, step, s) && passed;
-                break;
+            case Step::Kind::Tap: passed = Tap(engine, step, s) && passed; break;
             case Step::Kind::Click:
-            case Step::Kind::Touch:
-                passed = Click(engine, step, s) && passed;
-                break;
+            case Step::Kind::Touch: passed = Click(engine, step, s) && passed; break;
             case Step::Kind::Key:
                 // Like a tap, the press lands in the input phase of the next frame.
                 if (keyboard_)
@@ -372,18 +373,14 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                 engine.QueueInput(InputEvent{InputEvent::Kind::Text, 0, 0, s.text, {}});
                 step(kFrame);
                 break;
-            case Step::Kind::Background:
-                Background(engine, step, s);
-                break;
+            case Step::Kind::Background: Background(engine, step, s); break;
             case Step::Kind::Wait: {
                 // Whole frames until that much game time has passed.
                 const int frames = FramesFor(s.seconds);
                 for (int i = 0; i < frames && !engine.quitRequested(); ++i) step(kFrame);
                 break;
             }
-            case Step::Kind::WaitReal:
-                WaitReal(engine, step, s);
-                break;
+            case Step::Kind::WaitReal: WaitReal(engine, step, s); break;
             case Step::Kind::Frames:
                 for (int i = 0; i < s.count && !engine.quitRequested(); ++i) step(kFrame);
                 break;
@@ -393,21 +390,11 @@ int ScriptRunner::Run(Engine& engine, const StepFrame& step, const Screenshot& s
                     passed = false;
                 }
                 break;
-            case Step::Kind::ExpectLabel:
-                passed = ExpectLabel(engine, s) && passed;
-                break;
-            case Step::Kind::WaitLabel:
-                passed = WaitLabel(engine, step, s) && passed;
-                break;
-            case Step::Kind::ExpectFocus:
-                passed = ExpectFocus(engine, s) && passed;
-                break;
-            case Step::Kind::Log:
-                passed = WriteLog(engine, s) && passed;
-                break;
-            case Step::Kind::Quit:
-                engine.Quit();
-                return passed ? kPassed : kFailed;
+            case Step::Kind::ExpectLabel: passed = ExpectLabel(engine, s) && passed; break;
+            case Step::Kind::WaitLabel: passed = WaitLabel(engine, step, s) && passed; break;
+            case Step::Kind::ExpectFocus: passed = ExpectFocus(engine, s) && passed; break;
+            case Step::Kind::Log: passed = WriteLog(engine, s) && passed; break;
+            case Step::Kind::Quit: engine.Quit(); return passed ? kPassed : kFailed;
         }
     }
     return passed ? kPassed : kFailed;

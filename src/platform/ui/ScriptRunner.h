@@ -33,7 +33,23 @@ class Engine;
 class ScriptRunner {
 public:
     struct Step {
-        enum class Kind { Tap, Click, Touch, Key, Type, Background, Wait, WaitReal, Frames, Screenshot, ExpectLabel, WaitLabel, ExpectFocus, Log, Quit };
+        enum class Kind {
+            Tap,
+            Click,
+            Touch,
+            Key,
+            Type,
+            Background,
+            Wait,
+            WaitReal,
+            Frames,
+            Screenshot,
+            ExpectLabel,
+            WaitLabel,
+            ExpectFocus,
+            Log,
+            Quit
+        };
         Kind kind;
         int line;
         std::string name;  // object, or file

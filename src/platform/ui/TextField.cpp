@@ -42,7 +42,7 @@ void TextField::Insert(std::string_view utf8) {
     if (!label) return;
     for (char c : utf8)
         if (c == '\n' || c == '\r') return;  // one line only
-    label->composing.clear();  // what was composed arrives as this text
+    label->composing.clear();                // what was composed arrives as this text
     if (label->text.size() + utf8.size() > maxBytes) return;
     label->text += utf8;
 }

@@ -16,8 +16,7 @@ namespace {
 
 void Walk(SceneObject& o, float x, float y, bool atRest, Button*& hit) {
     if (!o.activeInHierarchy() || o.destroyRequested()) return;
-    if (auto* b = o.GetComponent<Button>();
-        b && b->tappable() && (atRest ? UiInput::ContainsAtRest(o, x, y) : UiInput::Contains(o, x, y)))
+    if (auto* b = o.GetComponent<Button>(); b && b->tappable() && (atRest ? UiInput::ContainsAtRest(o, x, y) : UiInput::Contains(o, x, y)))
         hit = b;
     for (auto* c : o.children()) Walk(*c, x, y, atRest, hit);
 }
@@ -56,9 +55,7 @@ Button* HitAt(Engine& engine, float x, float y, bool atRest) {
 
 bool UiInput::Contains(const SceneObject& object, float x, float y) { return Inside(object, object.transform().world(), x, y); }
 
-bool UiInput::ContainsAtRest(const SceneObject& object, float x, float y) {
-    return Inside(object, object.transform().restWorld(), x, y);
-}
+bool UiInput::ContainsAtRest(const SceneObject& object, float x, float y) { return Inside(object, object.transform().restWorld(), x, y); }
 
 Button* UiInput::HitTest(Engine& engine, float x, float y) { return HitAt(engine, x, y, false); }
 

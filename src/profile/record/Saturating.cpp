@@ -17,8 +17,7 @@ int Saturating::Add(int value, std::int64_t amount, std::string_view what) {
     const std::int64_t limit = sum > kMax ? kMax : kMin;
     if (Console* console = PlayerPrefs::Installed().console())
         console->Warning(std::string(what) + " stops at " + std::to_string(limit) + ": " + std::to_string(value) +
-                         (amount < 0 ? " - " : " + ") + std::to_string(amount < 0 ? -amount : amount) +
-                         " is past the record's limit");
+                         (amount < 0 ? " - " : " + ") + std::to_string(amount < 0 ? -amount : amount) + " is past the record's limit");
     return static_cast<int>(limit);
 }
 

@@ -30,9 +30,7 @@ public:
     const Sprite* const _sprite;
     Button* const _button;
 
-    static constexpr std::int32_t IndexOf(Suit s, Rank r) {
-        return static_cast<std::int32_t>(r) + 13 * static_cast<std::int32_t>(s);
-    }
+    static constexpr std::int32_t IndexOf(Suit s, Rank r) { return static_cast<std::int32_t>(r) + 13 * static_cast<std::int32_t>(s); }
 };
 
 // The card index a face image's name carries: its second "_"-separated piece, a decimal

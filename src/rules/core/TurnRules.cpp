@@ -4,9 +4,7 @@
 
 namespace vaults::rules {
 
-GameStates Other(GameStates side) {
-    return side == GameStates::PlayerTurn ? GameStates::DealerTurn : GameStates::PlayerTurn;
-}
+GameStates Other(GameStates side) { return side == GameStates::PlayerTurn ? GameStates::DealerTurn : GameStates::PlayerTurn; }
 
 GameStates FirstMover(int draw) { return draw < 51 ? GameStates::PlayerTurn : GameStates::DealerTurn; }
 

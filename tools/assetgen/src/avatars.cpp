@@ -7,8 +7,12 @@ namespace {
 const Vec2 kC{128, 128};
 const Color kLine = hex(0x2b1d1a);
 
-Shape below(float y) { return {[y](Vec2 p) { return y - p.y; }, {-1e4f, y, 1e4f, 1e4f}}; }
-Shape above(float y) { return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}}; }
+Shape below(float y) {
+  return {[y](Vec2 p) { return y - p.y; }, {-1e4f, y, 1e4f, 1e4f}};
+}
+Shape above(float y) {
+  return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}};
+}
 Shape rotEllipse(Vec2 c, float rx, float ry, float ang) { return sdf::place(sdf::ellipse({0, 0}, rx, ry), c, 1, ang); }
 
 void outlined(Canvas& cv, const Shape& s, const Paint& p, float w = 2.2f) { cv.fillOutlined(s, p, kLine, w); }
@@ -45,8 +49,8 @@ struct Person {
   Color bg, skin, hair, shirt;
   Hair style = Hair::Short;
   Color accent = hex(0xe04040);
-  bool glasses = false, beard = false, mustache = false, earrings = false, cap = false, bow = false,
-       freckles = false, openSmile = false, lashes = false;
+  bool glasses = false, beard = false, mustache = false, earrings = false, cap = false, bow = false, freckles = false,
+       openSmile = false, lashes = false;
   // Dealer uniform.
   bool dealer = false, visor = false;
   Color vest = hex(0x202020), tie = hex(0xb01020), visorColor = hex(0x2a9a4a);
@@ -146,7 +150,8 @@ void drawFace(Canvas& cv, const Person& p) {
     Color brow = p.style == Hair::Bald ? p.hair : p.hair.scaled(0.75f);
     float tilt = x < 128 ? 1.5f : -1.5f;
     cv.fill(sdf::capsule({x - 9, 113 + tilt}, {x + 9, 113 - tilt}, 2.6f), brow);
-    if (p.lashes) cv.fill(sdf::capsule({x + (x < 128 ? -6.f : 6.f), 122}, {x + (x < 128 ? -10.f : 10.f), 119}, 1.3f), hex(0x2a1e1e));
+    if (p.lashes)
+      cv.fill(sdf::capsule({x + (x < 128 ? -6.f : 6.f), 122}, {x + (x < 128 ? -10.f : 10.f), 119}, 1.3f), hex(0x2a1e1e));
   }
   cv.fill(sdf::arc({128, 138}, 6, 0.15f * kPi, 0.85f * kPi, 1.7f), lid);
   for (float x : {100.f, 156.f}) cv.fill(sdf::circle({x, 150}, 10), hex(0xff7a7a, 0.28f), 9);
@@ -184,7 +189,8 @@ void drawPerson(Canvas& cv, const Person& p, int pattern) {
       for (float x : {82.f, 174.f}) outlined(cv, sdf::ellipse({x, 128}, 9, 13), p.skin, 2);
     if (p.earrings)
       for (float x : {82.f, 174.f}) outlined(cv, sdf::circle({x, 146}, 4.5f), hex(0xf2c440), 1.4f);
-    outlined(cv, sdf::ellipse({128, 122}, 46, 54), radial({116, 106}, 70, mix(p.skin, hex(0xffffff), 0.12f), p.skin.scaled(0.93f)));
+    outlined(cv, sdf::ellipse({128, 122}, 46, 54),
+             radial({116, 106}, 70, mix(p.skin, hex(0xffffff), 0.12f), p.skin.scaled(0.93f)));
     drawFace(cv, p);
     drawHairFront(cv, p);
     if (p.glasses) {

@@ -43,8 +43,12 @@ void drawPip(Canvas& cv, const FaceSpec& f, Vec2 c, float h, bool flipped) {
   cv.fill(pip(f.suit, c, h, flipped), suitPaint(f, c, h));
 }
 
-Shape halfPlaneAbove(float y) { return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}}; }
-Shape halfPlaneBelow(float y) { return {[y](Vec2 p) { return y - p.y; }, {-1e4f, y, 1e4f, 1e4f}}; }
+Shape halfPlaneAbove(float y) {
+  return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}};
+}
+Shape halfPlaneBelow(float y) {
+  return {[y](Vec2 p) { return y - p.y; }, {-1e4f, y, 1e4f, 1e4f}};
+}
 
 void drawBlank(Canvas& cv) {
   cv.fill(sdf::roundRect({0.5f, 0.5f, kW - 0.5f, kH - 0.5f}, kRadius), hex(0x9b968e));

@@ -39,9 +39,7 @@ struct Rect {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   static Rect around(Vec2 c, float rx, float ry) { return {c.x - rx, c.y - ry, c.x + rx, c.y + ry}; }
   Rect inflate(float m) const { return {x0 - m, y0 - m, x1 + m, y1 + m}; }
-  Rect unite(const Rect& o) const {
-    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-  }
+  Rect unite(const Rect& o) const { return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)}; }
   Vec2 center() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
   float w() const { return x1 - x0; }
   float h() const { return y1 - y0; }
@@ -70,9 +68,7 @@ inline uint32_t hash3(uint32_t x, uint32_t y, uint32_t seed) {
   h = (h ^ (h >> 13)) * 1274126177u;
   return h ^ (h >> 16);
 }
-inline float hashf(int x, int y, uint32_t seed) {
-  return (hash3(uint32_t(x), uint32_t(y), seed) & 0xffffff) / float(0xffffff);
-}
+inline float hashf(int x, int y, uint32_t seed) { return (hash3(uint32_t(x), uint32_t(y), seed) & 0xffffff) / float(0xffffff); }
 // Smooth value noise in 0..1.
 inline float valueNoise(float x, float y, uint32_t seed) {
   int ix = int(std::floor(x)), iy = int(std::floor(y));
@@ -218,8 +214,14 @@ inline Shape mirrorX(Shape a, float axis) {
 // Flattened cubic Bezier path helper for polygon outlines.
 struct Path {
   std::vector<Vec2> pts;
-  Path& move(Vec2 p) { pts.push_back(p); return *this; }
-  Path& line(Vec2 p) { pts.push_back(p); return *this; }
+  Path& move(Vec2 p) {
+    pts.push_back(p);
+    return *this;
+  }
+  Path& line(Vec2 p) {
+    pts.push_back(p);
+    return *this;
+  }
   Path& quad(Vec2 c, Vec2 p, int n = 12) {
     Vec2 a = pts.back();
     for (int i = 1; i <= n; ++i) {

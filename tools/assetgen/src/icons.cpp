@@ -5,8 +5,12 @@
 namespace ag {
 namespace {
 
-Shape below(float y) { return {[y](Vec2 p) { return y - p.y; }, {-1e4f, y, 1e4f, 1e4f}}; }
-Shape above(float y) { return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}}; }
+Shape below(float y) {
+  return {[y](Vec2 p) { return y - p.y; }, {-1e4f, y, 1e4f, 1e4f}};
+}
+Shape above(float y) {
+  return {[y](Vec2 p) { return p.y - y; }, {-1e4f, -1e4f, 1e4f, y}};
+}
 
 // A glossy highlight across the top of a shape.
 void sheen(Canvas& cv, const Shape& s, Rect r, float alpha = 0.45f) {
@@ -142,7 +146,8 @@ Shape arcArrow(Vec2 c, float r, float a0, float a1, float th, float head) {
   Vec2 radial{std::cos(a1), std::sin(a1)};
   Vec2 dir = Vec2{-radial.y, radial.x} * sign;
   Vec2 p = c + radial * r;
-  Shape tip = sdf::offset(sdf::polygon({p + dir * head, p + radial * head * 0.95f - dir * 1.5f, p - radial * head * 0.95f - dir * 1.5f}), 1.5f);
+  Shape tip = sdf::offset(
+      sdf::polygon({p + dir * head, p + radial * head * 0.95f - dir * 1.5f, p - radial * head * 0.95f - dir * 1.5f}), 1.5f);
   return sdf::unite(body, tip);
 }
 
@@ -156,8 +161,8 @@ Shape gear() {
 Shape trophy() {
   Shape cup = sdf::intersect(sdf::ellipse({48, 14}, 24, 44), below(14));
   Shape handles = sdf::unite(sdf::arc({25, 30}, 12, kPi / 2, 3 * kPi / 2, 3.5f), sdf::arc({71, 30}, 12, -kPi / 2, kPi / 2, 3.5f));
-  return sdf::unite({sdf::offset(cup, 2), handles, sdf::roundRect({43, 54, 53, 72}, 2),
-                     sdf::roundRect({31, 70, 65, 79}, 3), sdf::roundRect({26, 78, 70, 87}, 3)});
+  return sdf::unite({sdf::offset(cup, 2), handles, sdf::roundRect({43, 54, 53, 72}, 2), sdf::roundRect({31, 70, 65, 79}, 3),
+                     sdf::roundRect({26, 78, 70, 87}, 3)});
 }
 
 Shape home() {
@@ -167,9 +172,7 @@ Shape home() {
   return sdf::subtract(sdf::unite({roof, body, chimney}), sdf::roundRect({40, 58, 56, 90}, 3));
 }
 
-Shape profile() {
-  return sdf::unite(sdf::circle({48, 31}, 17), sdf::intersect(sdf::ellipse({48, 90}, 36, 38), above(86)));
-}
+Shape profile() { return sdf::unite(sdf::circle({48, 31}, 17), sdf::intersect(sdf::ellipse({48, 90}, 36, 38), above(86))); }
 
 }  // namespace
 

@@ -88,7 +88,11 @@ int run(const fs::path& root) {
       {"effects", synthEffects},
       {"menu music", [](Out& o) { synthMusic(o, 1, 1); }},
       {"match music", [](Out& o) { synthMusic(o, 2, 2); }},
-      {"jingles", [](Out& o) { synthMusic(o, 0, 0); synthMusic(o, 3, 5); }},
+      {"jingles",
+       [](Out& o) {
+         synthMusic(o, 0, 0);
+         synthMusic(o, 3, 5);
+       }},
       {"fonts",
        [&fontDir](Out& o) {
          o.copy(fontDir / "DejaVuSans.ttf", "Fonts/DejaVuSans.ttf");

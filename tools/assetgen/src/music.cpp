@@ -19,21 +19,16 @@ struct Note {
 Samples menuLoop() {
   const float beat = 0.5f, bar = 4 * beat;
   Track t(kRate, 8 * bar, true);
-  const std::vector<std::vector<float>> chords = {
-      {57, 60, 64, 67}, {53, 57, 60, 64}, {58, 62, 65, 69}, {58, 62, 64, 69},
-      {57, 60, 64, 67}, {55, 60, 64, 67}, {58, 62, 65, 69}, {58, 62, 64, 69}};
+  const std::vector<std::vector<float>> chords = {{57, 60, 64, 67}, {53, 57, 60, 64}, {58, 62, 65, 69}, {58, 62, 64, 69},
+                                                  {57, 60, 64, 67}, {55, 60, 64, 67}, {58, 62, 65, 69}, {58, 62, 64, 69}};
   const std::vector<float> d7 = {54, 60, 64, 66};  // second half of bar six
   const float bassLine[8][4] = {{41, 45, 43, 39}, {38, 41, 45, 44}, {43, 46, 50, 49}, {48, 46, 43, 42},
                                 {41, 45, 48, 46}, {45, 48, 50, 44}, {43, 46, 50, 49}, {48, 46, 43, 42}};
   const std::vector<std::vector<Note>> melody = {
-      {{0.67f, 0.33f, 69}, {1, 1, 72}, {2, 0.67f, 76}, {2.67f, 1.2f, 74}},
-      {{0, 2, 72}, {2.67f, 0.33f, 69}, {3, 1, 72}},
-      {{0, 1.5f, 74}, {1.67f, 0.33f, 72}, {2, 1, 70}, {3, 1, 69}},
-      {{0, 3, 67}, {3.67f, 0.33f, 69}},
-      {{0, 1, 72}, {1, 0.67f, 76}, {1.67f, 1.2f, 79}, {3, 1, 77}},
-      {{0, 1.5f, 76}, {2, 1, 78}, {3, 1, 74}},
-      {{0, 1, 74}, {1, 1, 70}, {2, 1.6f, 77}, {3.67f, 0.33f, 76}},
-      {{0, 2, 76}, {2.67f, 0.33f, 72}, {3, 1, 69}},
+      {{0.67f, 0.33f, 69}, {1, 1, 72}, {2, 0.67f, 76}, {2.67f, 1.2f, 74}}, {{0, 2, 72}, {2.67f, 0.33f, 69}, {3, 1, 72}},
+      {{0, 1.5f, 74}, {1.67f, 0.33f, 72}, {2, 1, 70}, {3, 1, 69}},         {{0, 3, 67}, {3.67f, 0.33f, 69}},
+      {{0, 1, 72}, {1, 0.67f, 76}, {1.67f, 1.2f, 79}, {3, 1, 77}},         {{0, 1.5f, 76}, {2, 1, 78}, {3, 1, 74}},
+      {{0, 1, 74}, {1, 1, 70}, {2, 1.6f, 77}, {3.67f, 0.33f, 76}},         {{0, 2, 76}, {2.67f, 0.33f, 72}, {3, 1, 69}},
   };
   uint32_t seed = 100;
   for (int b = 0; b < 8; ++b) {
@@ -51,7 +46,8 @@ Samples menuLoop() {
     }
     for (int q = 0; q < 4; ++q) t.add(t0 + q * beat, bass(midiHz(bassLine[b][q]), 0.9f * beat, kRate, seed++), 0.55f);
     for (const Note& n : melody[size_t(b)]) t.add(t0 + n.beat * beat, lead(midiHz(n.midi), n.len * beat, kRate), 0.16f);
-    for (float r : {0.f, 1.f, 1.67f, 2.f, 3.f, 3.67f}) t.add(t0 + r * beat, ride(kRate, seed++), r == 1.67f || r == 3.67f ? 0.05f : 0.08f);
+    for (float r : {0.f, 1.f, 1.67f, 2.f, 3.f, 3.67f})
+      t.add(t0 + r * beat, ride(kRate, seed++), r == 1.67f || r == 3.67f ? 0.05f : 0.08f);
     for (float s : {1.f, 3.f}) t.add(t0 + s * beat, brush(kRate, seed++, 0.12f), 0.18f);
   }
   return t.finish(0.85f);
@@ -63,9 +59,12 @@ Samples matchLoop() {
   Track t(kRate, 4 * bar, true);
   const float roots[4] = {48, 45, 41, 43};
   const std::vector<std::vector<float>> pads = {{52, 55, 59, 62}, {48, 52, 55, 59}, {57, 60, 64, 67}, {55, 60, 62, 64}};
-  const std::vector<std::vector<float>> arps = {{60, 64, 67, 71, 74, 71, 67, 64}, {57, 60, 64, 67, 71, 67, 64, 60},
-                                                {53, 57, 60, 64, 67, 64, 60, 57}, {55, 60, 62, 64, 67, 64, 62, 60}};
-  const std::vector<std::vector<Note>> bells = {{{0.5f, 2.5f, 76}}, {{0, 1.8f, 72}, {2, 1.8f, 71}}, {{0.5f, 2.5f, 69}}, {{0, 1.8f, 67}, {2, 1.8f, 74}}};
+  const std::vector<std::vector<float>> arps = {{60, 64, 67, 71, 74, 71, 67, 64},
+                                                {57, 60, 64, 67, 71, 67, 64, 60},
+                                                {53, 57, 60, 64, 67, 64, 60, 57},
+                                                {55, 60, 62, 64, 67, 64, 62, 60}};
+  const std::vector<std::vector<Note>> bells = {
+      {{0.5f, 2.5f, 76}}, {{0, 1.8f, 72}, {2, 1.8f, 71}}, {{0.5f, 2.5f, 69}}, {{0, 1.8f, 67}, {2, 1.8f, 74}}};
   uint32_t seed = 300;
   for (int b = 0; b < 4; ++b) {
     float t0 = b * bar;
@@ -127,7 +126,8 @@ Samples win() {
   t.add(0, timpani(midiHz(43), kRate, 51), 0.35f);
   t.add(hold, timpani(midiHz(36), kRate, 52), 0.5f);
   t.add(hold, crash(kRate, 53, 1.8f), 0.15f);
-  for (int i = 0; i < 4; ++i) t.add(hold + 0.1f + 0.08f * i, bell(midiHz(84 + std::array{0, 4, 7, 12}[size_t(i)]), 0.1f, kRate), 0.1f);
+  for (int i = 0; i < 4; ++i)
+    t.add(hold + 0.1f + 0.08f * i, bell(midiHz(84 + std::array{0, 4, 7, 12}[size_t(i)]), 0.1f, kRate), 0.1f);
   Samples s = t.finish(0.85f);
   s.resize(std::min(s.size(), size_t(3 * kRate)));
   fadeEdges(s, kRate, 0.002f, 0.5f);

@@ -63,8 +63,7 @@ Samples pop() {
 Samples reposition() {
   Track t(kRate, 0.2f, false);
   const float at[] = {0, 0.045f, 0.09f, 0.135f};
-  for (int i = 0; i < 4; ++i)
-    t.add(at[i], swish(0.055f, 2600 + 300.f * i, 4200 + 500.f * (i % 2), 10 + i), 1 - 0.15f * i);
+  for (int i = 0; i < 4; ++i) t.add(at[i], swish(0.055f, 2600 + 300.f * i, 4200 + 500.f * (i % 2), 10 + i), 1 - 0.15f * i);
   return t.finish(0.55f);
 }
 

@@ -33,9 +33,9 @@ Shape stem(float top, float bottom, float halfTop, float halfBottom) {
 std::array<Shape, 4> makeSuits() {
   Shape spade = sdf::unite(lobes({0, -0.5f}, 0.225f, 0.1f, 0.235f), stem(0.12f, 0.5f, 0.035f, 0.19f));
   Shape heart = sdf::place(lobes({0, 0.5f}, 0.235f, -0.19f, 0.255f), {0, 0.0f}, 1.f);
-  Shape club = sdf::unite({sdf::circle({0, -0.27f}, 0.215f), sdf::circle({-0.245f, 0.09f}, 0.215f),
-                           sdf::circle({0.245f, 0.09f}, 0.215f), sdf::circle({0, 0.02f}, 0.13f),
-                           stem(0.1f, 0.5f, 0.035f, 0.19f)});
+  Shape club =
+      sdf::unite({sdf::circle({0, -0.27f}, 0.215f), sdf::circle({-0.245f, 0.09f}, 0.215f), sdf::circle({0.245f, 0.09f}, 0.215f),
+                  sdf::circle({0, 0.02f}, 0.13f), stem(0.1f, 0.5f, 0.035f, 0.19f)});
   Path d;
   d.move({0, -0.5f}).quad({0.15f, -0.22f}, {0.37f, 0}).quad({0.15f, 0.22f}, {0, 0.5f});
   d.quad({-0.15f, 0.22f}, {-0.37f, 0}).quad({-0.15f, -0.22f}, {0, -0.5f});

@@ -39,14 +39,12 @@ const Mask& Fonts::mask(Face face, const std::string& utf8) {
 
   SDL_Surface* raw = TTF_RenderUTF8_Blended(fonts_.at(face).get(), utf8.c_str(), SDL_Color{255, 255, 255, 255});
   if (!raw) throw std::runtime_error(std::string("render text: ") + TTF_GetError());
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> conv(
-      SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> conv(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0),
+                                                                SDL_FreeSurface);
   SDL_FreeSurface(raw);
   if (!conv) throw std::runtime_error(std::string("convert text: ") + SDL_GetError());
 
-  auto alpha = [&](int x, int y) {
-    return static_cast<const uint8_t*>(conv->pixels)[size_t(y) * conv->pitch + x * 4 + 3];
-  };
+  auto alpha = [&](int x, int y) { return static_cast<const uint8_t*>(conv->pixels)[size_t(y) * conv->pitch + x * 4 + 3]; };
   int x0 = conv->w, y0 = conv->h, x1 = -1, y1 = -1;
   for (int y = 0; y < conv->h; ++y)
     for (int x = 0; x < conv->w; ++x)

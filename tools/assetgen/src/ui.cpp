@@ -37,12 +37,11 @@ void drawGlossy(Canvas& cv, Rect body, float radius, const Gloss& g) {
 void drawPanel(Canvas& cv, float radius) {
   const float W = cv.width(), H = cv.height(), m = 10;
   Rect body{m, m * 0.6f, W - m, H - m * 1.4f};
-  cv.fill(sdf::roundRect({body.x0 + 2, body.y0 + 8, body.x1 - 2, body.y1 + 6}, radius),
-          hex(0, 0.45f), 12);
+  cv.fill(sdf::roundRect({body.x0 + 2, body.y0 + 8, body.x1 - 2, body.y1 + 6}, radius), hex(0, 0.45f), 12);
   Shape rim = sdf::roundRect(body, radius);
   cv.fill(rim, hex(0x6b4510));
-  cv.fill(sdf::offset(rim, -2), linearStops({0, body.y0}, {0, body.y1},
-                                            {hex(0xfbe7a2), hex(0xdcaa45), hex(0xb27a22), hex(0xd9a943), hex(0x9c6818)}));
+  cv.fill(sdf::offset(rim, -2),
+          linearStops({0, body.y0}, {0, body.y1}, {hex(0xfbe7a2), hex(0xdcaa45), hex(0xb27a22), hex(0xd9a943), hex(0x9c6818)}));
   const float rimW = std::clamp(W * 0.016f, 9.f, 16.f);
   Shape inner = sdf::offset(rim, -rimW);
   cv.fill(sdf::offset(inner, 1.5f), hex(0x5a3a0c));
@@ -61,7 +60,8 @@ void drawPanel(Canvas& cv, float radius) {
   }
   cv.fill(sdf::stroke(sdf::offset(inner, -rimW * 0.8f), 2), hex(0xe2b859, 0.45f));
   // Bright edge along the top of the rim.
-  cv.fill(sdf::stroke(sdf::offset(rim, -3.5f), 1.5f), linear({0, body.y0}, hex(0xffffff, 0.7f), {0, body.y0 + 60}, hex(0xffffff, 0)));
+  cv.fill(sdf::stroke(sdf::offset(rim, -3.5f), 1.5f),
+          linear({0, body.y0}, hex(0xffffff, 0.7f), {0, body.y0 + 60}, hex(0xffffff, 0)));
 }
 
 }  // namespace

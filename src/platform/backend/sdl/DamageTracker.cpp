@@ -45,8 +45,7 @@ void DamageTracker::Add(std::vector<DamageRect>& rects, DamageRect r) {
     }
 }
 
-DamageTracker::Damage DamageTracker::Compare(const std::vector<std::uint64_t>& hashes,
-                                             const std::vector<DamageRect>& bounds) const {
+DamageTracker::Damage DamageTracker::Compare(const std::vector<std::uint64_t>& hashes, const std::vector<DamageRect>& bounds) const {
     Damage d;
     if (!shown_) {
         d.full = true;

@@ -2,8 +2,7 @@
 
 namespace vaults {
 
-FramePacer::FramePacer(bool vsyncClaimed, double frameSeconds)
-    : frame_(frameSeconds), judging_(vsyncClaimed), capping_(!vsyncClaimed) {}
+FramePacer::FramePacer(bool vsyncClaimed, double frameSeconds) : frame_(frameSeconds), judging_(vsyncClaimed), capping_(!vsyncClaimed) {}
 
 double FramePacer::SleepAfterFrame(double now) {
     if (judging_) {

@@ -140,8 +140,8 @@ SdlSurfacePtr ReadPng(std::FILE* file, std::string& error) {
         error = pngError.empty() ? "a PNG file of a kind not drawn here" : "a damaged PNG file (" + pngError + ")";
         return nullptr;
     }
-    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, width, height, channels * 8,
-                                                     channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24));
+    SdlSurfacePtr out(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, channels * 8, channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24));
     if (!out) {
         error = SDL_GetError();
         return nullptr;
@@ -178,7 +178,12 @@ SdlSurfacePtr ImageDecoder::ReadScaled(const std::string& path, int w, int h) {
     SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out) return nullptr;
     std::vector<Uint8> ring(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) * 2);
-    const RowScaler k{width, height, channels, w, h, static_cast<float>(width) / static_cast<float>(w),
+    const RowScaler k{width,
+                      height,
+                      channels,
+                      w,
+                      h,
+                      static_cast<float>(width) / static_cast<float>(w),
                       static_cast<float>(height) / static_cast<float>(h)};
     // A damaged file is left to the full read, which names what is wrong with it.
     if (!ScaleRows(png, k, ring.data(), *out)) return nullptr;

@@ -19,8 +19,8 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
-RendererChoice RendererChoice::Decide(bool forceSoftware, const char* rendererEnv, const char* softwareEnv,
-                                      const char* libglSoftware, bool gpuDevice) {
+RendererChoice RendererChoice::Decide(bool forceSoftware, const char* rendererEnv, const char* softwareEnv, const char* libglSoftware,
+                                      bool gpuDevice) {
     if (forceSoftware) return {Kind::Software, "asked for by the program", {}};
     std::string warning;
     if (Set(rendererEnv)) {

@@ -93,15 +93,11 @@ void SdlBackend::BeginFrame(double now) {
 void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
     switch (event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            out.push_back(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}});
-            break;
+        case SDL_WINDOWEVENT_HIDDEN: out.push_back(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}}); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (engine_) pointer_.Cancel(*engine_);
             break;
-        case SDL_WINDOWEVENT_MOVED:
-            window_->NoteMoved();
-            break;
+        case SDL_WINDOWEVENT_MOVED: window_->NoteMoved(); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -114,8 +110,7 @@ void SdlBackend::HandleWindowEvent(int event, std::vector<InputEvent>& out) {
             if (event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_MAXIMIZED)
                 out.push_back(InputEvent{InputEvent::Kind::Foreground, 0, 0, {}, {}});
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -161,29 +156,17 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&e)) {
         if (e.type == wakeEvent_) wakeQueued_ = false;  // the posts it woke for run this frame
         switch (e.type) {
-            case SDL_QUIT:
-                out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}, {}});
-                break;
-            case SDL_KEYDOWN:
-                HandleKey(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0, out);
-                break;
+            case SDL_QUIT: out.push_back(InputEvent{InputEvent::Kind::Quit, 0, 0, {}, {}}); break;
+            case SDL_KEYDOWN: HandleKey(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0, out); break;
             // Android's pause and resume.
-            case SDL_APP_WILLENTERBACKGROUND:
-                out.push_back(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}});
-                break;
+            case SDL_APP_WILLENTERBACKGROUND: out.push_back(InputEvent{InputEvent::Kind::Background, 0, 0, {}, {}}); break;
             case SDL_APP_DIDENTERFOREGROUND:
                 stale_ = true;
                 out.push_back(InputEvent{InputEvent::Kind::Foreground, 0, 0, {}, {}});
                 break;
-            case SDL_TEXTINPUT:
-                out.push_back(InputEvent{InputEvent::Kind::Text, 0, 0, e.text.text, {}});
-                break;
-            case SDL_TEXTEDITING:
-                out.push_back(InputEvent{InputEvent::Kind::Composition, 0, 0, e.edit.text, {}});
-                break;
-            case SDL_WINDOWEVENT:
-                HandleWindowEvent(e.window.event, out);
-                break;
+            case SDL_TEXTINPUT: out.push_back(InputEvent{InputEvent::Kind::Text, 0, 0, e.text.text, {}}); break;
+            case SDL_TEXTEDITING: out.push_back(InputEvent{InputEvent::Kind::Composition, 0, 0, e.edit.text, {}}); break;
+            case SDL_WINDOWEVENT: HandleWindowEvent(e.window.event, out); break;
             case SDL_RENDER_TARGETS_RESET:
                 cache_->Forget();
                 stale_ = true;
@@ -231,8 +214,7 @@ void SdlBackend::PollInput(std::vector<InputEvent>& out) {
                     if (auto tap = pointer_.Up(*engine_, p.x, p.y)) out.push_back(*tap);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -589,9 +571,7 @@ void SdlBackend::WaitForEvent(int timeoutMs) {
     }
 }
 
-void SdlBackend::PlayClip(SourceKey source, const AudioClip& clip, float volume, bool loop) {
-    mixer_->Play(source, clip, volume, loop);
-}
+void SdlBackend::PlayClip(SourceKey source, const AudioClip& clip, float volume, bool loop) { mixer_->Play(source, clip, volume, loop); }
 void SdlBackend::StopClip(SourceKey source) { mixer_->Stop(source); }
 void SdlBackend::PauseAudio(bool paused) { mixer_->Pause(paused); }
 

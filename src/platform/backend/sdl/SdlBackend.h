@@ -180,9 +180,9 @@ private:
     std::vector<std::uint64_t> shownHashes_;
     std::unique_ptr<FrameCache> cache_;  // the kept layers
     std::size_t itemsDrawn_ = 0;
-    static constexpr float kLargeShare = 0.3f;  // an item changing over this share of the table is drawn over the kept layers
-    HoldPolicy hold_;  // of a new scene's first frames
-    bool incomplete_ = false;  // the frame shown lacks pictures still being read
+    static constexpr float kLargeShare = 0.3f;         // an item changing over this share of the table is drawn over the kept layers
+    HoldPolicy hold_;                                  // of a new scene's first frames
+    bool incomplete_ = false;                          // the frame shown lacks pictures still being read
     std::unordered_set<std::uint64_t> inexactHashes_;  // the items shown without them
     PointerTracker pointer_;
     Engine* engine_ = nullptr;  // the engine last presented: hit tests need its scenes

@@ -240,7 +240,8 @@ void SdlMixer::Read() {
                 mix_->Pause(w.channel);
             }
         }
-        for (auto it = waiting_.begin(); it != waiting_.end();) it = it->second.clip == job.first && !it->second.failed ? waiting_.erase(it) : std::next(it);
+        for (auto it = waiting_.begin(); it != waiting_.end();)
+            it = it->second.clip == job.first && !it->second.failed ? waiting_.erase(it) : std::next(it);
         read_.emplace_back(job.first, std::move(chunk));
     }
 }

@@ -104,11 +104,11 @@ private:
     Device device_ = Device::Closed;  // as the main loop last saw it
     std::unordered_map<SourceKey, Early> early_;
     bool pausedEarly_ = false;
-    std::unique_ptr<MixerLibrary> mix_;  // set by the worker before it says the device is open
+    std::unique_ptr<MixerLibrary> mix_;         // set by the worker before it says the device is open
     std::unique_ptr<void, ObjectUnload> alsa_;  // held so that its quiet error handler stays set
     double now_ = 0;
     std::unordered_map<SourceKey, int> channelOf_;
-    std::vector<SourceKey> ownerOf_;  // by channel; 0 for a free channel
+    std::vector<SourceKey> ownerOf_;                         // by channel; 0 for a free channel
     std::unordered_map<const AudioClip*, ChunkPtr> chunks_;  // null: could not be read
     std::unordered_map<SourceKey, double> silentUntil_;
     std::unordered_set<const AudioClip*> reading_;

@@ -19,8 +19,8 @@ struct SdlOptions {
     bool resizable = true;
     bool fitToDisplay = false;  // shrink, keeping the shape, to what the display can show
     std::string title = "Vaults";
-    std::string appId;     // the X11 class and Wayland app id, as the desktop entry names it; empty: SDL's own
-    std::string iconPath;  // a PNG shown as the window's icon; empty: none
+    std::string appId;        // the X11 class and Wayland app id, as the desktop entry names it; empty: SDL's own
+    std::string iconPath;     // a PNG shown as the window's icon; empty: none
     bool fullscreen = false;  // desktop fullscreen
     bool vsync = true;
     bool forceSoftware = false;  // also forced by VAULTS_SOFTWARE_RENDER=1

@@ -152,7 +152,7 @@ void SdlPainter::Draw(const std::vector<DrawItem>& items) {
 }
 
 void SdlPainter::DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
-                             std::size_t from, std::size_t to) {
+                            std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < std::min(to, items.size()); ++i) {
         if (bounds[i].Intersects(area))
             DrawItemAt(items, i);
@@ -165,7 +165,8 @@ void SdlPainter::Prefetch(const DrawItem& item) {
     if (item.kind != DrawItem::Kind::Picture || !item.sprite) return;
     const SDL_FPoint size = PictureSize(item);
     const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
-    if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact)
+    if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact &&
+        ph <= kMaxExact)
         textures_.GetSized(*item.sprite, pw, ph, item.rotation, true);
     else
         textures_.Get(*item.sprite);
@@ -237,7 +238,8 @@ DamageRect SdlPainter::Bounds(const DrawItem& item) {
             // Not rendered yet: a box the text cannot outgrow, about its object.
             const std::size_t chars = item.text.size() + item.composing.size() + 1;
             const float w = std::max(item.w, item.fontSize * 0.75f * static_cast<float>(chars));
-            const float h = std::max(item.h, item.fontSize * 1.5f * static_cast<float>(1 + std::count(item.text.begin(), item.text.end(), '\n')));
+            const float h =
+                std::max(item.h, item.fontSize * 1.5f * static_cast<float>(1 + std::count(item.text.begin(), item.text.end(), '\n')));
             box = TurnedBox(item.x - w, item.y - h / 2, 2 * w, h, TurnOf(item));
             const float margin = 3 / outputScale_;
             return {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};

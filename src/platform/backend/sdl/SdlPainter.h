@@ -26,8 +26,8 @@ public:
     void Draw(const std::vector<DrawItem>& items);
     // Draws the items whose boxes meet `area`: windows parked off the table cost nothing. What it
     // finds inexact adds to what the last ClearInexact left.
-    void DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area,
-                    std::size_t from = 0, std::size_t to = SIZE_MAX);
+    void DrawCulled(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& area, std::size_t from = 0,
+                    std::size_t to = SIZE_MAX);
     // Repaints only `region` (table units): cleared, then every item whose box meets it, clipped to it.
     // Only items before `to` are drawn there.
     void DrawRegion(const std::vector<DrawItem>& items, const std::vector<DamageRect>& bounds, const DamageRect& region,
@@ -52,8 +52,7 @@ public:
 
     // The clockwise pie from 12 o'clock covering `fill` of the rectangle, as a triangle fan.
     // Texture coordinates map the rectangle onto the whole texture.
-    static void RadialFan(const DrawItem& item, float w, float h, SDL_Color color, std::vector<SDL_Vertex>& out,
-                          std::vector<int>& indices);
+    static void RadialFan(const DrawItem& item, float w, float h, SDL_Color color, std::vector<SDL_Vertex>& out, std::vector<int>& indices);
 
 private:
     // False when the picture is not drawn as it should be yet (its file still being read).

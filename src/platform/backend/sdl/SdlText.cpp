@@ -141,7 +141,8 @@ SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold
     SdlSurfacePtr surface = RenderSurface(text, pixelSize, bold, align);
     if (!surface) return {};
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
-    (opens ? openCost_ : textCost_) = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    (opens ? openCost_ : textCost_) =
+        static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
     if (!texture) return {};
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     entries_.push_front(Entry{key_, std::move(texture), surface->w, surface->h});
@@ -161,7 +162,8 @@ void SdlText::BeginFrame(double budget, Uint64 since) {
 
 bool SdlText::OverBudget(int pixelSize, bool bold) const {
     if (budget_ <= 0) return false;
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double spent =
+        static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
     // A text begun must end within the budget: one at a new size (its font opened) can take milliseconds.
     const bool opens = Opens(pixelSize, bold);
     return spent + (opens ? openCost_ : textCost_) > budget_;

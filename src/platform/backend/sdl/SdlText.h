@@ -81,7 +81,7 @@ private:
         bool failed = false;
     };
     std::array<Face, 2> faces_;  // regular, bold
-    std::list<Entry> entries_;  // most recently drawn first
+    std::list<Entry> entries_;   // most recently drawn first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
     std::string key_;
     std::vector<Deferred> deferred_;

@@ -1,6 +1,5 @@
 #include "platform/backend/sdl/SdlTextures.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -140,7 +139,8 @@ void SdlTextures::BeginFrame(double budget, Uint64 since) {
 
 bool SdlTextures::OverBudget() const {
     if (budget_ <= 0) return false;
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - budgetFrom_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double spent =
+        static_cast<double>(SDL_GetPerformanceCounter() - budgetFrom_) / static_cast<double>(SDL_GetPerformanceFrequency());
     return spent > budget_;
 }
 
@@ -240,7 +240,8 @@ std::size_t SdlTextures::Sweep() {
     for (auto& [sprite, e] : cache_) {
         // A small picture's sizes stay: made again from its own size they would not be the very pixels read from its file.
         if (e.sized.size() < 2 || e.failed || Bytes(e.w, e.h) <= kSmallBytes) continue;
-        const auto latest = std::max_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
+        const auto latest =
+            std::max_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
         const std::uint64_t keep = latest->used;
         bool kept = false;
         for (auto it = e.sized.begin(); it != e.sized.end();) {

@@ -113,8 +113,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlOptions& options, Console&
     }
     // Full screen once the window stands, so it goes the way F11 takes it, with or without a window manager.
     if (options.fullscreen) w->SetFullscreen(true);
-    console.Log("Renderer: " + w->rendererName_ + (w->software_ ? " (software" : " (accelerated") + (w->vsync_ ? ", vsync)" : ")") +
-                ": " + choice.why);
+    console.Log("Renderer: " + w->rendererName_ + (w->software_ ? " (software" : " (accelerated") + (w->vsync_ ? ", vsync)" : ")") + ": " +
+                choice.why);
     return w;
 }
 
@@ -158,9 +158,7 @@ void SdlWindow::NoteMoved() {
     SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
 }
 
-SdlPlacement SdlWindow::Placement() const {
-    return {windowed_.x, windowed_.y, windowed_.w, windowed_.h, fullscreen()};
-}
+SdlPlacement SdlWindow::Placement() const { return {windowed_.x, windowed_.y, windowed_.w, windowed_.h, fullscreen()}; }
 
 bool SdlWindow::OnSomeDisplay(const SDL_Rect& window, const std::vector<SDL_Rect>& displays) {
     for (const SDL_Rect& d : displays) {

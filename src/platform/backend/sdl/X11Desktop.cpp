@@ -15,8 +15,7 @@ void ForEachAtom(Display* display, Window root, Atom property, Atom type, Each e
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) != Success)
-        return;
+    if (XGetWindowProperty(display, root, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) != Success) return;
     if (data && actual == type && format == 32) {
         const auto* values = reinterpret_cast<const unsigned long*>(data);  // Xlib hands 32-bit items as longs
         for (unsigned long i = 0; i < count; ++i) each(values[i]);
