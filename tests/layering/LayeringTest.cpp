@@ -101,6 +101,16 @@ struct Case {
     std::vector<std::pair<Kind, std::string>> expected;  // kind and "file:line"
 };
 
+// The findings, in any order, as the case's kinds and "file:line"s.
+void ExpectFindings(const Case& c, const std::vector<LayerCheck::Finding>& found) {
+    std::vector<std::pair<Kind, std::string>> got;
+    for (const auto& f : found) got.emplace_back(f.kind, f.file + ":" + std::to_string(f.line));
+    std::sort(got.begin(), got.end());
+    auto expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << c.name << ":\n" << LayerCheck::Describe(found, "");
+}
+
 TEST_F(LayerTree, FindsEveryBrokenInclude) {
     const std::string header = "#pragma once\n";
     const Case cases[] = {
@@ -144,12 +154,7 @@ TEST_F(LayerTree, FindsEveryBrokenInclude) {
         fs::remove_all(root_);
         Write(c.files);
         const auto found = LayerCheck(kSmallFloors).Check(root_);
-        std::vector<std::pair<Kind, std::string>> got;
-        for (const auto& f : found) got.emplace_back(f.kind, f.file + ":" + std::to_string(f.line));
-        std::sort(got.begin(), got.end());
-        auto expected = c.expected;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(got, expected) << c.name << ":\n" << LayerCheck::Describe(found, "");
+        ExpectFindings(c, found);
     }
 }
 
@@ -179,12 +184,7 @@ TEST_F(LayerTree, FindsEveryFileIncludingOneAboveIt) {
         fs::remove_all(root_);
         Write(c.files);
         const auto found = LayerCheck::CheckOrder(root_, "table", order);
-        std::vector<std::pair<Kind, std::string>> got;
-        for (const auto& f : found) got.emplace_back(f.kind, f.file + ":" + std::to_string(f.line));
-        std::sort(got.begin(), got.end());
-        auto expected = c.expected;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(got, expected) << c.name << ":\n" << LayerCheck::Describe(found, "");
+        ExpectFindings(c, found);
     }
 }
 
