@@ -1,6 +1,19 @@
 #include "platform/core/SharedLibrary.h"
 
+#include <dlfcn.h>
+
 namespace vaults {
+
+const SharedLibrary::Loader& SharedLibrary::System() {
+    static const Loader loader{
+        [](const char* file) { return dlopen(file, RTLD_NOW | RTLD_LOCAL); },
+        // A function of a library this one depends on comes through this one's handle too.
+        [](void* handle, const char* name) { return dlsym(handle, name); },
+        [](void* handle) { dlclose(handle); },
+        []() -> const char* { return dlerror(); },
+    };
+    return loader;
+}
 
 SharedLibrary::SharedLibrary(const Loader& loader, const char* file, const char* name)
     : loader_(loader), file_(file), name_(name), handle_(loader.open(file)) {}

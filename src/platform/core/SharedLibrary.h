@@ -14,6 +14,8 @@ public:
         void (*close)(void* handle);
         const char* (*why)();  // the platform's reason for the last failure, or null
     };
+    // The system's own loader (dlopen), for libraries that need no SDL to be found.
+    static const Loader& System();
 
     // Opens the file; `name` is the library as the log names it ("SDL_mixer").
     SharedLibrary(const Loader& loader, const char* file, const char* name);
@@ -33,6 +35,8 @@ public:
 
     // True when Resolve found every function; else false, the first one missing named in error.
     bool Complete(std::string& error) const;
+    // The first function Resolve did not find, or empty.
+    const std::string& FirstMissing() const { return missing_; }
 
     // Leaves the library loaded for the rest of the process.
     void Keep() { kept_ = true; }

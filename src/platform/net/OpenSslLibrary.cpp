@@ -1,18 +1,10 @@
 #include "platform/net/OpenSslLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/core/SharedLibrary.h"
 
 namespace vaults {
 
 namespace {
-
-template <class F>
-bool Resolve(void* handle, F& fn, const char* name, std::string& error) {
-    // libcrypto's functions come through libssl's handle, from the library it depends on.
-    fn = reinterpret_cast<F>(dlsym(handle, name));
-    if (!fn && error.empty()) error = std::string("TLS: OpenSSL lacks ") + name;
-    return fn != nullptr;
-}
 
 struct Loaded {
     std::shared_ptr<const OpenSslLibrary> lib;
@@ -33,17 +25,15 @@ std::shared_ptr<const OpenSslLibrary> OpenSslLibrary::Load(std::string& error) {
 }
 
 std::shared_ptr<const OpenSslLibrary> OpenSslLibrary::Load(const char* file, std::string& error) {
-    void* h = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* why = dlerror();
-        error = std::string("TLS: OpenSSL could not be loaded: ") + (why ? why : file);
+    // libcrypto's functions come through libssl's handle, from the library it depends on.
+    SharedLibrary so(SharedLibrary::System(), file, "OpenSSL");
+    if (!so.Opened(error)) {
+        error = "TLS: " + error;
         return nullptr;
     }
-    error.clear();
     std::shared_ptr<OpenSslLibrary> lib(new OpenSslLibrary());
     OpenSslLibrary& l = *lib;
-    bool ok = true;
-#define VAULTS_RESOLVE(name) ok = Resolve(h, l.name, #name, error) && ok
+#define VAULTS_RESOLVE(name) so.Resolve(l.name, #name)
     VAULTS_RESOLVE(ERR_get_error);
     VAULTS_RESOLVE(ERR_peek_error);
     VAULTS_RESOLVE(ERR_clear_error);
@@ -85,11 +75,12 @@ std::shared_ptr<const OpenSslLibrary> OpenSslLibrary::Load(const char* file, std
     VAULTS_RESOLVE(X509_VERIFY_PARAM_set1_ip_asc);
     VAULTS_RESOLVE(X509_verify_cert_error_string);
 #undef VAULTS_RESOLVE
-    if (!ok) {
-        dlclose(h);
+    if (!so.Complete(error)) {
+        error = "TLS: OpenSSL lacks " + so.FirstMissing();
         return nullptr;
     }
     // The handle stays open: OpenSSL keeps itself loaded once it starts, and its contexts outlive any one caller.
+    so.Keep();
     return lib;
 }
 

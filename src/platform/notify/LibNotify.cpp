@@ -1,22 +1,9 @@
 #include "platform/notify/LibNotify.h"
 
-#include <dlfcn.h>
-
 namespace vaults {
 
-namespace {
-
-const SharedLibrary::Loader kDlLoader{
-    [](const char* file) { return dlopen(file, RTLD_NOW | RTLD_LOCAL); },
-    // The GLib functions come with libnotify, from the libraries it depends on.
-    [](void* handle, const char* name) { return dlsym(handle, name); },
-    [](void* handle) { dlclose(handle); },
-    []() -> const char* { return dlerror(); },
-};
-
-}  // namespace
-
-LibNotify::LibNotify(const char* file) : library_(kDlLoader, file, "libnotify") {}
+// The GLib functions come through libnotify's handle, from the libraries it depends on.
+LibNotify::LibNotify(const char* file) : library_(SharedLibrary::System(), file, "libnotify") {}
 
 std::unique_ptr<LibNotify> LibNotify::Load(std::string& error) { return Load("libnotify.so.4", error); }
 
