@@ -53,6 +53,23 @@ void Animations::Transfer(Card* card, Vec3 dest, GameStates mover) {
 
 void Animations::Reposition() { StartRoutine(AnimateReposition()); }
 
+void Animations::LayOut() {
+    auto place = [this](Card* card, Vec3 pos, Face face) {
+        SceneObject& button = card->_button->gameObject();
+        button.transform().SetPosition(pos);
+        button.SetAsLastSibling();
+        if (face != Face::Kept) SetSprite(card);
+    };
+    // Hands and board in their slots, vaults stacked with the top run showing.
+    for (const Row& row : Rows())
+        for (std::size_t j = 0; j < row.pile->size(); ++j)
+            place((*row.pile)[j], SlotPosition(*row.slots, static_cast<int>(j), console()), row.face);
+    for (Card* c : Hand->g_playerVault) place(c, Manager::PV_POS, Face::Up);
+    for (Card* c : Hand->g_dealerVault) place(c, Manager::DV_POS, Face::Up);
+    SetActive();
+    Manager::Set2ndCard();
+}
+
 Vec3 Animations::GetNextPlayerPos(int index) const { return SlotPosition(manager->PC, index, console()); }
 Vec3 Animations::GetNextDealerPos(int index) const { return SlotPosition(manager->DC, index, console()); }
 Vec3 Animations::GetNextBoardPos(int index) const { return SlotPosition(manager->OB, index, console()); }

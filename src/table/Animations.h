@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Vec3.h"
 #include "rules/MatchAnimations.h"
+#include "table/TableAnimations.h"
 
 namespace vaults {
 
@@ -18,7 +19,7 @@ class Undo;
 
 // Moves the cards' buttons on the table and, when a phase has finished moving, calls the
 // match controller on: the deal ends in StartGame, a draw in GameLoop, a transfer in Regulate.
-class Animations : public ComponentBase<Animations>, public MatchAnimations {
+class Animations : public ComponentBase<Animations>, public MatchAnimations, public TableAnimations {
 public:
     // Whether a card that lands shows its face; a card kept as it is may be turned later.
     enum class Face : std::int32_t { Kept = 0, Up = 1 };
@@ -31,10 +32,11 @@ public:
 
     void Awake() override;
 
-    void Distribute();
+    void Distribute() override;
     void Pop(DrawnTo hand, Card* card) override;
     void Transfer(Card* card, Vec3 dest, GameStates mover) override;
-    void Reposition();
+    void Reposition() override;
+    void LayOut() override;
     Vec3 GetNextPlayerPos(int index) const;
     Vec3 GetNextDealerPos(int index) const;
     Vec3 GetNextBoardPos(int index) const override;
@@ -43,8 +45,7 @@ public:
     void SetActive();
     float GetAnimationTime() const;
     void NotPopable();
-    // Ends every flight, draw and relayout, and the undo window a landed draw opened.
-    void StopAll();
+    void StopAll() override;
     Routine Animate(Card* card, Vec3 dest, float time, Face face);
 
     static constexpr float kDealTime = 0.5f;

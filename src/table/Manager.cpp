@@ -14,8 +14,8 @@
 #include "rules/Game.h"
 #include "rules/Hands.h"
 #include "rules/ShuffleExtention.h"
-#include "table/Animations.h"
 #include "table/MatchKeeper.h"
+#include "table/TableAnimations.h"
 
 namespace vaults {
 
@@ -29,7 +29,9 @@ int Manager::d_gameWons = 0;
 void Manager::Awake() {
     goldNeeded = kFirstUndoPrice;
     manager = this;
-    animations = scene().FindObjectOfType<Animations>();
+    // The animations sit beside the controller: looked for there before across the scene.
+    animations = GetComponent<TableAnimations>();
+    if (!animations) animations = scene().FindObjectOfType<TableAnimations>();
     Hand = scene().FindObjectOfType<Hands>();
     game = scene().FindObjectOfType<Game>();
     levelManager = scene().FindObjectOfType<LevelManager>();
@@ -67,9 +69,33 @@ void Manager::PreStart() {
     manager->game->SetActive(manager->Hand->g_Deck, true);
     // A match that was staked and never finished comes back before any new deal.
     MatchKeeper::Loaded loaded = MatchKeeper::Load(manager->engine());
-    if (loaded.found == MatchKeeper::Found::Save && MatchKeeper::Restore(*manager, *loaded.save)) return;
+    if (loaded.found == MatchKeeper::Found::Save && manager->PlayOn(*loaded.save)) return;
     if (loaded.found == MatchKeeper::Found::Damaged) MatchKeeper::SetAside(manager->engine(), loaded);
     manager->DistributeCards();
+}
+
+bool Manager::PlayOn(const MatchSave& save) {
+    if (!MatchKeeper::Restore(save, *Hand, engine())) return false;
+    if (save.phase == MatchSave::Phase::Staked) {
+        DistributeCards();  // paid for and never dealt: dealt now, from the saved draws
+        return true;
+    }
+    goldNeeded = save.undoPrice;
+    p_gameWons = save.playerRestartWins;
+    d_gameWons = save.dealerRestartWins;
+    SetScore();
+    if (save.phase == MatchSave::Phase::Dealt) {
+        if (game->listener) {
+            std::vector<int> order = save.playerHand;  // the order the deal was dealt from
+            for (const auto* rest : {&save.dealerHand, &save.board, &save.deck}) order.insert(order.end(), rest->begin(), rest->end());
+            game->listener->OnShuffled(order);
+        }
+        animations->Distribute();
+        return true;
+    }
+    animations->LayOut();
+    game->ResumePlay(save.turn, save.closedMoves);
+    return true;
 }
 
 void Manager::DistributeCards() {
@@ -86,14 +112,14 @@ void Manager::DistributeCards() {
         pile->insert(pile->end(), deck.begin(), deck.begin() + static_cast<long>(n));
         deck.erase(deck.begin(), deck.begin() + static_cast<long>(n));
     }
-    MatchKeeper::Save(*this, MatchSave::Phase::Dealt);
+    SaveTable(MatchSave::Phase::Dealt);
     animations->Distribute();
 }
 
 void Manager::StartGame() {
     restarting_ = false;
     game->ChooseFirstMover();
-    MatchKeeper::Save(*this, MatchSave::Phase::InPlay);
+    SaveTable(MatchSave::Phase::InPlay);
     game->Pop();
 }
 
@@ -127,7 +153,7 @@ void Manager::TurnSettings() {
     animations->Reposition();
     game->RegulateTurns();
     // The move is closed: the table between two moves is what a relaunch comes back to.
-    if (game->g_state != GameStates::EOG) MatchKeeper::Save(*this, MatchSave::Phase::InPlay);
+    if (game->g_state != GameStates::EOG) SaveTable(MatchSave::Phase::InPlay);
 }
 
 void Manager::SetActive(int flag) {
@@ -172,6 +198,16 @@ void Manager::Resume() {
 }
 
 bool Manager::MatchOver() const { return leaving_ || game->g_state == GameStates::EOG; }
+
+void Manager::SaveTable(MatchSave::Phase phase) {
+    // Once paid, counted or given up, the match must not come back at the next launch.
+    if (MatchOver()) {
+        console().Log("The match is over; its table is not saved again");
+        return;
+    }
+    const MatchKeeper::Counters counters{.undoPrice = goldNeeded, .playerRestartWins = p_gameWons, .dealerRestartWins = d_gameWons};
+    MatchKeeper::Save(engine(), MatchKeeper::Capture(*game, *Hand, counters, phase));
+}
 
 void Manager::OnExit() {
     if (MatchOver()) {

@@ -13,23 +13,26 @@
 // At the end Game::OnStop opens the match end's event, and MatchSettlement (MatchResults)
 // records and pays the result in it and closes it with the result log.
 // The rules never include the table: Game reaches it through MatchAnimations, MatchController
-// and MatchResults, which Animations, Manager and MatchSettlement implement.
+// and MatchResults, which Animations, Manager and MatchSettlement implement. Inside the table a
+// file includes only the ones below it: Manager drives the animations above it through
+// TableAnimations, and saves and resumes the match through MatchKeeper below it.
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Vec3.h"
 #include "rules/MatchController.h"
+#include "rules/MatchSave.h"
 #include "rules/core/UndoPrice.h"
 
 namespace vaults {
 
-class Animations;
 class Button;
 class Game;
 class Hands;
 class Label;
 class LevelManager;
 struct Sprite;
+class TableAnimations;
 
 // The controller of the match scene: deals, starts play, closes every move after its cards
 // have landed, decides which cards are visible, and handles pause, restart and exit. The
@@ -52,7 +55,7 @@ public:
     int goldNeeded = kFirstUndoPrice;
     Hands* Hand = nullptr;
     Game* game = nullptr;
-    Animations* animations = nullptr;
+    TableAnimations* animations = nullptr;  // the Animations component
     LevelManager* levelManager = nullptr;
     bool pause = false;
 
@@ -91,6 +94,8 @@ public:
     void SetScore();
     // Paid, counted as lost or given up: nothing of this match plays on or is saved again.
     bool MatchOver() const;
+    // The table as it stands now, kept for a relaunch; nothing once the match is over.
+    void SaveTable(MatchSave::Phase phase);
 
     // What the turn engine asks of the controller.
     void Deal() override { PreStart(); }
@@ -100,6 +105,9 @@ public:
 
 private:
     void CopyAnchors();
+    // Lays a saved match out on the cards just built and plays on from it; false when the
+    // save does not fit the deck (nothing is changed then).
+    bool PlayOn(const MatchSave& save);
     void TurnSettings();
     void Clear();
     void ClearLists();

@@ -4,14 +4,10 @@
 #include <array>
 
 #include "platform/core/Engine.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
 #include "platform/storage/TextFile.h"
 #include "profile/record/PlayerPrefsManager.h"
 #include "rules/Game.h"
 #include "rules/Hands.h"
-#include "table/Animations.h"
-#include "table/Manager.h"
 
 namespace vaults {
 
@@ -48,36 +44,29 @@ MatchKeeper::Loaded MatchKeeper::Load(Engine& engine) {
     return out;
 }
 
-MatchSave MatchKeeper::Capture(Manager& manager, MatchSave::Phase phase) {
-    const Hands& h = *manager.Hand;
+MatchSave MatchKeeper::Capture(const Game& game, const Hands& hands, const Counters& counters, MatchSave::Phase phase) {
     MatchSave s;
     s.phase = phase;
-    s.closedMoves = phase == MatchSave::Phase::InPlay ? manager.game->closedMoves() : 0;
-    s.turn = phase == MatchSave::Phase::InPlay ? manager.game->g_state : GameStates::PlayerTurn;
-    s.deck = Indices(h.g_Deck);
-    s.playerHand = Indices(h.g_playerCards);
-    s.dealerHand = Indices(h.g_dealerCards);
-    s.board = Indices(h.g_onBoardCards);
-    s.playerVault = Indices(h.g_playerVault);
-    s.dealerVault = Indices(h.g_dealerVault);
-    s.undoPrice = manager.goldNeeded;
-    s.playerRestartWins = Manager::p_gameWons;
-    s.dealerRestartWins = Manager::d_gameWons;
+    s.closedMoves = phase == MatchSave::Phase::InPlay ? game.closedMoves() : 0;
+    s.turn = phase == MatchSave::Phase::InPlay ? game.g_state : GameStates::PlayerTurn;
+    s.deck = Indices(hands.g_Deck);
+    s.playerHand = Indices(hands.g_playerCards);
+    s.dealerHand = Indices(hands.g_dealerCards);
+    s.board = Indices(hands.g_onBoardCards);
+    s.playerVault = Indices(hands.g_playerVault);
+    s.dealerVault = Indices(hands.g_dealerVault);
+    s.undoPrice = counters.undoPrice;
+    s.playerRestartWins = counters.playerRestartWins;
+    s.dealerRestartWins = counters.dealerRestartWins;
     s.stake = PlayerPrefsManager::GetCurrentBet();
-    s.random = manager.engine().random().stream();
+    s.random = game.engine().random().stream();
     return s;
 }
 
-void MatchKeeper::Save(Manager& manager, MatchSave::Phase phase) {
-    Engine& engine = manager.engine();
-    // Once paid, counted or given up, the match must not come back at the next launch.
-    if (manager.MatchOver()) {
-        engine.console().Log("The match is over; its table is not saved again");
-        return;
-    }
-    auto saved = PlayerPrefsManager::BeginTransaction();  // the table between two moves, an event of its own
+void MatchKeeper::Save(Engine& engine, const MatchSave& table) {
+    auto saved = PlayerPrefsManager::BeginTransaction();
     // A failure logs itself; the next closed move saves the whole table again.
-    (void)TextFile::Replace(saved, PathIn(engine), Capture(manager, phase).Encode(), engine.console());
+    (void)TextFile::Replace(saved, PathIn(engine), table.Encode(), engine.console());
 }
 
 void MatchKeeper::SaveStaked(Engine& engine) {
@@ -135,16 +124,14 @@ void MatchKeeper::SetAside(Engine& engine, const Loaded& loaded) {
                         "'; the record holds no stake for it, so nothing is returned");
 }
 
-bool MatchKeeper::Restore(Manager& manager, const MatchSave& save) {
+bool MatchKeeper::Restore(const MatchSave& save, Hands& hands, Engine& engine) {
     if (save.phase == MatchSave::Phase::Staked) {
-        if (save.random) manager.engine().random().Resume(*save.random);
-        manager.engine().console().Log("Dealing the saved match, staked and not dealt yet");
-        manager.DistributeCards();
+        if (save.random) engine.random().Resume(*save.random);
+        engine.console().Log("Dealing the saved match, staked and not dealt yet");
         return true;
     }
-    Hands& h = *manager.Hand;
     std::array<Card*, 52> byIndex{};
-    for (Card* c : h.g_Deck)
+    for (Card* c : hands.g_Deck)
         if (c->_index >= 0 && c->_index < 52) byIndex[static_cast<std::size_t>(c->_index)] = c;
     for (const Card* c : byIndex)
         if (!c) return false;
@@ -153,44 +140,14 @@ bool MatchKeeper::Restore(Manager& manager, const MatchSave& save) {
         for (int i : indices) out.push_back(byIndex[static_cast<std::size_t>(i)]);
         return out;
     };
-    h.g_Deck = pile(save.deck);
-    h.g_playerCards = pile(save.playerHand);
-    h.g_dealerCards = pile(save.dealerHand);
-    h.g_onBoardCards = pile(save.board);
-    h.g_playerVault = pile(save.playerVault);
-    h.g_dealerVault = pile(save.dealerVault);
-    manager.goldNeeded = save.undoPrice;
-    Manager::p_gameWons = save.playerRestartWins;
-    Manager::d_gameWons = save.dealerRestartWins;
-    if (save.random) manager.engine().random().Resume(*save.random);
-    manager.engine().console().Log("Resuming the saved match after " + std::to_string(save.closedMoves) + " moves");
-    manager.SetScore();
-    Game& game = *manager.game;
-    if (save.phase == MatchSave::Phase::Dealt) {
-        if (game.listener) {
-            std::vector<int> order = save.playerHand;  // the order the deal was dealt from
-            for (const auto* rest : {&save.dealerHand, &save.board, &save.deck}) order.insert(order.end(), rest->begin(), rest->end());
-            game.listener->OnShuffled(order);
-        }
-        manager.animations->Distribute();
-        return true;
-    }
-    // The table as it stood: hands and board in their slots, vaults stacked with the top run showing.
-    Animations& a = *manager.animations;
-    auto place = [&](Card* c, Vec3 pos, bool faceUp) {
-        SceneObject& button = c->_button->gameObject();
-        button.transform().SetPosition(pos);
-        button.SetAsLastSibling();
-        if (faceUp) a.SetSprite(c);
-    };
-    for (std::size_t i = 0; i < h.g_playerCards.size(); ++i) place(h.g_playerCards[i], a.GetNextPlayerPos(static_cast<int>(i)), true);
-    for (std::size_t i = 0; i < h.g_dealerCards.size(); ++i) place(h.g_dealerCards[i], a.GetNextDealerPos(static_cast<int>(i)), false);
-    for (std::size_t i = 0; i < h.g_onBoardCards.size(); ++i) place(h.g_onBoardCards[i], a.GetNextBoardPos(static_cast<int>(i)), true);
-    for (Card* c : h.g_playerVault) place(c, Manager::PV_POS, true);
-    for (Card* c : h.g_dealerVault) place(c, Manager::DV_POS, true);
-    a.SetActive();
-    Manager::Set2ndCard();
-    game.ResumePlay(save.turn, save.closedMoves);
+    hands.g_Deck = pile(save.deck);
+    hands.g_playerCards = pile(save.playerHand);
+    hands.g_dealerCards = pile(save.dealerHand);
+    hands.g_onBoardCards = pile(save.board);
+    hands.g_playerVault = pile(save.playerVault);
+    hands.g_dealerVault = pile(save.dealerVault);
+    if (save.random) engine.random().Resume(*save.random);
+    engine.console().Log("Resuming the saved match after " + std::to_string(save.closedMoves) + " moves");
     return true;
 }
 

@@ -4,12 +4,14 @@
 
 #include "platform/storage/PreferencesStore.h"
 #include "rules/MatchSave.h"
+#include "rules/core/UndoPrice.h"
 
 namespace vaults {
 
 class Console;
 class Engine;
-class Manager;
+class Game;
+class Hands;
 
 // Keeps the match in progress in "/match.dat" between moves, so a killed game comes back to its
 // table. Every save joins the open event of the player's data (or is one of its own) and goes
@@ -28,10 +30,17 @@ public:
     static std::string PathIn(const Engine& engine);
     static Loaded Load(Engine& engine);
 
+    // What the match controller keeps beside the piles, and a save holds with them.
+    struct Counters {
+        int undoPrice = rules::UndoPrice::kFirst;
+        int playerRestartWins = 0;
+        int dealerRestartWins = 0;
+    };
+
     // The table as it stands now, between two moves.
-    static MatchSave Capture(Manager& manager, MatchSave::Phase phase);
-    // Nothing once the match is over (paid, counted as lost or given up).
-    static void Save(Manager& manager, MatchSave::Phase phase);
+    static MatchSave Capture(const Game& game, const Hands& hands, const Counters& counters, MatchSave::Phase phase);
+    // The table between two moves, an event of its own.
+    static void Save(Engine& engine, const MatchSave& table);
     // Part of the stake's event: a kill before the deal still comes back to a match, freshly dealt,
     // and the record holds the stake until the match settles it.
     static void SaveStaked(Engine& engine);
@@ -45,9 +54,10 @@ public:
     // the stake the record still holds for it comes back, once.
     static void SetAside(Engine& engine, const Loaded& loaded);
 
-    // Lays the saved table out on the cards just built and plays on from it. False when the
-    // save does not fit the deck (nothing is changed then).
-    static bool Restore(Manager& manager, const MatchSave& save);
+    // Puts the saved piles back on the cards just built and the saved draws back in the engine;
+    // a staked save has no piles yet, only its draws. The caller lays the table out and plays on.
+    // False when the save does not fit the deck (nothing is changed then).
+    static bool Restore(const MatchSave& save, Hands& hands, Engine& engine);
 };
 
 }  // namespace vaults

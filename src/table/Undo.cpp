@@ -15,7 +15,6 @@
 #include "rules/Hands.h"
 #include "rules/core/UndoPrice.h"
 #include "table/Manager.h"
-#include "table/MatchKeeper.h"
 
 namespace vaults {
 
@@ -121,7 +120,7 @@ void Undo::UndoDraw() {
         UndoPop();
         // Held where rules::UndoPrice::Next holds it, with the record's line when it is.
         manager->goldNeeded = Saturating::Add(manager->goldNeeded, rules::UndoPrice::Rise(manager->goldNeeded), "undo price");
-        MatchKeeper::Save(*manager, MatchSave::Phase::InPlay);
+        manager->SaveTable(MatchSave::Phase::InPlay);
     }
     game->Pop();
     MusicManager::PlaySuccessTone();

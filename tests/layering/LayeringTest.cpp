@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -37,36 +36,17 @@ TEST(Layering, SourceTreeKeepsItsFloors) {
     EXPECT_TRUE(findings.empty()) << findings.size() << " include lines break the floors:\n" << LayerCheck::Describe(findings, "src/");
 }
 
-// table/'s components, bottom first: the counters and sounds, the controller, the save, the
-// undo, the animations that call them when cards land, then the match end and the screens.
+// table/'s components, bottom first: the counters and sounds, what the controller asks of the
+// animations, the save, the controller, the undo, the animations that call them when cards
+// land, then the match end and the screens.
 const std::vector<std::string> kTableOrder = {
-    "GameSounds", "DeckLeftCount", "LastCardCounter", "TurnIndicator", "GameWindowManager", "Manager", "MatchKeeper",
+    "GameSounds", "DeckLeftCount", "LastCardCounter", "TurnIndicator", "GameWindowManager", "TableAnimations", "MatchKeeper", "Manager",
     "Undo",       "Animations",    "MatchSettlement", "Hint",          "MatchResume",       "EndGame",
-};
-
-// The includes inside table/ that still run back up, as "file -> component". Each one mended is
-// taken off; a new one fails the test.
-const std::set<std::string> kTableStillUpward = {
-    "table/Manager.cpp -> Animations",      // the controller deals, lays out and stops the flights by their type
-    "table/Manager.cpp -> MatchKeeper",     // the controller saves, resumes and discards the match
-    "table/MatchKeeper.cpp -> Animations",  // a resume lays the saved table out where the animations put cards
 };
 
 TEST(Layering, TableFilesIncludeOnlyTheFilesBelowThem) {
     const auto findings = LayerCheck::CheckOrder(fs::path(VAULTS_SOURCE_DIR) / "src", "table", kTableOrder);
-    std::set<std::string> upward;
-    std::vector<LayerCheck::Finding> unexpected;
-    for (const auto& f : findings) {
-        const std::string edge = f.file + " -> " + fs::path(f.text.substr(f.text.find('"') + 1)).stem().string();
-        if (f.kind == Kind::Upward && kTableStillUpward.count(edge)) {
-            upward.insert(edge);
-            continue;
-        }
-        unexpected.push_back(f);
-    }
-    EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " include lines of table/ run back up:\n"
-                                    << LayerCheck::Describe(unexpected, "src/");
-    EXPECT_EQ(upward, kTableStillUpward) << "an include that no longer runs back up is still listed as one";
+    EXPECT_TRUE(findings.empty()) << findings.size() << " include lines of table/ run back up:\n" << LayerCheck::Describe(findings, "src/");
 }
 
 // A small tree: lines are "path: include line", one file per path.
