@@ -9,6 +9,7 @@
 #include "profile/record/Saturating.h"
 #include "rules/core/Scoring.h"
 #include "scores/ScoreKeeper.h"
+#include "table/EndGame.h"
 #include "table/Manager.h"
 #include "table/MatchKeeper.h"
 
@@ -72,7 +73,7 @@ void MatchSettlement::SetLastScore(int playerScore, int dealerScore) {
 }
 
 void MatchSettlement::Close(Event matchEnd, const std::string& message, int playerScore, int dealerScore) {
-    const std::string path = engine().persistentDataPath() + "/game.dat";
+    const std::string path = engine().persistentDataPath() + EndGame::kFileName;
     const std::string content = message + "\n" + std::to_string(playerScore) + "\n" + std::to_string(dealerScore) + "\n";
     if (!matchEnd.store()) matchEnd = Open();
     (void)TextFile::Replace(matchEnd, path, content, console());  // part of the event; its commit below says the rest

@@ -38,10 +38,14 @@ TEST(Layering, SourceTreeKeepsItsFloors) {
 
 // table/'s components, bottom first: the counters and sounds, what the controller asks of the
 // animations, the save, the controller, the undo, the animations that call them when cards
-// land, then the match end and the screens.
+// land, the end-of-match screen, the match end that writes the result log it reads, then the
+// hint and the splash's way back to a match.
 const std::vector<std::string> kTableOrder = {
-    "GameSounds", "DeckLeftCount", "LastCardCounter", "TurnIndicator", "GameWindowManager", "TableAnimations", "MatchKeeper", "Manager",
-    "Undo",       "Animations",    "MatchSettlement", "Hint",          "MatchResume",       "EndGame",
+    "GameSounds",    "DeckLeftCount",     "LastCardCounter",
+    "TurnIndicator", "GameWindowManager", "TableAnimations",
+    "MatchKeeper",   "Manager",           "Undo",
+    "Animations",    "EndGame",           "MatchSettlement",
+    "Hint",          "MatchResume",
 };
 
 TEST(Layering, TableFilesIncludeOnlyTheFilesBelowThem) {
