@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/core/ComponentTypes.h"
 #include "platform/core/Console.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
@@ -44,6 +45,7 @@ public:
     RoutineScheduler& routines() { return routines_; }
     TweenSystem& tweens() { return tweens_; }
     WallClock& clock() { return clock_; }
+    ComponentTypes& componentTypes() { return componentTypes_; }
 
     const std::string& persistentDataPath() const { return dataPath_; }
     void SetPersistentDataPath(std::string path) { dataPath_ = std::move(path); }
@@ -147,6 +149,7 @@ private:
     Resources resources_;
     TweenSystem tweens_;
     RoutineScheduler routines_;
+    ComponentTypes componentTypes_;  // before the scenes: their components are looked up as they end
     std::string dataPath_;
     std::vector<CatalogEntry> catalog_;
     std::unique_ptr<Scene> persistent_;

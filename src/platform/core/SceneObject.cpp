@@ -101,6 +101,10 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     if (!scene_->loading() && activeInHierarchy_) scene_->engine().Activate(ref);
 }
 
+bool SceneObject::Holds(const Component& c, const std::type_info& wanted, bool (*test)(const Component&)) const {
+    return scene_->engine().componentTypes().Is(c, wanted, test);
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Transform.h"
@@ -45,14 +47,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (Holds<T>(*c)) return dynamic_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (Holds<T>(*c)) out.push_back(dynamic_cast<T*>(c.get()));
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -64,6 +66,15 @@ private:
     friend class Scene;
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
+    // Whether c is a T: the engine's table of component types answers, asking dynamic_cast once a type.
+    template <class T>
+    bool Holds(const Component& c) const {
+        if constexpr (std::is_base_of_v<std::remove_cv_t<T>, Component>)
+            return true;
+        else
+            return Holds(c, typeid(T), [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; });
+    }
+    bool Holds(const Component& c, const std::type_info& wanted, bool (*test)(const Component&)) const;
     void RefreshActive(bool parentActive);
     void MoveTo(Scene& scene);
 
