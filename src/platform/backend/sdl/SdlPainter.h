@@ -57,6 +57,11 @@ public:
 private:
     // False when the picture is not drawn as it should be yet (its file still being read).
     bool DrawPicture(const DrawItem& item);
+    // A backdrop shown at many times its own pixels (the felt) is scaled where it is drawn, from
+    // its own small picture, rather than held at the window's size.
+    bool Stretched(const DrawItem& item, int pw, int ph) const;
+    // Scales the part of it the clip lets through, a band of rows at a time; false while its picture is read.
+    bool DrawStretched(const DrawItem& item, int pw, int ph, SDL_Color color);
     // A see-through plain rectangle as copies of a tile of its colour: in software, blending a
     // copy costs half of blending a fill. False when no tile can be had.
     bool FillSeeThrough(const SDL_FRect& dst, SDL_Color color);
@@ -94,6 +99,10 @@ private:
     std::uint64_t tileClock_ = 0;
     static constexpr int kTileW = 256, kTileH = 64;
     static constexpr std::size_t kMaxTiles = 6;
+    SdlTexturePtr band_;  // rows of a stretched backdrop on their way to the window
+    int bandW_ = 0;
+    static constexpr int kBandRows = 32;
+    static constexpr int kStretch = 4;  // times its own pixels
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::size_t> inexact_;
