@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/backend/sdl/HeapTrim.h"
 #include "platform/core/Console.h"
 
 namespace vaults {
@@ -122,7 +123,8 @@ SdlText::Texture SdlText::Fetch(std::string_view text, int pixelSize, bool bold,
     key_ += static_cast<char>('0' + align);
     if (auto it = index_.find(key_); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
-        const Entry& e = entries_.front();
+        Entry& e = entries_.front();
+        e.usedMs = nowMs_;
         return {e.texture.get(), e.w, e.h};
     }
     if (mayWait && OverBudget(pixelSize, bold)) {
@@ -145,7 +147,7 @@ SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold
         static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
     if (!texture) return {};
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    entries_.push_front(Entry{key_, std::move(texture), surface->w, surface->h});
+    entries_.push_front(Entry{key_, std::move(texture), surface->w, surface->h, nowMs_});
     index_[key_] = entries_.begin();
     while (entries_.size() > capacity_) {
         index_.erase(entries_.back().key);
@@ -158,6 +160,22 @@ SdlText::Texture SdlText::Render(std::string_view text, int pixelSize, bool bold
 void SdlText::BeginFrame(double budget, Uint64 since) {
     budget_ = budget;
     frameStart_ = since ? since : SDL_GetPerformanceCounter();
+    nowMs_ = ms_();
+    if (nowMs_ >= sweptMs_ + kSweepMs) {
+        sweptMs_ = nowMs_;
+        Sweep();
+    }
+}
+
+void SdlText::Sweep() {
+    // The least recently asked for are last.
+    bool freed = false;
+    while (!entries_.empty() && entries_.back().usedMs + kIdleMs < nowMs_) {
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+        freed = true;
+    }
+    if (freed) HeapTrim::Now();
 }
 
 bool SdlText::OverBudget(int pixelSize, bool bold) const {

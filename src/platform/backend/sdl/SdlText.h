@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -16,7 +18,8 @@ namespace vaults {
 class Console;
 
 // Text drawn with DejaVu Sans through SDL_ttf. Texts are rendered white once per (text, pixel size,
-// weight) and tinted when drawn; the least recently drawn are let go past a bound.
+// weight) and tinted when drawn; the least recently drawn are let go past a bound, and those no
+// frame has asked for in a while (a scene gone, a countdown's past values) before it.
 class SdlText {
 public:
     struct Texture {
@@ -42,6 +45,11 @@ public:
     bool pending() const { return !deferred_.empty(); }
     void SetConsole(Console& console) { console_ = &console; }
     std::size_t size() const { return entries_.size(); }
+    // Milliseconds that time the sweep of idle texts (SDL's clock unless set).
+    void SetClock(std::function<std::uint64_t()> ms) { ms_ = std::move(ms); }
+
+    static constexpr std::uint64_t kIdleMs = 2000;
+    static constexpr std::uint64_t kSweepMs = 500;
 
     static constexpr std::size_t kMaxDeferred = 256;
 
@@ -50,7 +58,9 @@ private:
         std::string key;
         SdlTexturePtr texture;
         int w, h;
+        std::uint64_t usedMs;  // the frame's time it was last asked for
     };
+    void Sweep();
     // The weight's face, set to that size.
     TTF_Font* Font(int pixelSize, bool bold);
     // A text at that size first sets its face to it (or opens the face).
@@ -87,6 +97,8 @@ private:
     std::vector<Deferred> deferred_;
     double budget_ = 0;
     Uint64 frameStart_ = 0;
+    std::function<std::uint64_t()> ms_ = [] { return static_cast<std::uint64_t>(SDL_GetTicks64()); };
+    std::uint64_t nowMs_ = 0, sweptMs_ = 0;
     // Seconds the last text took to render, with its face opened or resized and without; guesses until timed.
     double openCost_ = 0.0015, textCost_ = 0.0003;
 };
