@@ -256,6 +256,8 @@ void SdlMixer::TakeRead() {
     }
     for (auto& [clip, chunk] : arrived) {
         reading_.erase(clip);
+        // A tune whose source went on to another clip meanwhile is read again if asked for again.
+        if (chunk && clip->length >= kTuneSeconds && !Wanted(clip)) continue;
         const std::string& why = errors[clip];
         if (!chunk)
             console_->Warning("Sound '" + clip->path + "' could not be read: " + why);
@@ -282,12 +284,22 @@ void SdlMixer::SetNow(double now) {
     }
 }
 
+bool SdlMixer::Wanted(const AudioClip* clip) const {
+    return std::any_of(clipOf_.begin(), clipOf_.end(), [clip](const auto& c) { return c.second == clip; });
+}
+
 void SdlMixer::Play(SourceKey source, const AudioClip& clip, float volume, bool loop) {
     silentUntil_.erase(source);
     if (device_ == Device::Opening) {
         early_[source] = Early{&clip, volume, loop, now_};
         return;
     }
+    const AudioClip*& last = clipOf_[source];
+    const AudioClip* before = last;
+    last = &clip;
+    // The tune this source played before goes unless another source has it (the splash's, once
+    // the menu's starts); freeing a chunk stops the channels playing it.
+    if (before && before != &clip && before->length >= kTuneSeconds && !Wanted(before)) chunks_.erase(before);
     if (open_ && !clip.path.empty() && !chunks_.count(&clip)) {
         // Unread yet: what the source played stops now, the clip starts once read.
         Stop(source);

@@ -54,8 +54,15 @@ public:
     // Holds every channel where it is, or lets them all go on.
     void Pause(bool paused);
 
+    // Clips read and held (an unreadable one counts too).
+    std::size_t clipsHeld() const { return chunks_.size(); }
+    // Clips being read, for the frames to come.
+    bool reading() const { return !reading_.empty(); }
+
     static constexpr int kChannels = 32;
     static constexpr int kMaxChannels = 256;
+    // A clip this long or longer is a tune: held only while a source has it, as each decoded is megabytes.
+    static constexpr float kTuneSeconds = 2;
 
 private:
     // Frees a chunk through the loaded library.
@@ -79,6 +86,8 @@ private:
     int ChannelFor(SourceKey source);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     void Read();
+    // Whether a source has the clip as the last it played.
+    bool Wanted(const AudioClip* clip) const;
     // Takes the clips the worker has read into chunks_, telling what could not be read.
     void TakeRead();
 
@@ -112,6 +121,7 @@ private:
     std::unordered_map<const AudioClip*, ChunkPtr> chunks_;  // null: could not be read
     std::unordered_map<SourceKey, double> silentUntil_;
     std::unordered_set<const AudioClip*> reading_;
+    std::unordered_map<SourceKey, const AudioClip*> clipOf_;  // the last each source played
 
     // Shared with the reader.
     mutable std::mutex mutex_;
