@@ -41,6 +41,16 @@ struct SdlTexturesTest : ::testing::Test {
         }
         return false;
     }
+    // Asks for the sprite off the table until nothing is being read; what stands in for it then.
+    SdlTextures::Texture Parked(const Sprite& sprite, int w, int h) {
+        SdlTextures::Texture t = textures->GetSized(sprite, w, h, 0, true);
+        for (int i = 0; i < 2000 && textures->loading(); ++i) {
+            textures->Pump();
+            SDL_Delay(2);
+            t = textures->GetSized(sprite, w, h, 0, true);
+        }
+        return t;
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) textures->EndFrame(true);
     }
@@ -75,13 +85,49 @@ TEST_F(SdlTexturesTest, AnIdleSizeOfALargePictureGoesButItsLatestAndASmallOnesSt
     now = SdlTextures::kIdleMs * 10;
     Frames(1);
     EXPECT_EQ(textures->bytes(), all - 450u * 500u * 4u) << "the panel's latest size stays";
-    // Off the table the size gone is not read again; the size kept stands in for it.
-    const SdlTextures::Texture ahead = textures->GetSized(panel, 450, 500, 0, true);
+    // Off the table the size gone is not read again, only a half-size stand-in; the size kept stands in for it.
+    const SdlTextures::Texture ahead = Parked(panel, 450, 500);
     EXPECT_FALSE(ahead.exact);
     EXPECT_EQ(ahead.w, 470);
-    EXPECT_FALSE(textures->loading());
+    EXPECT_EQ(textures->bytes(), all - 450u * 500u * 4u + 225u * 250u * 4u);
     // Drawn on the table it is read again.
     EXPECT_TRUE(Had(panel, 450, 500));
+}
+
+// A window parked off the table holds its large picture only as a stand-in of half the size, read
+// once; when the window comes on, the stand-in shows in every frame until the right size is in.
+TEST_F(SdlTexturesTest, AParkedLargePictureIsAHalfSizeStandInUntilItComesOn) {
+    const SdlTextures::Texture parked = Parked(panel, 450, 625);
+    ASSERT_TRUE(parked.texture);
+    EXPECT_FALSE(parked.exact);
+    EXPECT_EQ(parked.w, 225);
+    EXPECT_EQ(parked.h, 313);
+    EXPECT_EQ(textures->bytes(), 225u * 313u * 4u);
+    Frames(1);
+    textures->GetSized(panel, 450, 625, 0, true);
+    EXPECT_FALSE(textures->loading()) << "read once";
+    int frames = 0;
+    for (;; ++frames) {
+        const SdlTextures::Texture t = textures->GetSized(panel, 450, 625);
+        ASSERT_TRUE(t.texture) << "a frame without the picture, after " << frames;
+        if (t.exact) break;
+        ASSERT_LT(frames, 2000);
+        textures->Pump();
+        SDL_Delay(2);
+    }
+    EXPECT_GT(frames, 0) << "the right size is read when the window comes on, not while parked";
+}
+
+// The sizes a scene drew of a large picture go once the next scene parks it and its stand-in is in.
+TEST_F(SdlTexturesTest, SizesEarlierScenesDrewGoOnceAParkedPicturesStandInIsIn) {
+    ASSERT_TRUE(Had(panel, 450, 500));
+    Frames(1);
+    textures->SceneChanged();
+    textures->GetSized(panel, 450, 625, 0, true);
+    Frames(1);  // the new scene's first frame
+    const SdlTextures::Texture parked = Parked(panel, 450, 625);
+    ASSERT_TRUE(parked.texture);
+    EXPECT_EQ(textures->bytes(), 225u * 313u * 4u);
 }
 
 }  // namespace

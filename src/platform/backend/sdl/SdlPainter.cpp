@@ -170,7 +170,8 @@ void SdlPainter::Prefetch(const DrawItem& item) {
         textures_.Get(*item.sprite);
     else if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact &&
              ph <= kMaxExact)
-        textures_.GetSized(*item.sprite, pw, ph, item.rotation, true);
+        // Hidden on the table (under a sheet, or held) it is read as drawn; only off the table a stand-in will do.
+        textures_.GetSized(*item.sprite, pw, ph, item.rotation, !Bounds(item).Intersects(DamageRect{0, 0, tableW_, tableH_}));
     else
         textures_.Get(*item.sprite);
 }

@@ -66,7 +66,7 @@ private:
     // copy costs half of blending a fill. False when no tile can be had.
     bool FillSeeThrough(const SDL_FRect& dst, SDL_Color color);
     void DrawItemAt(const std::vector<DrawItem>& items, std::size_t i);
-    // Asks for the picture an item off the table will need when it comes in, without drawing it.
+    // Asks for the picture an item hidden or off the table will need when it shows, without drawing it.
     void Prefetch(const DrawItem& item);
     // False when the text waits to be rendered in a later frame.
     bool DrawText(const DrawItem& item);

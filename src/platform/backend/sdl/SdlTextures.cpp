@@ -47,11 +47,11 @@ void SdlTextures::Fail(Entry& e, const Sprite& sprite, const std::string& why) {
     if (!e.texture) console_->Error("Texture for sprite '" + sprite.name + "' could not be made: " + SDL_GetError());
 }
 
-void SdlTextures::Request(Entry& e, const Sprite& sprite, int w, int h, int angle) {
+void SdlTextures::Request(Entry& e, const Sprite& sprite, int w, int h, int angle, bool standIn) {
     for (const Pending& p : e.pending)
         if (p.w == w && p.h == h && p.angle == angle) return;
     const std::uint64_t id = nextJob_++;
-    e.pending.push_back(Pending{w, h, angle, id});
+    e.pending.push_back(Pending{w, h, angle, id, standIn});
     jobs_[id] = &sprite;
     decoder_.Push(ImageDecoder::Job{id, sprite.path, w, h, angle});
 }
@@ -69,17 +69,19 @@ SdlTexturePtr SdlTextures::Upload(SDL_Surface& surface) {
     return texture;
 }
 
-SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque) {
+SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque, bool standIn) {
     SdlTexturePtr texture = Upload(*picture);
     if (!texture) return {};
     // A pulsing or spinning sprite asks for a new copy every step: the least recently used goes,
     // unless this frame or the last drew it. A sprite drawn at more sizes than that in one frame
     // (the menu's buttons) would otherwise drop one size for another every frame and never settle.
     if (e.sized.size() >= kSizesPerSprite) {
-        auto oldest = std::min_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
-        if (oldest->used + 1 < clock_) e.sized.erase(oldest);
+        auto oldest = std::min_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) {
+            return a.standIn != b.standIn ? b.standIn : a.used < b.used;
+        });
+        if (oldest->used + 1 < clock_ && !oldest->standIn) e.sized.erase(oldest);
     }
-    e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_, nowMs_});
+    e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_, nowMs_, standIn});
     const Sized& s = e.sized.back();
     return {s.texture.get(), s.tw, s.th, opaque && angle == 0, true};
 }
@@ -87,8 +89,9 @@ SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSur
 SdlTextures::Texture SdlTextures::AnyOf(const Entry& e) const {
     if (e.texture) return {e.texture.get(), e.w, e.h, e.opaque, false};
     const Sized* best = nullptr;
+    // A size drawn before stands in better than the half-size stand-in.
     for (const Sized& s : e.sized)
-        if (s.angle == 0 && (!best || s.used > best->used)) best = &s;
+        if (s.angle == 0 && (!best || (best->standIn && !s.standIn) || (best->standIn == s.standIn && s.used > best->used))) best = &s;
     if (!best) return {};
     return {best->texture.get(), best->tw, best->th, e.opaque, false};
 }
@@ -104,16 +107,24 @@ SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, f
     Entry& e = Find(sprite);
     const int angle = QuarterDegrees(degrees);
     if (!scaledCopies_ || w <= 0 || h <= 0 || (w == e.w && h == e.h && angle == 0)) return Get(sprite);
+    const bool small = e.failed || Bytes(e.w, e.h) <= kSmallBytes;
     for (Sized& s : e.sized)
         if (s.w == w && s.h == h && s.angle == angle) {
-            s.used = clock_;
-            s.seenMs = nowMs_;
+            // Off the table, a large picture's size is not kept up: only drawing it does.
+            if (!ahead || small) {
+                s.used = clock_;
+                s.seenMs = nowMs_;
+            }
             return {s.texture.get(), s.tw, s.th, e.opaque && angle == 0, true};
         }
-    const bool small = e.failed || Bytes(e.w, e.h) <= kSmallBytes;
-    // A large picture off the table (a parked window) waits for its own size until it comes on:
-    // a copy of another size stands in, and the parked sizes are not read back after every sweep.
-    if (ahead && !small && (!e.sized.empty() || !e.pending.empty())) return AnyOf(e);
+    // A large picture off the table (a parked window) waits for its own size until it comes on,
+    // as a stand-in of half its size read once, which shows while the right size is read.
+    if (ahead && !small) {
+        const bool standing = std::any_of(e.sized.begin(), e.sized.end(), [](const Sized& s) { return s.standIn; }) ||
+                              std::any_of(e.pending.begin(), e.pending.end(), [](const Pending& p) { return p.standIn; });
+        if (!standing) Request(e, sprite, std::max(1, (w + 1) / 2), std::max(1, (h + 1) / 2), 0, true);
+        return AnyOf(e);
+    }
     if (small && e.texture && !OverBudget()) {
         // A new size of a small picture (a pulse) is made at once from its own size, read back from the texture.
         void* pixels = nullptr;
@@ -186,8 +197,25 @@ void SdlTextures::Arrive(ImageDecoder::Done done) {
         return;
     }
     if (asked.angle == 0) e.opaque = done.opaque;
-    Keep(e, asked.w, asked.h, asked.angle, std::move(done.picture), e.opaque);
+    Keep(e, asked.w, asked.h, asked.angle, std::move(done.picture), e.opaque, asked.standIn);
+    if (asked.standIn) freed_ += DropParked(e);
     LimitScaled();
+}
+
+std::size_t SdlTextures::DropParked(Entry& e) {
+    // Until the new scene's first frame is drawn, what it shows is not known yet.
+    if (evictPending_) return 0;
+    if (std::none_of(e.sized.begin(), e.sized.end(), [](const Sized& s) { return s.standIn; })) return 0;
+    std::size_t freed = 0;
+    for (auto it = e.sized.begin(); it != e.sized.end();) {
+        if (!it->standIn && it->used < sceneFrame_) {
+            freed += Bytes(it->tw, it->th);
+            it = e.sized.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return freed;
 }
 
 void SdlTextures::LimitScaled() {
@@ -233,6 +261,10 @@ void SdlTextures::EndFrame(bool drew) {
         }
     }
     evictPending_ = false;
+    for (auto& [sprite, e] : cache_) freed_ += DropParked(e);
+    // The scene gone gives its pages back now, before the new one's pictures take more.
+    if (freed_ > 0) HeapTrim::Now();
+    freed_ = 0;
 }
 
 std::size_t SdlTextures::Sweep() {
@@ -240,14 +272,16 @@ std::size_t SdlTextures::Sweep() {
     for (auto& [sprite, e] : cache_) {
         // A small picture's sizes stay: made again from its own size they would not be the very pixels read from its file.
         if (e.sized.size() < 2 || e.failed || Bytes(e.w, e.h) <= kSmallBytes) continue;
-        const auto latest =
-            std::max_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) { return a.used < b.used; });
-        const std::uint64_t keep = latest->used;
+        freed += DropParked(e);
+        // The latest size drawn stays (a window at rest on the table is not asked for again); so does the stand-in.
+        std::uint64_t keep = 0;
+        for (const Sized& s : e.sized)
+            if (!s.standIn) keep = std::max(keep, s.used);
         bool kept = false;
         for (auto it = e.sized.begin(); it != e.sized.end();) {
             const bool idle = it->seenMs + kIdleMs < nowMs_;
-            if (it->used == keep && !kept) {
-                kept = true;
+            if (it->standIn || (it->used == keep && !kept)) {
+                kept = kept || !it->standIn;
                 ++it;
             } else if (idle) {
                 freed += Bytes(it->tw, it->th);

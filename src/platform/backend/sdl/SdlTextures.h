@@ -24,7 +24,8 @@ class SdlText;
 // Every image is held once: no decoded pixels beside its textures. Pictures the new scene does not
 // ask for are let go after its first frame, and the scaled copies share a bound. A large picture
 // keeps only the size it was last drawn at once its other sizes go unasked for, and the heap's
-// freed pages then go back to the system.
+// freed pages then go back to the system. Off the table (a parked window) a large picture is held
+// as a stand-in of half its size, and the sizes earlier scenes drew of it go once that is in.
 class SdlTextures {
 public:
     struct Texture {
@@ -42,8 +43,9 @@ public:
     Texture Get(const Sprite& sprite);
     // The sprite scaled to w × h pixels and turned clockwise by `degrees` about its centre (the
     // texture then covers the turned picture's box). While that is being made: another texture
-    // of the sprite (exact false), or empty. ahead: asked for a sprite not drawn this frame (off the
-    // table or under a sheet), which a large picture already had at another size does not read for.
+    // of the sprite (exact false), or empty. ahead: asked for a sprite off the table (a parked
+    // window); a large picture is then read only as a stand-in of half the size, once, which
+    // shows while its right size is read when it comes on the table.
     Texture GetSized(const Sprite& sprite, int w, int h, float degrees = 0, bool ahead = false);
     // Uploads and new sizes made on the main loop stop for this frame once `budget` seconds from
     // `since` (a performance counter value) have passed; budget 0: no bound. New sizes then are
@@ -79,12 +81,14 @@ private:
         int angle;  // quarter degrees
         SdlTexturePtr texture;
         int tw, th;  // the texture's own size (larger than w × h when turned)
-        std::uint64_t used;
+        std::uint64_t used;    // frame last drawn (or asked for, when small)
         std::uint64_t seenMs;  // when last asked for
+        bool standIn = false;  // a large picture's small copy, kept while it is off the table
     };
     struct Pending {
         int w, h, angle;  // 0 × 0: the own size
         std::uint64_t job;
+        bool standIn = false;
     };
     struct Entry {
         SdlTexturePtr texture;  // at its own size
@@ -96,12 +100,14 @@ private:
         std::uint64_t used = 0;  // frame last asked for
     };
     Entry& Find(const Sprite& sprite);
-    void Request(Entry& e, const Sprite& sprite, int w, int h, int angle);
+    void Request(Entry& e, const Sprite& sprite, int w, int h, int angle, bool standIn = false);
     void Arrive(ImageDecoder::Done done);
     void Fail(Entry& e, const Sprite& sprite, const std::string& why);
     SdlTexturePtr Upload(SDL_Surface& surface);
-    Texture Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque);
+    Texture Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque, bool standIn = false);
     Texture AnyOf(const Entry& e) const;
+    // Once a large picture's stand-in is in, its sizes no frame of this scene has drawn go; the bytes freed.
+    std::size_t DropParked(Entry& e);
     void LimitScaled();
     // Lets idle sizes go; the bytes freed.
     std::size_t Sweep();
