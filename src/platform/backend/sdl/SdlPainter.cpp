@@ -147,6 +147,23 @@ bool SdlPainter::FillSeeThrough(const SDL_FRect& dst, SDL_Color color) {
     return true;
 }
 
+void SdlPainter::DrawTiles(SDL_Texture* tile, float x, float y, int pw, int ph, SDL_Color color) {
+    SDL_SetTextureColorMod(tile, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tile, color.a);
+    // The output pixels a copy of the whole size would cover, cut as the renderer cuts it; what
+    // lies left of or above the table is under the bars, which are drawn over it anyway.
+    const float sx = outputScaleX_, sy = outputScale_;
+    const int px = static_cast<int>(x * sx), py = static_cast<int>(y * sy);
+    for (int ty = std::max(0, -py); ty < ph; ty += SdlTextures::kTileH)
+        for (int tx = std::max(0, -px); tx < pw; tx += SdlTextures::kTileW) {
+            const int w = std::min(SdlTextures::kTileW, pw - tx), h = std::min(SdlTextures::kTileH, ph - ty);
+            const SDL_Rect src{0, 0, w, h};
+            const SDL_FRect to{(static_cast<float>(px + tx) + 0.25f) / sx, (static_cast<float>(py + ty) + 0.25f) / sy,
+                               (static_cast<float>(w) + 0.25f) / sx, (static_cast<float>(h) + 0.25f) / sy};
+            SDL_RenderCopyF(&renderer_, tile, &src, &to);
+        }
+}
+
 void SdlPainter::Draw(const std::vector<DrawItem>& items) {
     ClearInexact();
     for (std::size_t i = 0; i < items.size(); ++i) DrawItemAt(items, i);
@@ -377,6 +394,11 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
             if (pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact) {
                 const SdlTextures::Texture exact = textures_.GetSized(*item.sprite, pw, ph, item.rotation);
                 if (!exact.texture) return false;
+                if (exact.tile) {
+                    SDL_SetTextureBlendMode(exact.texture, exact.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    DrawTiles(exact.texture, item.x - Exact(pw) / 2, item.y - Exact(ph) / 2, pw, ph, color);
+                    return true;
+                }
                 if (exact.exact) {
                     // Already scaled and turned: copied straight, centred where the picture stands.
                     const SDL_FRect dst{item.x - Exact(exact.w) / 2, item.y - Exact(exact.h) / 2, Exact(exact.w), Exact(exact.h)};

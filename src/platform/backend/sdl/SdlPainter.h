@@ -66,6 +66,8 @@ private:
     // copy costs half of blending a fill. False when no tile can be had.
     bool FillSeeThrough(const SDL_FRect& dst, SDL_Color color);
     void DrawItemAt(const std::vector<DrawItem>& items, std::size_t i);
+    // A picture of one colour, pw × ph output pixels from (x, y) (table units), as copies of a tile of it.
+    void DrawTiles(SDL_Texture* tile, float x, float y, int pw, int ph, SDL_Color color);
     // Asks for the picture an item hidden or off the table will need when it shows, without drawing it.
     void Prefetch(const DrawItem& item);
     // False when the text waits to be rendered in a later frame.

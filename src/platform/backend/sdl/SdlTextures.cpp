@@ -117,6 +117,12 @@ SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, f
     Entry& e = Find(sprite);
     const int angle = QuarterDegrees(degrees);
     if (!scaledCopies_ || w <= 0 || h <= 0 || (w == e.w && h == e.h && angle == 0)) return Get(sprite);
+    if (e.tile && angle == 0) return {e.tile.get(), kTileW, kTileH, e.opaque, true, true};
+    if (!e.failed && !e.looked && Bytes(e.w, e.h) <= kTinyBytes) {
+        // Its own few pixels first: one colour needs no copy of its own size.
+        if (!e.texture) Request(e, sprite, 0, 0, 0);
+        return {};
+    }
     const bool small = e.failed || Bytes(e.w, e.h) <= kSmallBytes;
     for (Sized& s : e.sized)
         if (s.w == w && s.h == h && s.angle == angle) {
@@ -214,6 +220,12 @@ void SdlTextures::Arrive(ImageDecoder::Done done) {
         e.h = done.picture->h;
         e.opaque = done.opaque;
         if (!e.texture) console_->Error("Texture for sprite '" + sprite.name + "' could not be made: " + SDL_GetError());
+        if (!e.looked && Bytes(e.w, e.h) <= kTinyBytes) {
+            e.looked = true;
+            e.tile = TileOf(*done.picture);
+            // Of several colours its sizes are read from the file, as any other picture's.
+            if (!e.tile) e.texture.reset();
+        }
         return;
     }
     if (asked.angle == 0) e.opaque = done.opaque;
@@ -314,9 +326,24 @@ std::size_t SdlTextures::Sweep() {
     return freed;
 }
 
+SdlTexturePtr SdlTextures::TileOf(SDL_Surface& picture) {
+    if (picture.format->format != SDL_PIXELFORMAT_ARGB8888 || picture.w <= 0 || picture.h <= 0) return nullptr;
+    const Uint32 first = *static_cast<const Uint32*>(picture.pixels);
+    for (int y = 0; y < picture.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture.pixels) + y * picture.pitch);
+        for (int x = 0; x < picture.w; ++x)
+            if (row[x] != first) return nullptr;
+    }
+    SdlSurfacePtr tile(SDL_CreateRGBSurfaceWithFormat(0, kTileW, kTileH, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!tile) return nullptr;
+    SDL_FillRect(tile.get(), nullptr, first);
+    return Upload(*tile);
+}
+
 std::size_t SdlTextures::bytes() const {
     std::size_t total = 0;
     for (const auto& [sprite, e] : cache_) {
+        if (e.tile) total += Bytes(kTileW, kTileH);
         if (e.texture) total += Bytes(e.w, e.h);
         for (const Sized& s : e.sized) total += Bytes(s.tw, s.th);
     }

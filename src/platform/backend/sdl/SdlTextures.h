@@ -33,6 +33,7 @@ public:
         int w = 0, h = 0;
         bool opaque = false;  // no pixel lets anything through
         bool exact = true;    // false: another size of the sprite, standing in while the right one is made
+        bool tile = false;    // a picture of one colour: a tile of it (w × h), laid over the size asked
     };
 
     // scaledCopies: the software renderer's exact-size copies. wake: called from the decoder's
@@ -74,6 +75,10 @@ public:
     // the table, sizes a scene used once) are let go, but for its latest, which stands in when it is back.
     static constexpr std::uint64_t kIdleMs = 2000;
     static constexpr std::uint64_t kSweepMs = 500;
+    // Pictures this small are read at their own size first: one of a single colour (a dimmer) is
+    // then drawn as tiles of it, and no copy the size of the table is made.
+    static constexpr std::size_t kTinyBytes = 16 * 16 * 4;
+    static constexpr int kTileW = 256, kTileH = 64;
 
 private:
     struct Sized {
@@ -96,6 +101,8 @@ private:
         int w = 0, h = 0;
         bool opaque = false;
         bool failed = false;  // reported once; drawn as a name tile
+        bool looked = false;  // a tiny picture's own size was looked at for a single colour
+        SdlTexturePtr tile;   // a tile of that colour
         std::vector<Sized> sized;
         std::vector<Pending> pending;
         std::uint64_t used = 0;  // frame last asked for
@@ -114,6 +121,8 @@ private:
     // Lets idle sizes go; the bytes freed.
     std::size_t Sweep();
     SdlSurfacePtr Placeholder(const Sprite& sprite);
+    // A tile of the picture's colour when all its pixels are the same; null otherwise.
+    SdlTexturePtr TileOf(SDL_Surface& picture);
     bool OverBudget() const;
 
     Console* console_;
