@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/backend/sdl/HeapTrim.h"
 #include "platform/core/Console.h"
 
 namespace vaults {
@@ -169,13 +168,10 @@ void SdlText::BeginFrame(double budget, Uint64 since) {
 
 void SdlText::Sweep() {
     // The least recently asked for are last.
-    bool freed = false;
     while (!entries_.empty() && entries_.back().usedMs + kIdleMs < nowMs_) {
         index_.erase(entries_.back().key);
         entries_.pop_back();
-        freed = true;
     }
-    if (freed) HeapTrim::Now();
 }
 
 bool SdlText::OverBudget(int pixelSize, bool bold) const {
