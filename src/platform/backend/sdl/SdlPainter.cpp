@@ -327,8 +327,6 @@ bool SdlPainter::Stretched(const DrawItem& item, int pw, int ph) const {
 }
 
 bool SdlPainter::DrawStretched(const DrawItem& item, int pw, int ph, SDL_Color color) {
-    const SdlTextures::Texture own = textures_.Get(*item.sprite);
-    if (!own.texture || own.w <= 0 || own.h <= 0) return false;
     // Where the renderer puts the first pixel of the whole picture: it cuts a place to whole pixels.
     const float ox = (item.x - Exact(pw) / 2) * outputScaleX_, oy = (item.y - Exact(ph) / 2) * outputScale_;
     if (ox <= -1 || oy <= -1) return false;
@@ -344,35 +342,76 @@ bool SdlPainter::DrawStretched(const DrawItem& item, int pw, int ph, SDL_Color c
         y1 = std::min(y1, static_cast<int>(std::ceil(static_cast<float>(clip.y + clip.h) * outputScale_)) + 1 - iy);
     }
     if (x0 >= x1 || y0 >= y1) return true;
-    if (!band_ || bandW_ < x1 - x0) {
-        band_.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, kBandRows));
-        bandW_ = band_ ? pw : 0;
-        if (!band_) return false;
-    }
+    const auto area = static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+    const SdlTextures::Texture own = textures_.Get(*item.sprite);
+    // Copies `texture`'s pixels from (sx, sy) to the part at (px, py) of the picture, w × h of them.
+    auto copy = [&](SDL_Texture* texture, int sx, int sy, int px, int py, int w, int h) {
+        const SDL_BlendMode blend = own.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        const SDL_Rect src{sx, sy, w, h};
+        // A quarter pixel over the whole ones, as Exact: the renderer lands on these very pixels.
+        const SDL_FRect dst{(static_cast<float>(ix + px) + 0.125f) / outputScaleX_, (static_cast<float>(iy + py) + 0.125f) / outputScale_,
+                            (static_cast<float>(w) + 0.25f) / outputScaleX_, (static_cast<float>(h) + 0.25f) / outputScale_};
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_RenderCopyF(&renderer_, texture, &src, &dst);
+    };
+    if (!own.texture || own.w <= 0 || own.h <= 0) return false;
+    // At rest the same few boxes come back (a pulse's steps, a countdown): each is scaled once.
+    for (Part& p : parts_)
+        if (p.sprite == item.sprite && p.w == pw && p.h == ph && p.box.x <= x0 && p.box.y <= y0 && x1 <= p.box.x + p.box.w &&
+            y1 <= p.box.y + p.box.h) {
+            p.used = ++partClock_;
+            copy(p.texture.get(), x0 - p.box.x, y0 - p.box.y, x0, y0, x1 - x0, y1 - y0);
+            return true;
+        }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(own.texture, nullptr, &pixels, &pitch) != 0) return false;
     SdlSurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(pixels, own.w, own.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
     bool drawn = source != nullptr;
-    SDL_SetTextureBlendMode(band_.get(), own.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    for (int y = y0; drawn && y < y1; y += kBandRows) {
-        const SDL_Rect part{x0, y, x1 - x0, std::min(kBandRows, y1 - y)};
-        const SDL_Rect src{0, 0, part.w, part.h};
+    // Scales `part` into `texture` (at its top left); false when it cannot be locked.
+    auto make = [&](SDL_Texture* texture, const SDL_Rect& part) {
+        const SDL_Rect at{0, 0, part.w, part.h};
         void* rows = nullptr;
         int rowPitch = 0;
-        // Locking waits for the copies of the band before it to be drawn.
-        if (SDL_LockTexture(band_.get(), &src, &rows, &rowPitch) != 0) {
-            drawn = false;
-            break;
-        }
+        // Locking waits for the copies queued from it to be drawn.
+        if (SDL_LockTexture(texture, &at, &rows, &rowPitch) != 0) return false;
         ImageDecoder::ScalePart(*source, pw, ph, part, static_cast<Uint32*>(rows), rowPitch / 4);
-        SDL_UnlockTexture(band_.get());
-        // A quarter pixel over the whole ones, as Exact: the renderer lands on these very pixels.
-        const SDL_FRect dst{(static_cast<float>(ix + part.x) + 0.125f) / outputScaleX_, (static_cast<float>(iy + part.y) + 0.125f) / outputScale_,
-                            (static_cast<float>(part.w) + 0.25f) / outputScaleX_, (static_cast<float>(part.h) + 0.25f) / outputScale_};
-        SDL_SetTextureColorMod(band_.get(), color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(band_.get(), color.a);
-        SDL_RenderCopyF(&renderer_, band_.get(), &src, &dst);
+        SDL_UnlockTexture(texture);
+        return true;
+    };
+    if (drawn && area <= kPartPixels) {
+        Part& p = parts_[0].used <= parts_[1].used ? parts_[0] : parts_[1];
+        // Its texture is made again only when too small: boxes of flying cards come every frame.
+        if (!p.texture || p.tw < x1 - x0 || p.th < y1 - y0) {
+            p.tw = std::max(p.texture ? p.tw : 0, x1 - x0);
+            p.th = std::max(p.texture ? p.th : 0, y1 - y0);
+            p.texture.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.tw, p.th));
+        }
+        p.sprite = nullptr;
+        drawn = p.texture && make(p.texture.get(), SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+        if (drawn) {
+            p.sprite = item.sprite;
+            p.w = pw;
+            p.h = ph;
+            p.box = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+            p.used = ++partClock_;
+            copy(p.texture.get(), 0, 0, x0, y0, x1 - x0, y1 - y0);
+        } else {
+            p.texture.reset();
+        }
+    } else if (drawn) {
+        if (!band_ || bandW_ < x1 - x0) {
+            band_.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, kBandRows));
+            bandW_ = band_ ? pw : 0;
+        }
+        for (int y = y0; band_ && drawn && y < y1; y += kBandRows) {
+            const SDL_Rect part{x0, y, x1 - x0, std::min(kBandRows, y1 - y)};
+            drawn = make(band_.get(), part);
+            if (drawn) copy(band_.get(), 0, 0, part.x, part.y, part.w, part.h);
+        }
+        drawn = drawn && band_;
     }
     source.reset();
     SDL_UnlockTexture(own.texture);

@@ -7,12 +7,14 @@
 #include "platform/backend/sdl/DamageTracker.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/backend/sdl/SdlText.h"
+#include "platform/backend/sdl/SdlTextures.h"
 #include "platform/ui/DrawItem.h"
 
 namespace vaults {
 
 class SdlText;
 class SdlTextures;
+struct Sprite;
 
 // Draws a frame's items with an SDL renderer set to the logical table size.
 class SdlPainter {
@@ -103,6 +105,18 @@ private:
     static constexpr std::size_t kMaxTiles = 6;
     SdlTexturePtr band_;  // rows of a stretched backdrop on their way to the window
     int bandW_ = 0;
+    // The last boxes of it scaled at rest, to copy again.
+    struct Part {
+        SdlTexturePtr texture;
+        const Sprite* sprite = nullptr;
+        int w = 0, h = 0;
+        SDL_Rect box{};
+        int tw = 0, th = 0;  // the texture's own size
+        std::uint64_t used = 0;
+    };
+    Part parts_[2];
+    std::uint64_t partClock_ = 0;
+    static constexpr std::uint64_t kPartPixels = 64 * 1024;
     static constexpr int kBandRows = 32;
     static constexpr int kStretch = 4;  // times its own pixels
     std::vector<SDL_Vertex> vertices_;
