@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/backend/sdl/ImageDecoder.h"
 #include "platform/backend/sdl/PngWriter.h"
@@ -41,7 +40,7 @@ bool SamePixels(SDL_Surface& a, SDL_Surface& b) {
 }
 
 // Scaling while the rows are read gives the very pixels of the full read scaled afterwards.
-TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaledAndAnyPartOfIt) {
+TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaled) {
     struct Case {
         const char* name;
         Uint32 format;
@@ -71,22 +70,6 @@ TEST(ImageDecoderTest, APngScaledWhileReadMatchesTheFullReadScaledAndAnyPartOfIt
         ASSERT_TRUE(expected);
         ASSERT_TRUE(streamed);
         EXPECT_TRUE(SamePixels(*expected, *streamed));
-        // Any part of it scaled from the picture read whole is the very same pixels: a backdrop
-        // is drawn so, by the box that changed.
-        SdlSurfacePtr own = ImageDecoder::Read(path, error);
-        ASSERT_TRUE(own) << error;
-        const SDL_Rect parts[] = {{0, 0, c.toW, c.toH}, {c.toW / 3, c.toH / 4, c.toW / 2, c.toH / 3 + 1}, {c.toW - 1, c.toH - 1, 1, 1}};
-        for (const SDL_Rect& part : parts) {
-            std::vector<Uint32> made(static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h));
-            ImageDecoder::ScalePart(*own, c.toW, c.toH, part, made.data(), part.w);
-            int differ = 0;
-            for (int y = 0; y < part.h; ++y)
-                for (int x = 0; x < part.w; ++x)
-                    differ += made[static_cast<std::size_t>(y * part.w + x)] !=
-                              reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(streamed->pixels) +
-                                                              (part.y + y) * streamed->pitch)[part.x + x];
-            EXPECT_EQ(differ, 0) << "part at " << part.x << "," << part.y << " of " << part.w << " x " << part.h;
-        }
         std::remove(path.c_str());
     }
 }

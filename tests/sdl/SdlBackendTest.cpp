@@ -16,7 +16,6 @@
 
 #include "platform/core/AudioClip.h"
 #include "platform/backend/sdl/DesktopLoop.h"
-#include "platform/backend/sdl/ImageDecoder.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/core/Engine.h"
@@ -402,59 +401,6 @@ TEST_F(SdlBackendTest, RepaintingTheDamagedBoxesLeavesWhatAFullRepaintWould) {
         std::size_t differ = 0;
         for (std::size_t i = 0; i < full.size(); ++i) differ += repaired[i] != full[i];
         EXPECT_EQ(differ, 0u) << step.what;
-    }
-}
-
-// A backdrop shown at many times its own pixels (the felt) is scaled where it is drawn: whole, and
-// again in the box a piece over it leaves, it shows the pixels of its copy made at the window's size.
-TEST_F(SdlBackendTest, AStretchedBackdropShowsThePixelsOfItsCopyAtTheWindowsSize) {
-    const std::string png = ShotPath("sdl_felt.png");
-    {
-        SdlSurfacePtr tile(SDL_CreateRGBSurfaceWithFormat(0, 135, 240, 32, SDL_PIXELFORMAT_ARGB8888));
-        for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 135; ++x)
-                reinterpret_cast<Uint32*>(static_cast<Uint8*>(tile->pixels) + y * tile->pitch)[x] =
-                    0xff000000u | static_cast<Uint32>((x * 37 + y * 11) % 256) << 16 | static_cast<Uint32>(y) << 8 | static_cast<Uint32>(x);
-        ASSERT_EQ(IMG_SavePNG(tile.get(), png.c_str()), 0);
-    }
-    const Sprite felt{"felt", png, 135, 240};
-    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{720, 1280}}) {
-        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        engine.reset();
-        backend.reset();
-        OPEN_OR_SKIP(
-            [&felt](Scene& s) {
-                SceneObject& back = s.CreateObject("felt");
-                back.transform().SetPosition({540, 960, 0});
-                back.transform().SetSize(1080, 1920);
-                back.AddComponent<Image>().sprite = &felt;
-                Rect(s, "piece", 301, 403, 61, 59, Color{1, 1, 0, 1});
-            },
-            w, h);
-        SdlSurfacePtr expected = ImageDecoder::ReadScaled(png, w, h);
-        ASSERT_TRUE(expected);
-        auto unlike = [&] {
-            const std::vector<Uint32> shown = WindowPixels(*backend);
-            if (shown.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return SIZE_MAX;
-            std::size_t differ = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    differ += ((shown[static_cast<std::size_t>(y * w + x)] ^
-                                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(expected->pixels) + y * expected->pitch)[x]) &
-                               0xffffffu) != 0;  // the window keeps no alpha
-            return differ;
-        };
-        O("piece").SetActive(false);
-        ASSERT_TRUE(backend->SaveScreenshot(*engine, ShotPath("sdl_felt_shot.png")));  // waits for the picture
-        EXPECT_EQ(unlike(), 0u) << "whole";
-        O("piece").SetActive(true);
-        Frame();
-        Frame();
-        EXPECT_GT(unlike(), 0u);
-        O("piece").SetActive(false);
-        Frame();
-        EXPECT_TRUE(backend->lastPresentPartial());
-        EXPECT_EQ(unlike(), 0u) << "where the piece was";
     }
 }
 

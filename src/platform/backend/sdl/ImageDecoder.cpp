@@ -36,10 +36,9 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // One target row, bilinear between two source rows: read(x, 0) and read(x, 1) give the pixel of the
 // upper and the lower row as alpha, red, green, blue; ty is how far the row lies towards the lower.
-// Only the target columns [from, to) are made, row[0] being column from.
 template <class Read>
-void BlendRow(Uint32* row, int from, int to, float sx, int sourceW, float ty, Read&& read) {
-    for (int x = from; x < to; ++x) {
+void BlendRow(Uint32* row, int w, float sx, int sourceW, float ty, Read&& read) {
+    for (int x = 0; x < w; ++x) {
         const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(sourceW - 1));
         const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sourceW - 1);
         const float tx = fx - static_cast<float>(x0);
@@ -49,7 +48,7 @@ void BlendRow(Uint32* row, int from, int to, float sx, int sourceW, float ty, Re
             const float v = (a[i] * (1 - tx) + b[i] * tx) * (1 - ty) + (c[i] * (1 - tx) + d[i] * tx) * ty;
             argb = argb << 8 | static_cast<Uint32>(std::clamp(v + 0.5f, 0.0f, 255.0f));
         }
-        row[x - from] = argb;
+        row[x] = argb;
     }
 }
 
@@ -75,7 +74,7 @@ bool ScaleRows(png_structp png, const RowScaler& k, Uint8* ring, SDL_Surface& ou
                                         static_cast<float>(q[1]), static_cast<float>(q[2])};
         };
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out.pixels) + y * out.pitch);
-        BlendRow(row, 0, k.w, k.sx, k.sourceW, ty, [&](int x, int lower) { return read(lower ? r1 : r0, x); });
+        BlendRow(row, k.w, k.sx, k.sourceW, ty, [&](int x, int lower) { return read(lower ? r1 : r0, x); });
     }
     return true;
 }
@@ -329,70 +328,9 @@ SdlSurfacePtr ImageDecoder::ScaleToArgb(SDL_Surface& source, int w, int h) {
         const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, source.h - 1);
         const float ty = fy - static_cast<float>(y0);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        BlendRow(row, 0, w, sx, source.w, ty, [&](int x, int lower) { return read(x, lower ? y1 : y0); });
+        BlendRow(row, w, sx, source.w, ty, [&](int x, int lower) { return read(x, lower ? y1 : y0); });
     }
     return out;
-}
-
-namespace {
-
-// A pixel's four channels, blended at once with the very sums BlendRow makes one channel at a time.
-using Channels = float __attribute__((vector_size(16)));
-using Whole = int __attribute__((vector_size(16)));
-
-// In the pixel's byte order (blue first), so the result packs back the same way.
-Channels Unpack(Uint32 p) {
-    const Whole v{static_cast<int>(p & 255), static_cast<int>((p >> 8) & 255), static_cast<int>((p >> 16) & 255), static_cast<int>(p >> 24)};
-    return __builtin_convertvector(v, Channels);
-}
-
-}  // namespace
-
-void ImageDecoder::ScalePart(const SDL_Surface& source, int w, int h, const SDL_Rect& part, Uint32* out, int pitch) {
-    if (part.w <= 0 || part.h <= 0 || source.w <= 0 || source.h <= 0) return;
-    const float sx = static_cast<float>(source.w) / static_cast<float>(w), sy = static_cast<float>(source.h) / static_cast<float>(h);
-    // The columns' source pixels and weights, as BlendRow finds them.
-    const auto n = static_cast<std::size_t>(part.w);
-    std::vector<int> left(n), right(n);
-    std::vector<float> tx(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = part.x + static_cast<int>(i);
-        const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(source.w - 1));
-        left[i] = static_cast<int>(fx);
-        right[i] = std::min(left[i] + 1, source.w - 1);
-        tx[i] = fx - static_cast<float>(left[i]);
-    }
-    // A source row blended across, once for every target row it serves: the first sums BlendRow
-    // makes, so each pixel comes out the very same.
-    std::vector<Channels> across[2] = {std::vector<Channels>(n), std::vector<Channels>(n)};
-    int made[2] = {-1, -1};
-    // The row y, made in the buffer that does not hold `keep`.
-    auto row = [&](int y, int keep) -> const Channels* {
-        for (int k = 0; k < 2; ++k)
-            if (made[k] == y) return across[k].data();
-        const int k = made[0] == keep ? 1 : 0;
-        const auto* pixels = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) + y * source.pitch);
-        Channels* a = across[k].data();
-        for (std::size_t i = 0; i < n; ++i) a[i] = Unpack(pixels[left[i]]) * (1 - tx[i]) + Unpack(pixels[right[i]]) * tx[i];
-        made[k] = y;
-        return a;
-    };
-    for (int y = part.y; y < part.y + part.h; ++y) {
-        const float fy = std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(source.h - 1));
-        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, source.h - 1);
-        const float ty = fy - static_cast<float>(y0);
-        const Channels* upper = row(y0, -1);
-        const Channels* lower = row(y1, y0);
-        Uint32* target = out + static_cast<std::ptrdiff_t>(y - part.y) * pitch;
-        for (std::size_t i = 0; i < n; ++i) {
-            Channels v = upper[i] * (1 - ty) + lower[i] * ty + 0.5f;
-            v = v < 0.0f ? 0.0f : v;
-            v = 255.0f < v ? 255.0f : v;
-            const Whole c = __builtin_convertvector(v, Whole);
-            target[i] = static_cast<Uint32>(c[0]) | static_cast<Uint32>(c[1]) << 8 | static_cast<Uint32>(c[2]) << 16 |
-                        static_cast<Uint32>(c[3]) << 24;
-        }
-    }
 }
 
 SdlSurfacePtr ImageDecoder::Read(const std::string& path, std::string& error, bool argb) {

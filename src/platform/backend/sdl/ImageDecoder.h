@@ -61,9 +61,6 @@ public:
     static bool ReadScaledInto(const std::string& path, SDL_Surface& out);
     // source, in any 24- or 32-bit format, smoothly scaled to w × h ARGB8888 pixels.
     static SdlSurfacePtr ScaleToArgb(SDL_Surface& source, int w, int h);
-    // The pixels `part` of an ARGB8888 source scaled to w × h, the very ones ReadScaled and
-    // ScaleToArgb make there, into out (pitch: pixels a row).
-    static void ScalePart(const SDL_Surface& source, int w, int h, const SDL_Rect& part, Uint32* out, int pitch);
     // source scaled to w × h and turned by angle quarter degrees about its centre (then covering
     // the turned picture's box); null when it cannot be made.
     static SdlSurfacePtr Resize(SDL_Surface& source, int w, int h, int angle);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/backend/sdl/ImageDecoder.h"
 #include "platform/backend/sdl/SdlLetterbox.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/backend/sdl/SdlTextures.h"
@@ -183,10 +182,8 @@ void SdlPainter::Prefetch(const DrawItem& item) {
     if (item.kind != DrawItem::Kind::Picture || !item.sprite) return;
     const SDL_FPoint size = PictureSize(item);
     const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
-    if (exactPixels_ && Stretched(item, pw, ph))
-        textures_.Get(*item.sprite);
-    else if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact &&
-             ph <= kMaxExact)
+    if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY && pw > 0 && ph > 0 && pw <= kMaxExact &&
+        ph <= kMaxExact)
         // Hidden on the table (under a sheet, or held) it is read as drawn; only off the table a stand-in will do.
         textures_.GetSized(*item.sprite, pw, ph, item.rotation, !Bounds(item).Intersects(DamageRect{0, 0, tableW_, tableH_}));
     else
@@ -223,8 +220,7 @@ bool SdlPainter::HidesTable(const DrawItem& item) {
     const SDL_FPoint size = PictureSize(item);
     if (size.x < tableW_ || size.y < tableH_) return false;
     const int pw = static_cast<int>(std::lround(size.x * outputScale_)), ph = static_cast<int>(std::lround(size.y * outputScale_));
-    const bool stretched = exactPixels_ && !item.flipX && !item.flipY && Stretched(item, pw, ph);
-    const SdlTextures::Texture t = !stretched && exactPixels_ && !item.flipX && !item.flipY && pw <= kMaxExact && ph <= kMaxExact
+    const SdlTextures::Texture t = exactPixels_ && !item.flipX && !item.flipY && pw <= kMaxExact && ph <= kMaxExact
                                        ? textures_.GetSized(*item.sprite, pw, ph)
                                        : textures_.Get(*item.sprite);
     return t.texture && t.exact && t.opaque;
@@ -318,106 +314,6 @@ float SdlPainter::Exact(int pixels) const {
     return (static_cast<float>(pixels) + 0.25f) / outputScale_;
 }
 
-bool SdlPainter::Stretched(const DrawItem& item, int pw, int ph) const {
-    // Only a backdrop drawn whole and unfaded: a sheet fading over the table is drawn every frame.
-    if (!item.sprite || item.sprite->width <= 0 || item.sprite->height <= 0 || item.color.a < 1 || pw <= 0 || ph <= 0 ||
-        !SdlLetterbox::CoversTable(item, tableW_, tableH_))
-        return false;
-    return static_cast<long long>(pw) * ph >= static_cast<long long>(kStretch) * item.sprite->width * item.sprite->height;
-}
-
-bool SdlPainter::DrawStretched(const DrawItem& item, int pw, int ph, SDL_Color color) {
-    // Where the renderer puts the first pixel of the whole picture: it cuts a place to whole pixels.
-    const float ox = (item.x - Exact(pw) / 2) * outputScaleX_, oy = (item.y - Exact(ph) / 2) * outputScale_;
-    if (ox <= -1 || oy <= -1) return false;
-    const int ix = static_cast<int>(ox), iy = static_cast<int>(oy);
-    int x0 = 0, y0 = 0, x1 = pw, y1 = ph;
-    if (SDL_RenderIsClipEnabled(&renderer_)) {
-        SDL_Rect clip{};
-        SDL_RenderGetClipRect(&renderer_, &clip);
-        // A pixel over on each side; the renderer's clip cuts exactly.
-        x0 = std::max(x0, static_cast<int>(std::floor(static_cast<float>(clip.x) * outputScaleX_)) - 1 - ix);
-        y0 = std::max(y0, static_cast<int>(std::floor(static_cast<float>(clip.y) * outputScale_)) - 1 - iy);
-        x1 = std::min(x1, static_cast<int>(std::ceil(static_cast<float>(clip.x + clip.w) * outputScaleX_)) + 1 - ix);
-        y1 = std::min(y1, static_cast<int>(std::ceil(static_cast<float>(clip.y + clip.h) * outputScale_)) + 1 - iy);
-    }
-    if (x0 >= x1 || y0 >= y1) return true;
-    const auto area = static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
-    const SdlTextures::Texture own = textures_.Get(*item.sprite);
-    // Copies `texture`'s pixels from (sx, sy) to the part at (px, py) of the picture, w × h of them.
-    auto copy = [&](SDL_Texture* texture, int sx, int sy, int px, int py, int w, int h) {
-        const SDL_BlendMode blend = own.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-        const SDL_Rect src{sx, sy, w, h};
-        // A quarter pixel over the whole ones, as Exact: the renderer lands on these very pixels.
-        const SDL_FRect dst{(static_cast<float>(ix + px) + 0.125f) / outputScaleX_, (static_cast<float>(iy + py) + 0.125f) / outputScale_,
-                            (static_cast<float>(w) + 0.25f) / outputScaleX_, (static_cast<float>(h) + 0.25f) / outputScale_};
-        SDL_SetTextureBlendMode(texture, blend);
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopyF(&renderer_, texture, &src, &dst);
-    };
-    if (!own.texture || own.w <= 0 || own.h <= 0) return false;
-    // At rest the same few boxes come back (a pulse's steps, a countdown): each is scaled once.
-    for (Part& p : parts_)
-        if (p.sprite == item.sprite && p.w == pw && p.h == ph && p.box.x <= x0 && p.box.y <= y0 && x1 <= p.box.x + p.box.w &&
-            y1 <= p.box.y + p.box.h) {
-            p.used = ++partClock_;
-            copy(p.texture.get(), x0 - p.box.x, y0 - p.box.y, x0, y0, x1 - x0, y1 - y0);
-            return true;
-        }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(own.texture, nullptr, &pixels, &pitch) != 0) return false;
-    SdlSurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(pixels, own.w, own.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
-    bool drawn = source != nullptr;
-    // Scales `part` into `texture` (at its top left); false when it cannot be locked.
-    auto make = [&](SDL_Texture* texture, const SDL_Rect& part) {
-        const SDL_Rect at{0, 0, part.w, part.h};
-        void* rows = nullptr;
-        int rowPitch = 0;
-        // Locking waits for the copies queued from it to be drawn.
-        if (SDL_LockTexture(texture, &at, &rows, &rowPitch) != 0) return false;
-        ImageDecoder::ScalePart(*source, pw, ph, part, static_cast<Uint32*>(rows), rowPitch / 4);
-        SDL_UnlockTexture(texture);
-        return true;
-    };
-    if (drawn && area <= kPartPixels) {
-        Part& p = parts_[0].used <= parts_[1].used ? parts_[0] : parts_[1];
-        // Its texture is made again only when too small: boxes of flying cards come every frame.
-        if (!p.texture || p.tw < x1 - x0 || p.th < y1 - y0) {
-            p.tw = std::max(p.texture ? p.tw : 0, x1 - x0);
-            p.th = std::max(p.texture ? p.th : 0, y1 - y0);
-            p.texture.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.tw, p.th));
-        }
-        p.sprite = nullptr;
-        drawn = p.texture && make(p.texture.get(), SDL_Rect{x0, y0, x1 - x0, y1 - y0});
-        if (drawn) {
-            p.sprite = item.sprite;
-            p.w = pw;
-            p.h = ph;
-            p.box = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-            p.used = ++partClock_;
-            copy(p.texture.get(), 0, 0, x0, y0, x1 - x0, y1 - y0);
-        } else {
-            p.texture.reset();
-        }
-    } else if (drawn) {
-        if (!band_ || bandW_ < x1 - x0) {
-            band_.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, kBandRows));
-            bandW_ = band_ ? pw : 0;
-        }
-        for (int y = y0; band_ && drawn && y < y1; y += kBandRows) {
-            const SDL_Rect part{x0, y, x1 - x0, std::min(kBandRows, y1 - y)};
-            drawn = make(band_.get(), part);
-            if (drawn) copy(band_.get(), 0, 0, part.x, part.y, part.w, part.h);
-        }
-        drawn = drawn && band_;
-    }
-    source.reset();
-    SDL_UnlockTexture(own.texture);
-    return drawn;
-}
-
 bool SdlPainter::DrawPicture(const DrawItem& item) {
     const SDL_Color color = ToSdl(item.color);
     SDL_Texture* texture = nullptr;
@@ -429,7 +325,6 @@ bool SdlPainter::DrawPicture(const DrawItem& item) {
         // Turned copies are made in the plane only: a tilted picture is drawn as projected geometry.
         if (exactPixels_ && !item.tilted && !item.radial && !item.flipX && !item.flipY) {
             const int pw = static_cast<int>(std::lround(w * outputScale_)), ph = static_cast<int>(std::lround(h * outputScale_));
-            if (Stretched(item, pw, ph)) return DrawStretched(item, pw, ph, color);
             if (pw > 0 && ph > 0 && pw <= kMaxExact && ph <= kMaxExact) {
                 const SdlTextures::Texture exact = textures_.GetSized(*item.sprite, pw, ph, item.rotation);
                 if (!exact.texture) return false;

@@ -7,14 +7,12 @@
 #include "platform/backend/sdl/DamageTracker.h"
 #include "platform/backend/sdl/SdlDeleter.h"
 #include "platform/backend/sdl/SdlText.h"
-#include "platform/backend/sdl/SdlTextures.h"
 #include "platform/ui/DrawItem.h"
 
 namespace vaults {
 
 class SdlText;
 class SdlTextures;
-struct Sprite;
 
 // Draws a frame's items with an SDL renderer set to the logical table size.
 class SdlPainter {
@@ -59,11 +57,6 @@ public:
 private:
     // False when the picture is not drawn as it should be yet (its file still being read).
     bool DrawPicture(const DrawItem& item);
-    // A backdrop shown at many times its own pixels (the felt) is scaled where it is drawn, from
-    // its own small picture, rather than held at the window's size.
-    bool Stretched(const DrawItem& item, int pw, int ph) const;
-    // Scales the part of it the clip lets through, a band of rows at a time; false while its picture is read.
-    bool DrawStretched(const DrawItem& item, int pw, int ph, SDL_Color color);
     // A see-through plain rectangle as copies of a tile of its colour: in software, blending a
     // copy costs half of blending a fill. False when no tile can be had.
     bool FillSeeThrough(const SDL_FRect& dst, SDL_Color color);
@@ -103,22 +96,6 @@ private:
     std::uint64_t tileClock_ = 0;
     static constexpr int kTileW = 256, kTileH = 64;
     static constexpr std::size_t kMaxTiles = 6;
-    SdlTexturePtr band_;  // rows of a stretched backdrop on their way to the window
-    int bandW_ = 0;
-    // The last boxes of it scaled at rest, to copy again.
-    struct Part {
-        SdlTexturePtr texture;
-        const Sprite* sprite = nullptr;
-        int w = 0, h = 0;
-        SDL_Rect box{};
-        int tw = 0, th = 0;  // the texture's own size
-        std::uint64_t used = 0;
-    };
-    Part parts_[2];
-    std::uint64_t partClock_ = 0;
-    static constexpr std::uint64_t kPartPixels = 64 * 1024;
-    static constexpr int kBandRows = 32;
-    static constexpr int kStretch = 4;  // times its own pixels
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::size_t> inexact_;
