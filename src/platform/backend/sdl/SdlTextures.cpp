@@ -275,11 +275,6 @@ void SdlTextures::SceneChanged() {
 void SdlTextures::EndFrame(bool drew) {
     ++clock_;
     nowMs_ = ms_();
-    if (trimNext_) {
-        trimNext_ = false;
-        HeapTrim::Now();
-        freed_ = 0;
-    }
     if (nowMs_ >= sweptMs_ + kSweepMs) {
         sweptMs_ = nowMs_;
         freed_ += Sweep();
@@ -299,9 +294,9 @@ void SdlTextures::EndFrame(bool drew) {
     }
     evictPending_ = false;
     for (auto& [sprite, e] : cache_) freed_ += DropParked(e);
-    // The scene gone gives its pages back at the next frame, before the new one's pictures take
-    // more; not in this one, which the new scene's first steps already fill.
-    trimNext_ = freed_ > 0;
+    // The scene gone gives its pages back now, before the new one's pictures take more.
+    if (freed_ > 0) HeapTrim::Now();
+    freed_ = 0;
 }
 
 std::size_t SdlTextures::Sweep() {

@@ -137,7 +137,6 @@ private:
     std::uint64_t nextJob_ = 1;
     std::uint64_t sceneFrame_ = 0;  // frame of the last scene change
     bool evictPending_ = false;
-    bool trimNext_ = false;  // a scene's pictures went: the heap gives its pages back at the next frame
     double budget_ = 0;
     Uint64 budgetFrom_ = 0;
     std::unordered_map<const Sprite*, Entry> cache_;
