@@ -53,7 +53,8 @@ void SdlTextures::Request(Entry& e, const Sprite& sprite, int w, int h, int angl
     const std::uint64_t id = nextJob_++;
     ImageDecoder::Job job{id, sprite.path, w, h, angle};
     SdlTexturePtr texture;
-    if (scaledCopies_ && w > 0 && h > 0 && angle == 0) {
+    // Past the frame's loading budget the picture comes as a surface, uploaded within a later frame's.
+    if (scaledCopies_ && w > 0 && h > 0 && angle == 0 && !OverBudget()) {
         // The software renderer's texture is plain memory: the picture is read straight into it.
         texture.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
         if (texture && SDL_LockTexture(texture.get(), nullptr, &job.pixels, &job.pitch) != 0) {
