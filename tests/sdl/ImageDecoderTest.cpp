@@ -94,44 +94,6 @@ TEST(ImageDecoderTest, AFileTheRowReaderCannotTakeIsLeftToTheFullRead) {
     std::remove(bmp.c_str());
 }
 
-// A job given a texture's pixels has its PNG read straight into them, with no picture beside; a
-// file the row reader cannot take still comes, as a picture of its own.
-TEST(ImageDecoderTest, AJobGivenPixelsIsReadIntoThemAndAFileThatCannotBeComesAsAPicture) {
-    const test::TempDir folder;
-    SdlSurfacePtr picture = Pattern(90, 70, SDL_PIXELFORMAT_RGBA32);
-    const std::string png = folder.File("into.png"), bmp = folder.File("into.bmp");
-    ASSERT_EQ(IMG_SavePNG(picture.get(), png.c_str()), 0) << IMG_GetError();
-    ASSERT_EQ(SDL_SaveBMP(picture.get(), bmp.c_str()), 0);
-    ImageDecoder decoder({});
-    for (const std::string& path : {png, bmp}) {
-        SCOPED_TRACE(path);
-        const bool isPng = path == png;
-        SdlSurfacePtr texture(SDL_CreateRGBSurfaceWithFormat(0, 41, 33, 32, SDL_PIXELFORMAT_ARGB8888));
-        SDL_FillRect(texture.get(), nullptr, 0x12345678);
-        ImageDecoder::Job job{7, path, 41, 33, 0};
-        job.pixels = texture->pixels;
-        job.pitch = texture->pitch;
-        decoder.Push(job);
-        std::vector<ImageDecoder::Done> done;
-        for (int i = 0; i < 5000 && done.empty(); ++i) {
-            done = decoder.Take();
-            if (done.empty()) SDL_Delay(1);
-        }
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].into, isPng);
-        EXPECT_EQ(static_cast<bool>(done[0].picture), !isPng);
-        SdlSurfacePtr expected = isPng ? ImageDecoder::ReadScaled(path, 41, 33) : nullptr;
-        if (isPng) {
-            ASSERT_TRUE(expected);
-            EXPECT_TRUE(SamePixels(*expected, *texture));
-        } else {
-            ASSERT_TRUE(done[0].picture);
-            EXPECT_EQ(done[0].picture->w, 41);
-            EXPECT_EQ(static_cast<const Uint32*>(texture->pixels)[0], 0x12345678u) << "a picture that comes apart leaves the pixels alone";
-        }
-    }
-}
-
 // What the game writes (screenshots) it reads back pixel for pixel; what it cannot read has a reason.
 TEST(ImageDecoderTest, AWrittenPictureReadsBackAndAnUnreadableOneIsNamed) {
     SdlSurfacePtr picture = Pattern(37, 23, SDL_PIXELFORMAT_ARGB8888);

@@ -159,30 +159,24 @@ SdlSurfacePtr ReadPng(std::FILE* file, std::string& error) {
 
 SdlSurfacePtr ImageDecoder::ReadScaled(const std::string& path, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
-    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!out || !ReadScaledInto(path, *out)) return nullptr;
-    return out;
-}
-
-bool ImageDecoder::ReadScaledInto(const std::string& path, SDL_Surface& out) {
-    const int w = out.w, h = out.h;
-    if (w <= 0 || h <= 0 || out.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;  // the full read gives the reason
+    if (!file) return nullptr;  // the full read gives the reason
     png_byte signature[8];
-    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) return nullptr;
     std::string pngError;
     const PngReader reader(pngError);
     png_structp png = reader.png;
     png_infop info = reader.info;
-    if (!png || !info) return false;
+    if (!png || !info) return nullptr;
     png_init_io(png, file.get());
     png_set_sig_bytes(png, 8);
     int width = 0, height = 0, channels = 0;
     bool interlaced = false;
     if (!ReadHeader(png, info, width, height, channels, interlaced) || interlaced || width <= 0 || height <= 0 ||
         (channels != 3 && channels != 4))
-        return false;
+        return nullptr;
+    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
     std::vector<Uint8> ring(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) * 2);
     const RowScaler k{width,
                       height,
@@ -192,7 +186,8 @@ bool ImageDecoder::ReadScaledInto(const std::string& path, SDL_Surface& out) {
                       static_cast<float>(width) / static_cast<float>(w),
                       static_cast<float>(height) / static_cast<float>(h)};
     // A damaged file is left to the full read, which names what is wrong with it.
-    return ScaleRows(png, k, ring.data(), out);
+    if (!ScaleRows(png, k, ring.data(), *out)) return nullptr;
+    return out;
 }
 
 ImageDecoder::ImageDecoder(std::function<void()> wake, int workers) : wake_(std::move(wake)) {
@@ -229,13 +224,6 @@ void ImageDecoder::PutBack(Done done) {
     done_.push_back(std::move(done));
 }
 
-void ImageDecoder::Drain() {
-    std::unique_lock lock(mutex_);
-    jobs_.clear();
-    idle_.wait(lock, [this] { return busy_ == 0; });
-    done_.clear();
-}
-
 std::size_t ImageDecoder::pending() const {
     std::lock_guard lock(mutex_);
     return jobs_.size() + busy_ + done_.size();
@@ -256,7 +244,6 @@ void ImageDecoder::Work() {
         {
             std::lock_guard lock(mutex_);
             --busy_;
-            idle_.notify_all();
             if (stop_) return;
             done_.push_back(std::move(done));
         }
@@ -268,15 +255,7 @@ ImageDecoder::Done ImageDecoder::Run(const Job& job) {
     Done done;
     done.id = job.id;
     const bool scaled = job.w > 0 && job.h > 0;
-    if (scaled && job.angle == 0 && job.pixels) {
-        // Straight into the texture's pixels: the picture is never held twice.
-        SdlSurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(job.pixels, job.w, job.h, 32, job.pitch, SDL_PIXELFORMAT_ARGB8888));
-        if (view && ReadScaledInto(job.path, *view)) {
-            done.into = true;
-            done.opaque = Opaque(*view);
-            return done;
-        }
-    } else if (scaled && job.angle == 0) {
+    if (scaled && job.angle == 0) {
         done.picture = ReadScaled(job.path, job.w, job.h);
         if (done.picture) {
             done.opaque = Opaque(*done.picture);

@@ -23,16 +23,11 @@ public:
         std::string path;
         int w = 0, h = 0;  // 0: the picture at its own size
         int angle = 0;     // quarter degrees, clockwise
-        // When set, a w × h ARGB8888 buffer (a locked texture's) the picture is read straight into,
-        // untouched by anyone else until the job is done; a picture that cannot be comes as a surface.
-        void* pixels = nullptr;
-        int pitch = 0;
     };
     struct Done {
         std::uint64_t id = 0;
         SdlSurfacePtr picture;  // ARGB8888, at the size asked; null when the file could not be read
         bool opaque = false;    // no pixel of the picture lets anything through
-        bool into = false;      // the picture is in the job's pixels
         std::string error;
     };
 
@@ -48,8 +43,6 @@ public:
     std::vector<Done> Take();
     // Hands a finished job back, to be taken again later.
     void PutBack(Done done);
-    // Drops the jobs not begun and what is finished, once the one being read (if any) is done.
-    void Drain();
     std::size_t pending() const;
 
     // The file's pixels, as ARGB8888 when argb (else in the file's own format); null with the reason in error.
@@ -57,8 +50,6 @@ public:
     // A PNG file scaled to w × h ARGB8888 pixels as its rows are read, so the whole picture is
     // never held at its own size; null when the file needs the full read (not a PNG, interlaced, damaged).
     static SdlSurfacePtr ReadScaled(const std::string& path, int w, int h);
-    // The same into out's pixels (ARGB8888, at out's size); false when it needs the full read.
-    static bool ReadScaledInto(const std::string& path, SDL_Surface& out);
     // source, in any 24- or 32-bit format, smoothly scaled to w × h ARGB8888 pixels.
     static SdlSurfacePtr ScaleToArgb(SDL_Surface& source, int w, int h);
     // source scaled to w × h and turned by angle quarter degrees about its centre (then covering
@@ -74,7 +65,6 @@ private:
     std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::condition_variable idle_;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
     std::size_t busy_ = 0;

@@ -51,20 +51,9 @@ void SdlTextures::Request(Entry& e, const Sprite& sprite, int w, int h, int angl
     for (const Pending& p : e.pending)
         if (p.w == w && p.h == h && p.angle == angle) return;
     const std::uint64_t id = nextJob_++;
-    ImageDecoder::Job job{id, sprite.path, w, h, angle};
-    SdlTexturePtr texture;
-    // Past the frame's loading budget the picture comes as a surface, uploaded within a later frame's.
-    if (scaledCopies_ && w > 0 && h > 0 && angle == 0 && !OverBudget()) {
-        // The software renderer's texture is plain memory: the picture is read straight into it.
-        texture.reset(SDL_CreateTexture(&renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
-        if (texture && SDL_LockTexture(texture.get(), nullptr, &job.pixels, &job.pitch) != 0) {
-            texture.reset();
-            job.pixels = nullptr;
-        }
-    }
-    e.pending.push_back(Pending{w, h, angle, id, standIn, std::move(texture)});
+    e.pending.push_back(Pending{w, h, angle, id, standIn});
     jobs_[id] = &sprite;
-    decoder_.Push(std::move(job));
+    decoder_.Push(ImageDecoder::Job{id, sprite.path, w, h, angle});
 }
 
 SdlTexturePtr SdlTextures::Upload(SDL_Surface& surface) {
@@ -80,8 +69,8 @@ SdlTexturePtr SdlTextures::Upload(SDL_Surface& surface) {
     return texture;
 }
 
-SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlTexturePtr texture, int tw, int th, bool opaque,
-                                       bool standIn) {
+SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque, bool standIn) {
+    SdlTexturePtr texture = Upload(*picture);
     if (!texture) return {};
     // A pulsing or spinning sprite asks for a new copy every step: the least recently used goes,
     // unless this frame or the last drew it. A sprite drawn at more sizes than that in one frame
@@ -92,7 +81,7 @@ SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlTex
         });
         if (oldest->used + 1 < clock_ && !oldest->standIn) e.sized.erase(oldest);
     }
-    e.sized.push_back(Sized{w, h, angle, std::move(texture), tw, th, clock_, nowMs_, standIn});
+    e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_, nowMs_, standIn});
     const Sized& s = e.sized.back();
     return {s.texture.get(), s.tw, s.th, opaque && angle == 0, true};
 }
@@ -152,7 +141,7 @@ SdlTextures::Texture SdlTextures::GetSized(const Sprite& sprite, int w, int h, f
         SdlSurfacePtr picture = view ? ImageDecoder::Resize(*view, w, h, angle) : nullptr;
         SDL_UnlockTexture(e.texture.get());
         if (!picture) return own;
-        return Keep(e, w, h, angle, Upload(*picture), picture->w, picture->h, e.opaque);
+        return Keep(e, w, h, angle, std::move(picture), e.opaque);
     }
     // The first size is read and scaled on the decoder; a second asks for the own size too, to make more at once.
     Request(e, sprite, w, h, angle);
@@ -196,19 +185,9 @@ void SdlTextures::Arrive(ImageDecoder::Done done) {
     Entry& e = it->second;
     auto p = std::find_if(e.pending.begin(), e.pending.end(), [&](const Pending& q) { return q.job == done.id; });
     if (p == e.pending.end()) return;
-    Pending asked = std::move(*p);
+    const Pending asked = *p;
     e.pending.erase(p);
-    if (asked.texture) SDL_UnlockTexture(asked.texture.get());
     if (e.failed) return;
-    if (done.into) {
-        SDL_SetTextureBlendMode(asked.texture.get(), SDL_BLENDMODE_BLEND);
-        if (asked.angle == 0) e.opaque = done.opaque;
-        Keep(e, asked.w, asked.h, 0, std::move(asked.texture), asked.w, asked.h, e.opaque, asked.standIn);
-        if (asked.standIn) freed_ += DropParked(e);
-        LimitScaled();
-        return;
-    }
-    asked.texture.reset();
     if (!done.picture) {
         Fail(e, sprite, done.error);
         return;
@@ -230,7 +209,7 @@ void SdlTextures::Arrive(ImageDecoder::Done done) {
         return;
     }
     if (asked.angle == 0) e.opaque = done.opaque;
-    Keep(e, asked.w, asked.h, asked.angle, Upload(*done.picture), done.picture->w, done.picture->h, e.opaque, asked.standIn);
+    Keep(e, asked.w, asked.h, asked.angle, std::move(done.picture), e.opaque, asked.standIn);
     if (asked.standIn) freed_ += DropParked(e);
     LimitScaled();
 }
@@ -352,8 +331,6 @@ std::size_t SdlTextures::bytes() const {
 }
 
 void SdlTextures::Clear() {
-    // No picture is being read into a texture about to go.
-    decoder_.Drain();
     cache_.clear();
     jobs_.clear();
     decoder_.Take();

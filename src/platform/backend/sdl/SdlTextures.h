@@ -94,7 +94,6 @@ private:
         int w, h, angle;  // 0 × 0: the own size
         std::uint64_t job;
         bool standIn = false;
-        SdlTexturePtr texture;  // locked while the decoder reads the picture straight into it
     };
     struct Entry {
         SdlTexturePtr texture;  // at its own size
@@ -112,8 +111,7 @@ private:
     void Arrive(ImageDecoder::Done done);
     void Fail(Entry& e, const Sprite& sprite, const std::string& why);
     SdlTexturePtr Upload(SDL_Surface& surface);
-    // texture: the picture at w × h turned by angle, tw × th pixels; null: none could be made.
-    Texture Keep(Entry& e, int w, int h, int angle, SdlTexturePtr texture, int tw, int th, bool opaque, bool standIn = false);
+    Texture Keep(Entry& e, int w, int h, int angle, SdlSurfacePtr picture, bool opaque, bool standIn = false);
     Texture AnyOf(const Entry& e) const;
     // Once a large picture's stand-in is in, its sizes no frame of this scene has drawn go; the bytes freed.
     std::size_t DropParked(Entry& e);
