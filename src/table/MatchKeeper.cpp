@@ -20,6 +20,21 @@ std::vector<int> Indices(const Pile& pile) {
     return out;
 }
 
+// Each pile of the table and the list of card indices the save keeps of it, in one place for the
+// capture and the restore.
+struct PileField {
+    Pile Hands::*pile;
+    std::vector<int> MatchSave::*indices;
+};
+constexpr PileField kPiles[] = {
+    {&Hands::g_Deck, &MatchSave::deck},
+    {&Hands::g_playerCards, &MatchSave::playerHand},
+    {&Hands::g_dealerCards, &MatchSave::dealerHand},
+    {&Hands::g_onBoardCards, &MatchSave::board},
+    {&Hands::g_playerVault, &MatchSave::playerVault},
+    {&Hands::g_dealerVault, &MatchSave::dealerVault},
+};
+
 }  // namespace
 
 std::string MatchKeeper::PathIn(const Engine& engine) { return engine.persistentDataPath() + MatchSave::kFileName; }
@@ -49,12 +64,7 @@ MatchSave MatchKeeper::Capture(const Game& game, const Hands& hands, const Count
     s.phase = phase;
     s.closedMoves = phase == MatchSave::Phase::InPlay ? game.closedMoves() : 0;
     s.turn = phase == MatchSave::Phase::InPlay ? game.g_state : GameStates::PlayerTurn;
-    s.deck = Indices(hands.g_Deck);
-    s.playerHand = Indices(hands.g_playerCards);
-    s.dealerHand = Indices(hands.g_dealerCards);
-    s.board = Indices(hands.g_onBoardCards);
-    s.playerVault = Indices(hands.g_playerVault);
-    s.dealerVault = Indices(hands.g_dealerVault);
+    for (const PileField& f : kPiles) s.*f.indices = Indices(hands.*f.pile);
     s.undoPrice = counters.undoPrice;
     s.playerRestartWins = counters.playerRestartWins;
     s.dealerRestartWins = counters.dealerRestartWins;
@@ -140,12 +150,7 @@ bool MatchKeeper::Restore(const MatchSave& save, Hands& hands, Engine& engine) {
         for (int i : indices) out.push_back(byIndex[static_cast<std::size_t>(i)]);
         return out;
     };
-    hands.g_Deck = pile(save.deck);
-    hands.g_playerCards = pile(save.playerHand);
-    hands.g_dealerCards = pile(save.dealerHand);
-    hands.g_onBoardCards = pile(save.board);
-    hands.g_playerVault = pile(save.playerVault);
-    hands.g_dealerVault = pile(save.dealerVault);
+    for (const PileField& f : kPiles) hands.*f.pile = pile(save.*f.indices);
     if (save.random) engine.random().Resume(*save.random);
     engine.console().Log("Resuming the saved match after " + std::to_string(save.closedMoves) + " moves");
     return true;
