@@ -60,7 +60,8 @@ struct SdlPainterTest : ::testing::Test {
         for (int y = 0; y < window->h; ++y)
             for (int x = 0; x < window->w; ++x)
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(window->pixels) + y * window->pitch)[x] =
-                    0xff000000u | static_cast<Uint32>(x % 256) << 16 | static_cast<Uint32>(y % 256) << 8 | static_cast<Uint32>((x + y) % 256);
+                    0xff000000u | static_cast<Uint32>(x % 256) << 16 | static_cast<Uint32>(y % 256) << 8 |
+                    static_cast<Uint32>((x + y) % 256);
         painter->Begin();
         painter->Draw({item});
         SDL_RenderFlush(renderer.get());

@@ -76,9 +76,8 @@ SdlTextures::Texture SdlTextures::Keep(Entry& e, int w, int h, int angle, SdlSur
     // unless this frame or the last drew it. A sprite drawn at more sizes than that in one frame
     // (the menu's buttons) would otherwise drop one size for another every frame and never settle.
     if (e.sized.size() >= kSizesPerSprite) {
-        auto oldest = std::min_element(e.sized.begin(), e.sized.end(), [](const Sized& a, const Sized& b) {
-            return a.standIn != b.standIn ? b.standIn : a.used < b.used;
-        });
+        auto oldest = std::min_element(e.sized.begin(), e.sized.end(),
+                                       [](const Sized& a, const Sized& b) { return a.standIn != b.standIn ? b.standIn : a.used < b.used; });
         if (oldest->used + 1 < clock_ && !oldest->standIn) e.sized.erase(oldest);
     }
     e.sized.push_back(Sized{w, h, angle, std::move(texture), picture->w, picture->h, clock_, nowMs_, standIn});

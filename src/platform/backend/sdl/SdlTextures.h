@@ -85,7 +85,7 @@ private:
         int w, h;
         int angle;  // quarter degrees
         SdlTexturePtr texture;
-        int tw, th;  // the texture's own size (larger than w × h when turned)
+        int tw, th;            // the texture's own size (larger than w × h when turned)
         std::uint64_t used;    // frame last drawn (or asked for, when small)
         std::uint64_t seenMs;  // when last asked for
         bool standIn = false;  // a large picture's small copy, kept while it is off the table
